@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+#include "UserFacingError.h"
+
+class QNetworkAccessManager;
+
+// One HTTP request as the API clients build it. Header names compare case-insensitively.
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int timeoutMs = 60000;
+
+    std::optional<QByteArray> header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const { return header(name).has_value(); }
+    // Replaces every header of that name with one of the given value.
+    void setHeader(const QByteArray &name, const QByteArray &value);
+};
+
+// An answer. `status` is -1 when what came back was not an HTTP answer at all.
+struct HttpResponse {
+    int status = -1;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    bool isHttp() const { return status >= 0; }
+    std::optional<QByteArray> header(const QByteArray &name) const;
+};
+
+// A failure below HTTP: no connection, timeout, cancellation. Its message is the learner-facing text.
+class TransportError : public UserFacingError {
+public:
+    enum class Kind { NoConnection, TimedOut, Cancelled, Other };
+    TransportError(Kind kind, QString message) : UserFacingError(std::move(message)), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    static TransportError fromKind(Kind kind);
+
+private:
+    Kind m_kind;
+};
+
+// A streamed answer read line by line (server-sent events). Status and headers are known once it is open.
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+    virtual const HttpResponse &response() const = 0; // body stays empty
+    // The next line without its line break; nothing at the end of the stream. Throws TransportError.
+    virtual QCoro::Task<std::optional<QByteArray>> nextLine() = 0;
+    virtual void cancel() = 0;
+};
+
+// What the system sends requests over. The production one is `NetworkTransport`; tests script a fake.
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // Throws TransportError when no answer arrives; every HTTP status is an answer.
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+    // Resolves once the status and headers are in. Throws TransportError.
+    virtual QCoro::Task<std::unique_ptr<ByteStream>> open(HttpRequest request) = 0;
+};
+
+// Sends over one long-lived QNetworkAccessManager; a manager must outlive every reply awaited on it.
+class NetworkTransport final : public Transport {
+public:
+    NetworkTransport();
+    ~NetworkTransport() override;
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    QCoro::Task<std::unique_ptr<ByteStream>> open(HttpRequest request) override;
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
