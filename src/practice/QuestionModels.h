@@ -7,14 +7,15 @@
 
 #include <optional>
 
-// The question records that the learning paths read inside lesson exercises and practice-question lists.
-// The wrong book's own fields of a snapshot (type and the rest) join these when the wrong book arrives.
+// A question as the wrong book stores it with an entry. Its stem and options are also what the learning paths
+// read inside lesson exercises and practice-question lists.
 struct QuestionSnapshot {
     // The question text.
     struct Stem {
         std::optional<QString> text;
 
         static Stem fromJson(const JsonReader &json);
+        friend bool operator==(const Stem &, const Stem &) = default;
     };
 
     // One answer option; lists of options keep the server's order.
@@ -26,9 +27,18 @@ struct QuestionSnapshot {
         // Lists that carry options (a lesson's exercise rows) tell a changed option from an unchanged one.
         friend bool operator==(const Option &, const Option &) = default;
     };
+
+    // The server's question-type code ("single_choice", "fill_blank", "solution", ...).
+    std::optional<QString> qtype;
+    std::optional<Stem> stem;
+    std::optional<QList<Option>> options;
+
+    static QuestionSnapshot fromJson(const JsonReader &json);
+    friend bool operator==(const QuestionSnapshot &, const QuestionSnapshot &) = default;
 };
 
-// One practice question as the question lists carry it.
+// One practice question: a same-source variant of a wrong question, a question-bank question or a matched
+// one.
 struct VariantQuestion {
     qint64 questionId = 0;
     std::optional<QString> qtype;
@@ -36,4 +46,5 @@ struct VariantQuestion {
     std::optional<QList<QuestionSnapshot::Option>> options;
 
     static VariantQuestion fromJson(const JsonReader &json);
+    friend bool operator==(const VariantQuestion &, const VariantQuestion &) = default;
 };
