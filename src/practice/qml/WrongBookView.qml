@@ -1,0 +1,276 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Quorvel.Core
+import Quorvel.Ui
+import Quorvel.Robots
+import Quorvel.Practice
+
+// The wrong-question book ("错题本"): the filter 复习中 / 已掌握, the robot row (it asks for the chat in the
+// scene "wrongbook"), and one row per entry opening its page; a row's trash control (or its context menu)
+// deletes the entry. Loads when shown, on a filter change, and by pull, mouse wheel or F5.
+Page {
+    id: page
+
+    required property AppSession session
+    readonly property alias viewModel: vm
+    signal chatRequested(string scene)
+
+    title: "错题本"
+
+    WrongBookViewModel {
+        id: vm
+        session: page.session
+    }
+
+    property bool ready: false
+    readonly property bool onScreen: ready && visible && Window.window !== null
+                                     && (page.StackView.view === null || page.StackView.status === StackView.Active)
+    onOnScreenChanged: onScreen ? vm.appear() : vm.disappear()
+    Component.onCompleted: Qt.callLater(() => { page.ready = true })
+
+    Component {
+        id: detailPage
+        WrongItemDetailView {
+            onChatRequested: scene => page.chatRequested(scene)
+        }
+    }
+
+    background: Rectangle { color: Theme.groupedBackground }
+
+    header: NavigationBar {
+        title: "错题本"
+        showsBack: page.StackView.index > 0
+        onBackRequested: page.StackView.view.pop()
+    }
+
+    Flickable {
+        id: scroller
+
+        objectName: "wrongBookFlickable"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        RefreshControl {
+            flickable: scroller
+            refreshing: vm.loading
+            onTriggered: vm.refresh()
+        }
+
+        ColumnLayout {
+            id: column
+
+            readonly property real paddedWidth: Math.min(scroller.width, 760)
+
+            x: (scroller.width - paddedWidth) / 2 + 16
+            y: 16
+            width: paddedWidth - 32
+            spacing: 14
+
+            // The filter: 复习中 / 已掌握.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 36
+                radius: 9
+                color: Theme.gray5
+
+                Row {
+                    anchors.fill: parent
+                    anchors.margins: 2
+
+                    Repeater {
+                        model: [{ "text": "复习中", "value": "active" }, { "text": "已掌握", "value": "mastered" }]
+
+                        T.AbstractButton {
+                            required property var modelData
+                            readonly property bool selected: vm.filter === modelData.value
+
+                            objectName: "filter-" + modelData.value
+                            width: parent.width / 2
+                            height: parent.height
+                            Accessible.name: "范围 " + modelData.text
+                            onClicked: vm.filter = modelData.value
+                            contentItem: Text {
+                                text: parent.modelData.text
+                                textFormat: Text.PlainText
+                                font.pixelSize: 14
+                                font.weight: parent.selected ? Font.DemiBold : Font.Normal
+                                color: Theme.label
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle {
+                                radius: 7
+                                color: parent.selected ? Theme.secondaryGroupedBackground : "transparent"
+                            }
+                        }
+                    }
+                }
+            }
+
+            T.AbstractButton {
+                objectName: "wrongBookBanner"
+                Layout.fillWidth: true
+                implicitHeight: banner.implicitHeight
+                onClicked: page.chatRequested("wrongbook")
+                contentItem: RobotSceneBanner {
+                    id: banner
+                    scene: "wrongbook"
+                    mood: RobotMood.Idle
+                    compact: true
+                    session: page.session
+                }
+                background: Item {}
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+
+            Text {
+                objectName: "wrongBookEmpty"
+                Layout.fillWidth: true
+                visible: vm.emptyText.length > 0
+                text: vm.emptyText
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                color: Theme.secondaryLabel
+                wrapMode: Text.Wrap
+            }
+
+            FormSection {
+                Layout.fillWidth: true
+                visible: vm.items.count > 0
+
+                Repeater {
+                    model: vm.items
+
+                    T.AbstractButton {
+                        id: entry
+
+                        required property int index
+                        required property string title
+                        required property string kpName
+                        required property bool due
+                        required property string streakText
+
+                        objectName: "wrongItemRow"
+                        width: parent ? parent.width : 0
+                        implicitHeight: entryColumn.implicitHeight + 20
+                        Accessible.name: title
+                        onClicked: page.StackView.view.push(detailPage, {
+                            "session": page.session,
+                            "item": vm.entry(index)
+                        })
+
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: contextMenu.popup()
+                        }
+                        MenuPopup {
+                            id: contextMenu
+                            function popup() { x = entry.width - width - 8; y = entry.height / 2; open() }
+                            entries: [{ "text": "删除", "symbol": "trash", "destructive": true, "name": "deleteEntry" }]
+                            onTriggered: vm.deleteRows([entry.index])
+                        }
+
+                        contentItem: RowLayout {
+                            spacing: 8
+
+                            ColumnLayout {
+                                id: entryColumn
+
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 16
+                                spacing: 4
+
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: entry.title
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 16
+                                    color: Theme.label
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                }
+                                Row {
+                                    spacing: 8
+                                    Text {
+                                        text: entry.kpName
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 12
+                                        color: Theme.secondaryLabel
+                                    }
+                                    Text {
+                                        visible: entry.due
+                                        text: "今天该复习"
+                                        font.pixelSize: 12
+                                        color: Theme.orange
+                                    }
+                                    Text {
+                                        text: entry.streakText
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 12
+                                        color: Theme.secondaryLabel
+                                    }
+                                }
+                            }
+                            T.AbstractButton {
+                                objectName: "deleteButton"
+                                implicitWidth: 36
+                                implicitHeight: 36
+                                Accessible.name: "删除"
+                                onClicked: vm.deleteRows([entry.index])
+                                contentItem: SymbolIcon {
+                                    symbol: "trash"
+                                    size: 17
+                                    color: Theme.red
+                                    opacity: parent.hovered || parent.down ? 1 : 0.55
+                                }
+                                background: Item {}
+                                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                            }
+                            SymbolIcon {
+                                Layout.rightMargin: 12
+                                symbol: "chevron.right"
+                                size: 14
+                                color: Theme.tertiaryLabel
+                            }
+                        }
+                        background: Rectangle {
+                            color: entry.down ? Theme.gray5 : "transparent"
+                            Rectangle {
+                                visible: entry.index < vm.items.count - 1
+                                anchors.bottom: parent.bottom
+                                x: 16
+                                width: parent.width - 16
+                                height: 1
+                                color: Theme.separator
+                            }
+                        }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    }
+                }
+            }
+        }
+    }
+
+    BrandSpinner {
+        anchors.centerIn: parent
+        visible: vm.showsSpinner
+        size: 26
+        color: Theme.gray
+    }
+
+    Alert {
+        objectName: "wrongBookAlert"
+        title: "提示"
+        message: vm.errorMessage
+        buttonText: "好"
+        visible: vm.errorMessage.length > 0
+        onDismissed: vm.dismissError()
+    }
+}
