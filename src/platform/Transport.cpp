@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -51,7 +52,54 @@ QNetworkRequest toNetworkRequest(const HttpRequest &request) {
     for (const auto &[name, value] : request.headers)
         result.setRawHeader(name, value);
     result.setTransferTimeout(request.timeoutMs);
+    // Qt's own policies follow a redirect to any host with every raw header: the transport decides instead.
+    result.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return result;
+}
+
+int defaultPort(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// The request to send after `head`, when it is a redirect within the origin of `request`; nothing when it is
+// no redirect or one to elsewhere (that answer is then the caller's). 303, and 301/302 after a POST, continue
+// as a GET without the body, as browsers do; 307 and 308 repeat the request as it was.
+std::optional<HttpRequest> redirected(const HttpRequest &request, const HttpResponse &head) {
+    static const int statuses[] = {301, 302, 303, 307, 308};
+    if (std::find(std::begin(statuses), std::end(statuses), head.status) == std::end(statuses))
+        return std::nullopt;
+    const std::optional<QByteArray> location = head.header("Location");
+    if (!location)
+        return std::nullopt;
+    const QUrl target = request.url.resolved(QUrl::fromEncoded(location->trimmed()));
+    if (!target.isValid() || !sameOrigin(request.url, target)) {
+        qCWarning(lcHttp).noquote() << request.method << request.url.path(QUrl::FullyEncoded) << head.status
+                                    << "redirect to another origin not followed";
+        return std::nullopt;
+    }
+    HttpRequest next = request;
+    next.url = target;
+    const bool toGet = (head.status == 303 && request.method != "HEAD") ||
+                       ((head.status == 301 || head.status == 302) && request.method == "POST");
+    if (toGet) {
+        next.method = "GET";
+        next.body.clear();
+        next.headers.removeIf([](const auto &header) {
+            return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        });
+    }
+    return next;
+}
+
+TransportError tooLarge() {
+    return TransportError::fromKind(TransportError::Kind::TooLarge);
 }
 
 // Status and headers of a reply; status -1 when no HTTP answer came back.
@@ -76,6 +124,9 @@ public:
         qCDebug(lcHttp).noquote() << m_method << m_path << status << QString::number(m_timer.elapsed()) + "ms"
                                   << what;
     }
+    void refused(const char *what) const {
+        qCDebug(lcHttp).noquote() << m_method << m_path << what << QString::number(m_timer.elapsed()) + "ms";
+    }
     void failed(QNetworkReply::NetworkError error) const {
         qCDebug(lcHttp).noquote() << m_method << m_path << "no answer, error" << int(error)
                                   << QString::number(m_timer.elapsed()) + "ms";
@@ -87,13 +138,24 @@ private:
     QElapsedTimer m_timer;
 };
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const {
-        if (reply)
-            reply->deleteLater();
+// Owns a reply until it is no longer needed; a reply its manager deleted first (the manager going away) is
+// seen as gone rather than deleted twice.
+class ReplyPtr {
+public:
+    explicit ReplyPtr(QNetworkReply *reply) : m_reply(reply) {}
+    ReplyPtr(ReplyPtr &&other) noexcept : m_reply(std::exchange(other.m_reply, nullptr)) {}
+    ReplyPtr &operator=(ReplyPtr &&) = delete;
+    ~ReplyPtr() {
+        if (m_reply)
+            m_reply->deleteLater();
     }
+    QNetworkReply *get() const { return m_reply.data(); }
+    QNetworkReply *operator->() const { return m_reply.data(); }
+    explicit operator bool() const { return !m_reply.isNull(); }
+
+private:
+    QPointer<QNetworkReply> m_reply;
 };
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // A reply and whether this side aborted it (through the request's abort handle or a stream's cancel).
 struct Started {
@@ -123,11 +185,12 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return code >= 1 && code <= 199;
 }
 
-// Resumes once `reply` has more to read or has finished (also when it is destroyed).
+// Resumes once `reply` has its headers, more to read or has finished (also when it is destroyed).
 QCoro::Task<void> moreOrFinished(QNetworkReply *reply) {
     auto settled = std::make_shared<Completion>();
     const auto settle = [settled] { settled->finish(); };
     const QMetaObject::Connection connections[] = {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, settle),
         QObject::connect(reply, &QNetworkReply::readyRead, reply, settle),
         QObject::connect(reply, &QNetworkReply::finished, reply, settle),
         QObject::connect(reply, &QObject::destroyed, settle),
@@ -147,23 +210,40 @@ public:
 
     QCoro::Task<std::optional<QByteArray>> nextLine() override {
         QPointer<QNetworkReply> reply = m_reply.get();
-        // More data, or the end: a reply that finishes (or breaks) with an unfinished line in its buffer
-        // sends no further readyRead.
-        while (reply && !reply->canReadLine() && !reply->isFinished())
+        for (;;) {
+            if (std::optional<QByteArray> line = takeLine())
+                co_return line;
+            // An unfinished line past the limit is no event the app could use: the stream ends here.
+            if (pending() > Transport::lineLimit) {
+                qCDebug(lcHttp) << "stream line over" << Transport::lineLimit << "bytes; stream aborted";
+                cancel();
+                throw tooLarge();
+            }
+            if (!reply)
+                throw TransportError::fromKind(TransportError::Kind::Cancelled);
+            if (reply->bytesAvailable() > 0) {
+                m_buffer += reply->readAll();
+                continue;
+            }
+            // More data, or the end: a reply that finishes (or breaks) with an unfinished line in the buffer
+            // sends no further readyRead.
+            if (reply->isFinished())
+                break;
             co_await moreOrFinished(reply.data());
-        if (!reply)
-            throw TransportError::fromKind(TransportError::Kind::Cancelled);
-        if (reply->canReadLine())
-            co_return withoutLineBreak(reply->readLine());
-        qCDebug(lcHttp) << "stream finished, error" << int(reply->error()) << reply->bytesAvailable();
+        }
+        qCDebug(lcHttp) << "stream finished, error" << int(reply->error()) << pending();
         // Finished. A connection that broke before the body was complete (a chunked body without its last
         // chunk, fewer bytes than announced) is a failure, and its unfinished last line is not a line.
         if (isTransportFailure(reply->error()))
             throw TransportError::fromKind(kindOf(reply->error(), *m_aborted));
         // (Qt 6.4 at times ends a chunked body that the connection broke off as if it were whole, when it
         // sees the connection closed before its error; nothing of the reply tells the two apart then.)
-        if (reply->bytesAvailable() > 0)
-            co_return withoutLineBreak(reply->readAll());
+        if (pending() > 0) {
+            QByteArray rest = m_buffer.mid(m_start);
+            m_buffer.clear();
+            m_start = m_scanned = 0;
+            co_return withoutLineBreak(std::move(rest));
+        }
         co_return std::nullopt;
     }
 
@@ -181,10 +261,90 @@ private:
         return line;
     }
 
+    qsizetype pending() const { return m_buffer.size() - m_start; }
+
+    // The next complete line of the buffer. Each byte is searched once, however the line arrives in pieces;
+    // what was read is dropped from the front once it is the larger part of the buffer.
+    std::optional<QByteArray> takeLine() {
+        const qsizetype end = m_buffer.indexOf('\n', m_scanned);
+        if (end < 0) {
+            m_scanned = m_buffer.size();
+            return std::nullopt;
+        }
+        QByteArray line = m_buffer.mid(m_start, end - m_start);
+        m_start = m_scanned = end + 1;
+        if (m_start >= 64 * 1024 && m_start * 2 >= m_buffer.size()) {
+            m_buffer.remove(0, m_start);
+            m_start = m_scanned = 0;
+        }
+        return withoutLineBreak(std::move(line));
+    }
+
     ReplyPtr m_reply;
     HttpResponse m_head;
     std::shared_ptr<bool> m_aborted;
+    QByteArray m_buffer;
+    qsizetype m_start = 0;   // where the unread part of m_buffer begins
+    qsizetype m_scanned = 0; // m_buffer holds no line break from m_start up to here
 };
+
+// Waits until the status line and headers of `reply` are in (or it finished without them).
+QCoro::Task<void> headersOf(QPointer<QNetworkReply> reply) {
+    while (reply && !reply->isFinished() &&
+           !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        co_await moreOrFinished(reply.data());
+}
+
+void abortRunning(const Started &started) {
+    if (started.reply && started.reply->isRunning()) {
+        *started.aborted = true;
+        started.reply->abort();
+    }
+}
+
+// One request without following redirects: its status, headers and body, read as it arrives so that an
+// answer past the body limit is aborted at once (on its announced length, or on the bytes read).
+QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager &manager, const HttpRequest &request) {
+    const RequestLog log(request);
+    Started started = start(manager, request);
+    QPointer<QNetworkReply> reply = started.reply.get();
+    QByteArray body;
+    bool headChecked = false;
+    for (;;) {
+        if (!reply)
+            throw TransportError::fromKind(TransportError::Kind::Cancelled);
+        if (!headChecked && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            headChecked = true;
+            bool known = false;
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced > Transport::bodyLimit) {
+                log.refused("answer announced over the body limit; aborted");
+                abortRunning(started);
+                throw tooLarge();
+            }
+        }
+        if (reply->isOpen())
+            body += reply->readAll();
+        if (body.size() > Transport::bodyLimit) {
+            log.refused("answer over the body limit; aborted");
+            abortRunning(started);
+            throw tooLarge();
+        }
+        if (reply->isFinished())
+            break;
+        co_await moreOrFinished(reply.data());
+    }
+    HttpResponse response = responseHead(reply);
+    // Qt reports 4xx and 5xx as reply errors too; only a reply without a status is a transport failure.
+    // A body cut short by a broken connection is no answer either.
+    if (!response.isHttp() || isTransportFailure(reply->error())) {
+        log.failed(reply->error());
+        throw TransportError::fromKind(kindOf(reply->error(), *started.aborted));
+    }
+    response.body = std::move(body);
+    log.answered(response.status);
+    co_return response;
+}
 
 } // namespace
 
@@ -217,6 +377,8 @@ TransportError TransportError::fromKind(Kind kind) {
         return TransportError(kind, QStringLiteral("请求超时，请稍后重试"));
     case Kind::Cancelled:
         return TransportError(kind, QStringLiteral("请求已取消"));
+    case Kind::TooLarge:
+        return TransportError(kind, QStringLiteral("服务器返回的数据过大，请稍后重试"));
     case Kind::Other:
         break;
     }
@@ -228,43 +390,33 @@ NetworkTransport::NetworkTransport() : m_manager(std::make_unique<QNetworkAccess
 NetworkTransport::~NetworkTransport() = default;
 
 QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request) {
-    const RequestLog log(request);
-    Started started = start(*m_manager, request);
-    QNetworkReply *reply = started.reply.get();
-    co_await qCoro(reply).waitForFinished();
-    HttpResponse response = responseHead(reply);
-    // Qt reports 4xx and 5xx as reply errors too; only a reply without a status is a transport failure.
-    // A body cut short by a broken connection is no answer either.
-    if (!response.isHttp() || isTransportFailure(reply->error())) {
-        log.failed(reply->error());
-        throw TransportError::fromKind(kindOf(reply->error(), *started.aborted));
+    for (int hop = 0;; ++hop) {
+        HttpResponse response = co_await sendOnce(*m_manager, request);
+        std::optional<HttpRequest> next = hop < redirectLimit ? redirected(request, response) : std::nullopt;
+        if (!next)
+            co_return response;
+        request = std::move(*next);
     }
-    response.body = reply->readAll();
-    log.answered(response.status);
-    co_return response;
 }
 
 QCoro::Task<std::unique_ptr<ByteStream>> NetworkTransport::open(HttpRequest request) {
-    const RequestLog log(request);
-    Started started = start(*m_manager, request);
-    QNetworkReply *reply = started.reply.get();
-    // Open as soon as the status line and headers are in: a stream may well pause before its first byte.
-    while (!reply->isFinished() && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        auto headers = std::make_shared<Completion>();
-        const auto settle = [headers] { headers->finish(); };
-        const QMetaObject::Connection metaData =
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, settle);
-        const QMetaObject::Connection finished =
-            QObject::connect(reply, &QNetworkReply::finished, reply, settle);
-        co_await Completion::wait(headers);
-        QObject::disconnect(metaData);
-        QObject::disconnect(finished);
+    for (int hop = 0;; ++hop) {
+        const RequestLog log(request);
+        Started started = start(*m_manager, request);
+        // Open as soon as the status line and headers are in: a stream may well pause before its first byte.
+        co_await headersOf(started.reply.get());
+        if (!started.reply)
+            throw TransportError::fromKind(TransportError::Kind::Cancelled);
+        HttpResponse head = responseHead(started.reply.get());
+        if (!head.isHttp()) {
+            log.failed(started.reply->error());
+            throw TransportError::fromKind(kindOf(started.reply->error(), *started.aborted));
+        }
+        log.answered(head.status, "(stream opened)");
+        std::optional<HttpRequest> next = hop < redirectLimit ? redirected(request, head) : std::nullopt;
+        if (!next)
+            co_return std::make_unique<NetworkByteStream>(std::move(started), std::move(head));
+        abortRunning(started); // the redirect's own body is not read
+        request = std::move(*next);
     }
-    HttpResponse head = responseHead(reply);
-    if (!head.isHttp()) {
-        log.failed(reply->error());
-        throw TransportError::fromKind(kindOf(reply->error(), *started.aborted));
-    }
-    log.answered(head.status, "(stream opened)");
-    co_return std::make_unique<NetworkByteStream>(std::move(started), std::move(head));
 }
