@@ -18,6 +18,7 @@ int main(int argc, char *argv[]) {
     MemoryPolicy::apply(); // before any thread, so that every heap keeps to it
     MessageRouting::install();
     RenderBackend::prepare();
+    AppFonts::prepare();
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationName(QStringLiteral("Quorvel"));
