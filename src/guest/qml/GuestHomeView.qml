@@ -488,60 +488,64 @@ Item {
         }
     }
 
-    // A link that could not be opened from the page: its number or address, to copy.
-    Item {
-        objectName: "linkFallbackCard"
-        visible: vm.linkFallbackVisible
+    // A link that could not be opened from the page: its number or address, to copy. Made only while it
+    // shows: hidden, its selectable field and its texts would still be laid out before the first frame.
+    Loader {
+        active: vm.linkFallbackVisible
         z: 5
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
         width: Math.min(parent.width - 36, 420)
-        height: fallbackRow.implicitHeight + 32
 
-        BrandShadow {
-            anchors.fill: parent
-            cornerRadius: 18
-            color: Qt.rgba(0, 0, 0, 0.18)
-            blur: 16
-            offsetY: 6
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 18
-            color: "white"
-        }
-        RowLayout {
-            id: fallbackRow
+        sourceComponent: Item {
+            objectName: "linkFallbackCard"
+            height: fallbackRow.implicitHeight + 32
 
-            x: 16
-            y: 16
-            width: parent.width - 32
-            spacing: 12
-
-            GuestLinkFallback {
-                Layout.fillWidth: true
-                hint: vm.linkFallbackHint
-                value: vm.linkFallbackValue
+            BrandShadow {
+                anchors.fill: parent
+                cornerRadius: 18
+                color: Qt.rgba(0, 0, 0, 0.18)
+                blur: 16
+                offsetY: 6
             }
-            T.Button {
-                id: fallbackDone
+            Rectangle {
+                anchors.fill: parent
+                radius: 18
+                color: "white"
+            }
+            RowLayout {
+                id: fallbackRow
 
-                implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                Layout.alignment: Qt.AlignVCenter
-                padding: 8
-                text: "好"
-                onClicked: vm.dismissLinkFallback()
-                contentItem: Text {
-                    text: fallbackDone.text
-                    font.pixelSize: 17
-                    font.bold: true
-                    color: Theme.brandTeal
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 12
+
+                GuestLinkFallback {
+                    Layout.fillWidth: true
+                    hint: vm.linkFallbackHint
+                    value: vm.linkFallbackValue
                 }
-                background: Item {}
+                T.Button {
+                    id: fallbackDone
 
-                FocusRing {}
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    Layout.alignment: Qt.AlignVCenter
+                    padding: 8
+                    text: "好"
+                    onClicked: vm.dismissLinkFallback()
+                    contentItem: Text {
+                        text: fallbackDone.text
+                        font.pixelSize: 17
+                        font.bold: true
+                        color: Theme.brandTeal
+                    }
+                    background: Item {}
+
+                    FocusRing {}
+                }
             }
         }
     }
