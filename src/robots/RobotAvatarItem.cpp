@@ -170,13 +170,18 @@ QRect RobotAvatarItem::sweptArmRect() const {
     return swept.translated(figureOrigin()).adjusted(-1, -1, 1, 1).toAlignedRect();
 }
 
+int RobotAvatarItem::partKey() const {
+    return armApart(m_mood, m_reduceMotion) ? RobotMotion::wavePhase(now()) : -1;
+}
+
 void RobotAvatarItem::paintPart(QPainter *painter) {
     const double size = m_figureSize;
     if (size <= 0)
         return;
-    // The arm's swing of now, on the body where the rest of the figure was drawn, before the bob moves both.
+    // The arm's swing of now (the phase nearest to it), on the body where the rest of the figure was drawn,
+    // before the bob moves both. Waving, nothing but the swing moves the arm: its picture is the phase's.
     RobotMotion::Values motion = drawnMotion(m_restTime, {});
-    motion.wave = RobotMotion::avatar(now(), m_mood, m_reduceMotion).wave;
+    motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(now()), m_mood, m_reduceMotion).wave;
     painter->save();
     painter->translate(figureOrigin());
     RobotFigure::paint(*painter, m_robot, RobotFigure::layout(m_robot, m_mood, motion, size),

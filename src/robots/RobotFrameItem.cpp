@@ -1,6 +1,7 @@
 #include "RobotFrameItem.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -19,7 +20,9 @@ public:
     // The image nodes (children) are destroyed after this; they do not own the textures.
     ~RobotFrameNode() override {
         delete m_texture;
-        delete m_part.texture;
+        dropPartPictures();
+        if (m_part.owned)
+            delete m_part.texture;
         delete m_ground.texture;
     }
     void show(QSGTexture *texture, const QRectF &rect) {
@@ -34,22 +37,47 @@ public:
         if (m_image->rect() != rect)
             m_image->setRect(rect);
     }
-    // The fast part; a null texture takes it away.
-    void showPart(QQuickWindow *window, QSGTexture *texture, const QRectF &rect) {
-        showLayer(m_part, window, texture, rect, m_ground.node);
+    // The fast part; a null texture takes it away. `owned`: the node deletes the texture once it is replaced;
+    // otherwise it is one of the kept pictures.
+    void showPart(QQuickWindow *window, QSGTexture *texture, const QRectF &rect, bool owned = true) {
+        showLayer(m_part, window, texture, rect, m_ground.node, owned);
     }
     void showGround(QQuickWindow *window, QSGTexture *texture, const QRectF &rect) {
         showLayer(m_ground, window, texture, rect, nullptr);
+    }
+
+    // The part's kept pictures by key, for the device pixel ratio they were painted at.
+    QSGTexture *partPicture(int key, qreal ratio) const {
+        return ratio == m_picturesRatio ? m_pictures.value(key) : nullptr;
+    }
+    QSGTexture *keepPartPicture(int key, qreal ratio, QSGTexture *picture) {
+        if (ratio != m_picturesRatio) {
+            dropPartPictures();
+            m_picturesRatio = ratio;
+        }
+        m_pictures.insert(key, picture);
+        return picture;
+    }
+    // The part shown, if it is one of them, goes with its layer.
+    void dropPartPictures() {
+        for (QSGTexture *picture : std::as_const(m_pictures)) {
+            if (picture == m_part.texture)
+                m_part.owned = true;
+            else
+                delete picture;
+        }
+        m_pictures.clear();
     }
 
 private:
     struct Layer {
         QSGImageNode *node = nullptr;
         QSGTexture *texture = nullptr;
+        bool owned = true;
     };
     // A layer behind the picture, right after `after` (or first).
     void showLayer(Layer &layer, QQuickWindow *window, QSGTexture *texture, const QRectF &rect,
-                   QSGNode *after) {
+                   QSGNode *after, bool owned = true) {
         if (!texture) {
             if (layer.node) {
                 removeChildNode(layer.node);
@@ -70,14 +98,18 @@ private:
                     prependChildNode(layer.node);
             }
         }
-        delete layer.texture;
+        if (layer.owned && layer.texture != texture)
+            delete layer.texture;
         layer.texture = texture;
+        layer.owned = owned;
     }
 
     QSGImageNode *m_image;
     QSGTexture *m_texture = nullptr;
     Layer m_part;
     Layer m_ground;
+    QHash<int, QSGTexture *> m_pictures;
+    qreal m_picturesRatio = 0;
 };
 
 // The steady clock of every item redrawing at a steady rate: one tick at the full rate, and an item at a
@@ -329,9 +361,22 @@ void RobotFrameItem::paintNode(RobotFrameNode *node, bool repaint) {
     const QRect ground = groundRect();
     if (repaint || moved || ground.isEmpty())
         node->showGround(w, ground.isEmpty() ? nullptr : textureOf(w, renderGround(ground, ratio)), ground);
+    if (repaint)
+        node->dropPartPictures();
     const QRect part = partRect();
-    node->showPart(w, part.isEmpty() ? nullptr : textureOf(w, renderPart(part, ratio)),
-                   QRectF(part).translated(offset));
+    const int key = part.isEmpty() ? -1 : partKey();
+    m_shownPartKey = key;
+    if (key < 0) {
+        node->showPart(w, part.isEmpty() ? nullptr : textureOf(w, renderPart(part, ratio)),
+                       QRectF(part).translated(offset));
+        return;
+    }
+    // Each picture covers the part's whole rectangle: the node keeps its place, and the software renderer
+    // redraws that one rectangle as before, which costs less than two smaller ones moving about.
+    QSGTexture *picture = node->partPicture(key, ratio);
+    if (!picture)
+        picture = node->keepPartPicture(key, ratio, textureOf(w, renderPart(part, ratio)));
+    node->showPart(w, picture, QRectF(part).translated(offset), false);
 }
 
 QSGNode *RobotFrameItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
@@ -358,7 +403,8 @@ void RobotFrameItem::onSynchronized() {
 }
 
 bool RobotFrameItem::frameChanges() const {
-    return !partRect().isEmpty() || !restLooksAsPainted() ||
+    const bool partChanges = !partRect().isEmpty() && (partKey() < 0 || partKey() != m_shownPartKey);
+    return partChanges || !restLooksAsPainted() ||
            restOffset(window()->effectiveDevicePixelRatio()) != m_offset;
 }
 

@@ -69,6 +69,11 @@ protected:
     // Draws the part of the moment `now()`, in item coordinates, on the rest as `paint()` draws it: the part
     // moves with the rest's offset.
     virtual void paintPart(QPainter *) {}
+    // Which of a few pictures the part is at the moment `now()` (0 or more), for a part that cycles through
+    // them (the arm's phases of a swing): each is then painted once, kept, and shown again whenever its key
+    // comes back, and a tick that keeps the key asks for no frame. Negative: the part
+    // is painted afresh on every tick. The pictures kept are dropped whenever the item is repainted whole.
+    virtual int partKey() const { return -1; }
     // How far the picture `paint()` drew is moved at the moment `now()`, in item coordinates: whole device
     // pixels at `devicePixelRatio`.
     virtual QPointF restOffset(qreal /*devicePixelRatio*/) const { return {}; }
@@ -112,4 +117,5 @@ private:
     RobotFrameNode *m_node = nullptr; // the scene graph's; valid while the item is in its window
     bool m_frameDue = false;          // a tick waits for the next sync to bring the node up to now
     QPointF m_offset;                 // of the rest's picture being drawn or in the node
+    int m_shownPartKey = -1;          // the key of the part in the node, or -1
 };

@@ -40,6 +40,22 @@ Values avatar(double t, RobotMood mood, bool reduceMotion) {
     return v;
 }
 
+namespace {
+// The index of the phase nearest to t, counted from the reference date.
+double phaseIndex(double t) {
+    return std::round(t * 8.0 * kWavePhases / (2.0 * M_PI));
+}
+} // namespace
+
+int wavePhase(double t) {
+    const int phase = int(std::fmod(phaseIndex(t), double(kWavePhases)));
+    return phase < 0 ? phase + kWavePhases : phase;
+}
+
+double wavePhaseTime(double t) {
+    return phaseIndex(t) * 2.0 * M_PI / (8.0 * kWavePhases);
+}
+
 bool stageRingMoves(RobotMood mood, bool reduceMotion) {
     return !reduceMotion && (mood == RobotMood::Thinking || mood == RobotMood::Speaking);
 }

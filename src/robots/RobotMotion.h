@@ -37,6 +37,15 @@ struct Values {
 
 Values avatar(double t, RobotMood mood, bool reduceMotion);
 
+// The waving arm is drawn at one of kWavePhases evenly spaced moments of its swing (a swing, sin(8t), lasts
+// pi/4 s): a frame shows the phase nearest to its moment, about one frame of the full rate apart. A swing
+// is then a few pictures, each drawn once and shown again, rather than a new drawing on every frame.
+constexpr int kWavePhases = 24;
+// The phase of the moment t, 0 to kWavePhases - 1.
+int wavePhase(double t);
+// The moment of that phase nearest to t (at most half a phase, 16 ms, away): the wave to draw for t.
+double wavePhaseTime(double t);
+
 // The robot stage's mood ring: whether it moves at all, and its pulse (0.3 at rest).
 bool stageRingMoves(RobotMood mood, bool reduceMotion);
 double stagePulse(double t, RobotMood mood, bool reduceMotion);

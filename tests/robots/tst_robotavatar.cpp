@@ -63,7 +63,6 @@ public:
     // The moment and offset the node was last brought to (or asked about).
     mutable double lastShown = -1;
     mutable QList<QPointF> offsets; // every offset the picture was moved to, in order
-    double lastPartPainted = -1;
 
     void paint(QPainter *painter) override {
         ++restPaints;
@@ -81,7 +80,6 @@ protected:
     }
     void paintPart(QPainter *painter) override {
         ++partPaints;
-        lastPartPainted = now();
         RobotAvatarItem::paintPart(painter);
     }
 
@@ -145,6 +143,30 @@ private Q_SLOTS:
         QCOMPARE(v.glow, glow);
         QCOMPARE(v.starSpin, spin);
         QVERIFY(!v.blink);
+    }
+
+    // The arm's phases: every moment maps to the nearest of kWavePhases moments of its swing, never further
+    // than half a phase away, and the phases of one swing come round again in the next.
+    void wavePhases_data() {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<int>("phase");
+        const double step = 2 * M_PI / (8 * RobotMotion::kWavePhases);
+        QTest::newRow("start of a swing") << 0.0 << 0;
+        QTest::newRow("just under half a phase") << 0.49 * step << 0;
+        QTest::newRow("just over half a phase") << 0.51 * step << 1;
+        QTest::newRow("last phase") << 23 * step << 23;
+        QTest::newRow("next swing") << (24 + 5) * step << 5;
+        QTest::newRow("today") << 8.2e8 + 7 * step << RobotMotion::wavePhase(8.2e8) + 7;
+        QTest::newRow("before the reference date") << -3 * step << 21;
+    }
+    void wavePhases() {
+        QFETCH(double, t);
+        QFETCH(int, phase);
+        QCOMPARE(RobotMotion::wavePhase(t) % RobotMotion::kWavePhases, phase % RobotMotion::kWavePhases);
+        const double step = 2 * M_PI / (8 * RobotMotion::kWavePhases);
+        QVERIFY(std::abs(RobotMotion::wavePhaseTime(t) - t) <= step / 2 + 1e-6);
+        // The moment drawn is one of the phase's own: the swing there is the phase's swing.
+        QCOMPARE(RobotMotion::wavePhase(RobotMotion::wavePhaseTime(t)), RobotMotion::wavePhase(t));
     }
 
     void mouthMovesOnlyWhileSpeaking_data() {
@@ -501,8 +523,8 @@ private Q_SLOTS:
         QImage expected(shown.size(), QImage::Format_RGB32);
         expected.fill(Qt::white);
         RobotMotion::Values motion = RobotMotion::avatar(t, mood, false);
-        // The arm, which swings fast, as of the moment it was drawn.
-        motion.wave = RobotMotion::avatar(item.lastPartPainted, mood, false).wave;
+        // The arm, which swings fast, at the phase of its swing nearest to that moment.
+        motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(t), mood, false).wave;
         paintWhole(expected, item.size(), robot, mood, motion, figureSize);
         const int worst =
             worstChannel(shown, expected, QSize(int(std::ceil(item.width())), int(std::ceil(item.height()))));
@@ -590,7 +612,9 @@ private Q_SLOTS:
             const QImage apart = item.renderFrame(1.0);
             QImage whole(apart.size(), QImage::Format_ARGB32_Premultiplied);
             whole.fill(Qt::transparent);
-            paintWhole(whole, item.size(), robot, mood, RobotMotion::avatar(t, mood, false), figureSize);
+            RobotMotion::Values motion = RobotMotion::avatar(t, mood, false);
+            motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(t), mood, false).wave;
+            paintWhole(whole, item.size(), robot, mood, motion, figureSize);
             const int worst = worstChannel(apart, whole, whole.size(), true);
             // Laying one antialiased picture over another rounds a channel by a step or two at most.
             QVERIFY2(worst <= 3,
@@ -629,6 +653,14 @@ private Q_SLOTS:
         QVERIFY2(partFrames >= 2 * restFrames, "the rest of the figure redrew at the arm's rate");
         QVERIFY2(restFrames <= 1000 / RobotMotion::kIdleFrameMs + 2,
                  "the rest redrew faster than the idle rate");
+        // A swing is a few pictures, each painted once and shown again: another second of waving still shows
+        // the arm moving, frame after frame, without painting it.
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        QTest::qWait(1000);
+        qInfo("the next second: %lld frames, the arm drew %d times", qint64(frames.size()),
+              item.partPaints - part - partFrames);
+        QVERIFY2(frames.size() >= 5, "the arm stopped moving");
+        QVERIFY2(item.partPaints - part <= RobotMotion::kWavePhases, "the arm was painted again for a phase");
         const int waved = item.nodeUpdates;
         item.setMood(RobotMood::Idle);
         QTRY_VERIFY(item.nodeUpdates > waved);
