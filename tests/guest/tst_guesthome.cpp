@@ -616,6 +616,32 @@ private Q_SLOTS:
                 page->property("contentHeight").toReal() - page->height()));
     }
 
+    // The card for a link nothing could open is made only while it shows, with the number to copy.
+    void linkFallbackCardComesWhenALinkFails() {
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        LinkRecorder links;
+        links.succeed = false;
+        AppSession session;
+        QQmlEngine engine;
+        QQuickWindow window;
+        QString error;
+        const std::unique_ptr<QObject> object = placeGuestHome(engine, session, window, &error);
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(view, qPrintable(error));
+        QVERIFY(!findItem(view, QStringLiteral("linkFallbackCard")));
+
+        auto *vm = view->property("viewModel").value<GuestHomeViewModel *>();
+        vm->triggerMenu(menuIndex(*vm, QStringLiteral("心理援助热线 12356")));
+        QQuickItem *card = findItem(view, QStringLiteral("linkFallbackCard"));
+        QVERIFY(card && card->isVisible() && card->height() > 0);
+        QQuickItem *value = findItem(card, QStringLiteral("fallbackValue"));
+        QVERIFY(value);
+        QCOMPARE(value->property("text").toString(), QStringLiteral("12356"));
+        vm->dismissLinkFallback();
+        QTRY_VERIFY(!findItem(view, QStringLiteral("linkFallbackCard")));
+    }
+
     // The sheets are not part of the page's start: their files are loaded only when the model raises them,
     // and each then opens on that first request, tied to the model as before (its closing reaches it).
     void sheetsLoadWhenTheyOpen() {
