@@ -171,7 +171,9 @@ QRect RobotAvatarItem::sweptArmRect() const {
 }
 
 int RobotAvatarItem::partKey() const {
-    return armApart(m_mood, m_reduceMotion) ? RobotMotion::wavePhase(now()) : -1;
+    // Keys are 0 or more: the poses from the lowest.
+    return armApart(m_mood, m_reduceMotion) ? RobotMotion::wavePose(now()) + RobotMotion::kWavePhases / 4
+                                            : -1;
 }
 
 void RobotAvatarItem::paintPart(QPainter *painter) {

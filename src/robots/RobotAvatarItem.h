@@ -46,7 +46,7 @@ protected:
     // bobs, which the idle rate draws as smoothly.
     QRect partRect() const override;
     void paintPart(QPainter *painter) override;
-    // The arm's phase of its swing: a swing is a few pictures, each painted once.
+    // The arm's pose in its swing: a swing is a few pictures, each painted once.
     int partKey() const override;
     // The bob moves the picture by whole pixels, and the shadow on the ground, which stays where it is,
     // widens and narrows with it; the rest is repainted only as the eyes blink (or the star turns).

@@ -52,6 +52,12 @@ int wavePhase(double t) {
     return phase < 0 ? phase + kWavePhases : phase;
 }
 
+int wavePose(double t) {
+    // sin(2 pi k / n) = sin(2 pi (n / 2 - k) / n): phase k and phase n / 2 - k hold the arm alike.
+    const int phase = wavePhase(t), half = kWavePhases / 2, quarter = kWavePhases / 4;
+    return phase <= quarter ? phase : phase <= half + quarter ? half - phase : phase - kWavePhases;
+}
+
 double wavePhaseTime(double t) {
     return phaseIndex(t) * 2.0 * M_PI / (8.0 * kWavePhases);
 }

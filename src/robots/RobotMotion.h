@@ -43,6 +43,10 @@ Values avatar(double t, RobotMood mood, bool reduceMotion);
 constexpr int kWavePhases = 24;
 // The phase of the moment t, 0 to kWavePhases - 1.
 int wavePhase(double t);
+// The arm's pose at the moment t: the swing passes every pose but its two ends twice (on the way up and on
+// the way down), so the kWavePhases phases show kWavePhases / 2 + 1 poses, numbered -kWavePhases / 4 (the
+// lowest) to kWavePhases / 4 (the highest).
+int wavePose(double t);
 // The moment of that phase nearest to t (at most half a phase, 16 ms, away): the wave to draw for t.
 double wavePhaseTime(double t);
 

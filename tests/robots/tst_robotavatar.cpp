@@ -146,7 +146,8 @@ private Q_SLOTS:
     }
 
     // The arm's phases: every moment maps to the nearest of kWavePhases moments of its swing, never further
-    // than half a phase away, and the phases of one swing come round again in the next.
+    // than half a phase away, and the phases of one swing come round again in the next; phases that hold the
+    // arm alike (on the way up and on the way down) share one pose.
     void wavePhases_data() {
         QTest::addColumn<double>("t");
         QTest::addColumn<int>("phase");
@@ -167,6 +168,14 @@ private Q_SLOTS:
         QVERIFY(std::abs(RobotMotion::wavePhaseTime(t) - t) <= step / 2 + 1e-6);
         // The moment drawn is one of the phase's own: the swing there is the phase's swing.
         QCOMPARE(RobotMotion::wavePhase(RobotMotion::wavePhaseTime(t)), RobotMotion::wavePhase(t));
+        // Phases that hold the arm alike share a pose, and only those.
+        const double wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(t), RobotMood::Waving, false).wave;
+        for (int other = 0; other < RobotMotion::kWavePhases; ++other) {
+            const double at = other * step;
+            const bool alike = std::abs(RobotMotion::avatar(at, RobotMood::Waving, false).wave - wave) < 0.01;
+            QCOMPARE(RobotMotion::wavePose(at) == RobotMotion::wavePose(t), alike);
+        }
+        QVERIFY(std::abs(RobotMotion::wavePose(t)) <= RobotMotion::kWavePhases / 4);
     }
 
     void mouthMovesOnlyWhileSpeaking_data() {
@@ -660,7 +669,8 @@ private Q_SLOTS:
         qInfo("the next second: %lld frames, the arm drew %d times", qint64(frames.size()),
               item.partPaints - part - partFrames);
         QVERIFY2(frames.size() >= 5, "the arm stopped moving");
-        QVERIFY2(item.partPaints - part <= RobotMotion::kWavePhases, "the arm was painted again for a phase");
+        QVERIFY2(item.partPaints - part <= RobotMotion::kWavePhases / 2 + 1,
+                 "the arm was painted again for a pose");
         const int waved = item.nodeUpdates;
         item.setMood(RobotMood::Idle);
         QTRY_VERIFY(item.nodeUpdates > waved);
