@@ -6,7 +6,6 @@
 
 #include "QmlModules.h"
 #include <QGuiApplication>
-#include <QQuickStyle>
 
 #ifdef QVL_BENCH_PROBE
 #include "BenchProbe.h"
@@ -19,16 +18,17 @@ int main(int argc, char *argv[]) {
     MessageRouting::install();
     RenderBackend::prepare();
     AppFonts::prepare();
+    // Every view imports QtQuick.Controls.Basic, whose controls it customises; a plain `import
+    // QtQuick.Controls` (in Qt's own components too) then resolves to the same style instead of loading
+    // Fusion beside it. Named in the environment rather than through QQuickStyle, the controls library is
+    // not linked into the app: it is loaded with the first screen that uses it, not at every start.
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚帆伴"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QVL_VERSION));
     RenderBackend::apply();
-    // Every view imports QtQuick.Controls.Basic, whose controls it customises; a plain `import
-    // QtQuick.Controls` (in Qt's own components too) then resolves to the same style instead of loading
-    // Fusion beside it.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     AppFonts::install(application);
 
     QuorvelApp app;

@@ -33,7 +33,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -647,7 +646,7 @@ class TestClickThrough : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         previousHandler = qInstallMessageHandler(recordMessage);
-        QQuickStyle::setStyle(QStringLiteral("Basic")); // as the app's main() does
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); // as the app's main() does
         AppFonts::install(*qGuiApp);
         QVERIFY(m_scratch.isValid());
         QVERIFY(QDir().mkpath(m_scratch.filePath(QStringLiteral("pictures"))));

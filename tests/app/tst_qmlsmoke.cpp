@@ -211,6 +211,7 @@ private Q_SLOTS:
                                  "GuestPathTeaser",
                                  "GuestSectionHeader",
                                  "GuestShadowText",
+                                 "PlainButton",
                                  "LearningHomeNavBar",
                                  "LessonCard",
                                  "NavigationBar",

@@ -1,28 +1,26 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quorvel.Ui
 
 // One card of the guest home's grids: picture, title and a one-line subtitle on a white rounded card.
 // Compact cards (the safety promises) have a smaller picture.
-T.AbstractButton {
+PlainButton {
     id: card
 
     property url image
     property string title
     property string detail
     property bool compact: false
+    readonly property int padding: 14
 
-    implicitHeight: content.implicitHeight + topPadding + bottomPadding
-    padding: 14
+    implicitHeight: content.implicitHeight + 2 * padding
     opacity: down ? 0.75 : 1
-    Accessible.name: title
+    text: title
 
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
+    // Background
+    Item {
+        anchors.fill: parent
 
-    background: Item {
         BrandShadow {
             anchors.fill: parent
             cornerRadius: 18
@@ -37,9 +35,11 @@ T.AbstractButton {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
         id: content
 
+        anchors.fill: parent
+        anchors.margins: card.padding
         spacing: 8
 
         RoundedPicture {
@@ -68,6 +68,4 @@ T.AbstractButton {
             elide: Text.ElideRight
         }
     }
-
-    FocusRing {}
 }

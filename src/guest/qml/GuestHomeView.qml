@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quorvel.Core
 import Quorvel.Ui
 import Quorvel.Guest
@@ -8,7 +7,9 @@ import Quorvel.Guest
 // The signed-out landing page: hero with the brand bar and the calls to action, the core features, the
 // learning-path teaser, the safety promises, sign-in and the footer. Every way out is one of three
 // presentations over the page (sign-in, a feature's detail sheet, the course catalogue) or a link. All state
-// and the adaptive layout come from GuestHomeViewModel.
+// and the adaptive layout come from GuestHomeViewModel. What the first frame shows is made of plain Qt Quick
+// items (PlainButton for the buttons): the controls module, and what is made with it (the menu, the sheets,
+// the part below the fold), is loaded only after that frame or when first called for.
 Item {
     id: root
 
@@ -135,73 +136,90 @@ Item {
                         Item {
                             Layout.fillWidth: true
                         }
-                        T.Button {
+                        PlainButton {
                             id: loginChip
 
-                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                            implicitWidth: loginLabel.implicitWidth + 32
+                            implicitHeight: loginLabel.implicitHeight + 16
                             objectName: "heroLoginButton"
-                            leftPadding: 16
-                            rightPadding: 16
-                            topPadding: 8
-                            bottomPadding: 8
                             text: "登录"
                             onClicked: vm.openLogin()
 
-                            HoverHandler {
-                                cursorShape: Qt.PointingHandCursor
-                            }
-                            contentItem: Text {
-                                text: loginChip.text
-                                font.pixelSize: 15
-                                font.weight: Font.DemiBold
-                                color: "white"
-                            }
-                            background: Rectangle {
+                            Rectangle {
+                                anchors.fill: parent
                                 radius: height / 2
                                 // A dark glass, so that the white label reads on any part of the picture.
                                 color: Qt.rgba(Theme.brandNavyDeep.r, Theme.brandNavyDeep.g, Theme.brandNavyDeep.b,
                                                loginChip.down ? 0.6 : 0.45)
                                 border.color: Qt.rgba(1, 1, 1, 0.25)
                             }
+                            Text {
+                                id: loginLabel
 
-                            FocusRing {}
+                                x: 16
+                                y: 8
+                                text: loginChip.text
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                                color: "white"
+                            }
                         }
-                        T.Button {
+                        PlainButton {
                             id: menuButton
 
                             objectName: "menuButton"
                             implicitWidth: 38
                             implicitHeight: 38
-                            Accessible.name: "菜单"
-                            onClicked: pageMenu.opened ? pageMenu.close() : pageMenu.open()
+                            text: "菜单"
+                            onClicked: pageMenu.item && pageMenu.item.opened ? pageMenu.item.close() : pageMenu.open()
 
-                            HoverHandler {
-                                cursorShape: Qt.PointingHandCursor
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: width / 2
+                                color: Qt.rgba(1, 1, 1, menuButton.down ? 0.3 : 0.18)
+                                border.color: Qt.rgba(1, 1, 1, 0.25)
                             }
-                            contentItem: SymbolIcon {
+                            SymbolIcon {
+                                anchors.fill: parent
                                 symbol: "line.3.horizontal"
                                 size: 17
                                 font.bold: true
                                 color: "white"
                             }
-                            background: Rectangle {
-                                radius: width / 2
-                                color: Qt.rgba(1, 1, 1, menuButton.down ? 0.3 : 0.18)
-                                border.color: Qt.rgba(1, 1, 1, 0.25)
-                            }
 
-                            GuestMenu {
+                            // The menu is loaded by its file on the first press of its button and kept.
+                            Loader {
                                 id: pageMenu
 
-                                objectName: "pageMenu"
-                                x: menuButton.width - width
-                                y: menuButton.height + 6
-                                entries: vm.menu
-                                onTriggered: (index) => vm.triggerMenu(index)
+                                function open() {
+                                    if (!item)
+                                        setSource("qrc:/qt/qml/Quorvel/Guest/GuestMenu.qml",
+                                                  { "objectName": "pageMenu", "entries": vm.menu })
+                                    item.open()
+                                }
                             }
-
-                            FocusRing {}
+                            Binding {
+                                target: pageMenu.item
+                                when: pageMenu.item !== null
+                                property: "x"
+                                value: menuButton.width - (pageMenu.item ? pageMenu.item.width : 0)
+                            }
+                            Binding {
+                                target: pageMenu.item
+                                when: pageMenu.item !== null
+                                property: "y"
+                                value: menuButton.height + 6
+                            }
+                            Binding {
+                                target: pageMenu.item
+                                when: pageMenu.item !== null
+                                property: "entries"
+                                value: vm.menu
+                            }
+                            Connections {
+                                target: pageMenu.item
+                                function onTriggered(index) { vm.triggerMenu(index) }
+                            }
                         }
                     }
 
@@ -243,67 +261,59 @@ Item {
                         Layout.topMargin: 4
                         spacing: 12
 
-                        T.Button {
+                        PlainButton {
                             id: startButton
 
-                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                            implicitWidth: startLabel.implicitWidth + 52
+                            implicitHeight: startLabel.implicitHeight + 24
                             objectName: "startButton"
-                            leftPadding: 26
-                            rightPadding: 26
-                            topPadding: 12
-                            bottomPadding: 12
                             text: "免费开始学习"
                             onClicked: vm.openLogin()
                             scale: down ? 0.97 : 1
 
-                            HoverHandler {
-                                cursorShape: Qt.PointingHandCursor
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: height / 2
+                                color: "white"
                             }
-                            contentItem: Text {
+                            Text {
+                                id: startLabel
+
+                                x: 26
+                                y: 12
                                 text: startButton.text
                                 font.pixelSize: 16
                                 font.bold: true
                                 color: Theme.brandNavy
                             }
-                            background: Rectangle {
-                                radius: height / 2
-                                color: "white"
-                            }
-
-                            FocusRing {}
                         }
-                        T.Button {
+                        PlainButton {
                             id: browseButton
 
-                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                            implicitWidth: browseLabel.implicitWidth + 40
+                            implicitHeight: browseLabel.implicitHeight + 24
                             objectName: "browseButton"
-                            leftPadding: 20
-                            rightPadding: 20
-                            topPadding: 12
-                            bottomPadding: 12
                             text: "先看看课程"
                             onClicked: vm.openCatalog()
                             scale: down ? 0.97 : 1
 
-                            HoverHandler {
-                                cursorShape: Qt.PointingHandCursor
-                            }
-                            contentItem: Text {
-                                text: browseButton.text
-                                font.pixelSize: 16
-                                font.weight: Font.DemiBold
-                                color: "white"
-                            }
-                            background: Rectangle {
+                            Rectangle {
+                                anchors.fill: parent
                                 radius: height / 2
                                 color: browseButton.down ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
                                 border.color: Qt.rgba(1, 1, 1, 0.7)
                                 border.width: 1
                             }
+                            Text {
+                                id: browseLabel
 
-                            FocusRing {}
+                                x: 20
+                                y: 12
+                                text: browseButton.text
+                                font.pixelSize: 16
+                                font.weight: Font.DemiBold
+                                color: "white"
+                            }
                         }
                     }
                 }
@@ -366,121 +376,17 @@ Item {
                         onClicked: vm.openCatalog()
                     }
 
-                    // Below the fold, made once the page's first frame is on screen: the page opens at its top,
-                    // where none of this shows.
+                    // Below the fold, loaded by its file once the page's first frame is on screen: the page opens
+                    // at its top, where none of this shows.
                     Loader {
                         id: lowerPart
 
                         Layout.fillWidth: true
-                        active: root.framed
 
-                        sourceComponent: ColumnLayout {
-                            readonly property alias safetySection: safetySection
-
-                            spacing: 28
-                        ColumnLayout {
-                            id: safetySection
-
-                            objectName: "safetySection"
-                            Layout.fillWidth: true
-                            spacing: 14
-
-                            GuestSectionHeader {
-                                Layout.fillWidth: true
-                                eyebrow: "安心学习"
-                                title: "适合所有年龄，按自己的节奏来"
-                            }
-                            Grid {
-                                objectName: "safetyGrid"
-                                Layout.fillWidth: true
-                                columns: vm.gridColumns
-                                columnSpacing: 12
-                                rowSpacing: 12
-                                verticalItemAlignment: Grid.AlignVCenter
-
-                                Repeater {
-                                    model: vm.safety
-
-                                    GuestFeatureCard {
-                                        required property var modelData
-
-                                        objectName: "safetyCard" + modelData.index
-                                        width: vm.cardWidth
-                                        compact: true
-                                        image: modelData.image
-                                        title: modelData.title
-                                        detail: modelData.detail
-                                        onClicked: vm.tapCard(GuestHomeViewModel.Safety, modelData.index)
-                                    }
-                                }
-                            }
-                        }
-
-                        BrandPrimaryButton {
-                            objectName: "signUpButton"
-                            text: "登录 / 注册，开始学习"
-                            styleEnabled: true
-                            onClicked: vm.openLogin()
-                        }
-
-                        // Footer
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            Layout.bottomMargin: 24
-                            spacing: 8
-
-                            Row {
-                                Layout.alignment: Qt.AlignHCenter
-                                spacing: 14
-
-                                Repeater {
-                                    model: vm.footerLinks
-
-                                    T.AbstractButton {
-                                        id: footerLink
-
-                                        required property var modelData
-
-                                        implicitWidth: linkText.implicitWidth
-                                        implicitHeight: linkText.implicitHeight
-                                        text: modelData.title
-                                        onClicked: vm.openLink(modelData.url)
-
-                                        HoverHandler {
-                                            cursorShape: Qt.PointingHandCursor
-                                        }
-                                        contentItem: Text {
-                                            id: linkText
-                                            text: footerLink.text
-                                            font.pixelSize: 12
-                                            font.weight: Font.DemiBold
-                                            font.underline: footerLink.hovered
-                                            color: Theme.brandTeal
-                                            opacity: footerLink.down ? 0.6 : 1
-                                        }
-                                        background: Item {}
-
-                                        FocusRing {}
-                                    }
-                                }
-                            }
-
-                            // Selectable, so the hotline number can be copied where nothing dials it.
-                            TextEdit {
-                                objectName: "footerHotline"
-                                Layout.fillWidth: true
-                                text: "心理援助热线 12356 · 一个 AI 伙伴，陪你学遍所有"
-                                textFormat: TextEdit.PlainText
-                                readOnly: true
-                                selectByMouse: true
-                                wrapMode: TextEdit.Wrap
-                                horizontalAlignment: TextEdit.AlignHCenter
-                                font.pixelSize: 12
-                                color: Theme.brandMuted
-                                selectionColor: Theme.brandMint
-                                selectedTextColor: Theme.brandNavyDeep
-                            }
-                        }
+                        readonly property bool wanted: root.framed
+                        onWantedChanged: {
+                            if (wanted && !item)
+                                setSource("qrc:/qt/qml/Quorvel/Guest/GuestHomeLowerPart.qml", { "vm": vm })
                         }
                     }
                 }
@@ -527,24 +433,25 @@ Item {
                     hint: vm.linkFallbackHint
                     value: vm.linkFallbackValue
                 }
-                T.Button {
+                PlainButton {
                     id: fallbackDone
 
-                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    implicitWidth: doneLabel.implicitWidth + 16
+                    implicitHeight: doneLabel.implicitHeight + 16
                     Layout.alignment: Qt.AlignVCenter
-                    padding: 8
                     text: "好"
                     onClicked: vm.dismissLinkFallback()
-                    contentItem: Text {
+
+                    Text {
+                        id: doneLabel
+
+                        x: 8
+                        y: 8
                         text: fallbackDone.text
                         font.pixelSize: 17
                         font.bold: true
                         color: Theme.brandTeal
                     }
-                    background: Item {}
-
-                    FocusRing {}
                 }
             }
         }

@@ -1,21 +1,19 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quorvel.Ui
 
 // The learning-path teaser of the guest home: the path artwork under a navy veil with the pitch on it.
-T.AbstractButton {
+PlainButton {
     id: teaser
 
     property url image
 
     implicitHeight: 170
-    Accessible.name: "学习路径"
+    text: "学习路径"
 
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
+    // Background
+    Item {
+        anchors.fill: parent
 
-    background: Item {
         BrandShadow {
             anchors.fill: parent
             cornerRadius: 22
@@ -57,7 +55,9 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
+
         Column {
             anchors.left: parent.left
             anchors.right: parent.right
@@ -88,6 +88,4 @@ T.AbstractButton {
             }
         }
     }
-
-    FocusRing {}
 }
