@@ -17,6 +17,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -614,6 +615,47 @@ private Q_SLOTS:
             std::min(
                 safety->mapToItem(page->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y(),
                 page->property("contentHeight").toReal() - page->height()));
+    }
+
+    // The page's first frame needs nothing of the controls module: its buttons are plain items, and the menu
+    // and the part below the fold come by their files, the menu on the first press of its button.
+    void firstFrameNeedsNoControls() {
+        struct Recorder : QQmlAbstractUrlInterceptor {
+            QStringList urls;
+            QUrl intercept(const QUrl &url, DataType) override {
+                urls.append(url.toString());
+                return url;
+            }
+        } recorder;
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        AppSession session;
+        QQmlEngine engine;
+        engine.addUrlInterceptor(&recorder);
+        QQuickWindow window;
+        QString error;
+        const std::unique_ptr<QObject> object = placeGuestHome(engine, session, window, &error);
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(view, qPrintable(error));
+        const QStringList controls = recorder.urls.filter(QRegularExpression("QtQuick/(Controls|Templates)"));
+        QVERIFY2(controls.isEmpty(), qPrintable(controls.join(u' ')));
+        QVERIFY(recorder.urls.filter(QRegularExpression("GuestMenu|GuestHomeLowerPart")).isEmpty());
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(findItem(view, QStringLiteral("safetyCard3")));
+        // The part below the fold does use the controls (the recorder sees their import).
+        QVERIFY(!recorder.urls.filter(QRegularExpression("QtQuick/Templates")).isEmpty());
+        QVERIFY(!view->findChild<QObject *>(QStringLiteral("pageMenu")));
+        QQuickItem *menuButton = findItem(view, QStringLiteral("menuButton"));
+        QVERIFY(menuButton);
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {},
+            menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2)).toPoint());
+        QObject *menu = view->findChild<QObject *>(QStringLiteral("pageMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        engine.removeUrlInterceptor(&recorder);
     }
 
     // The card for a link nothing could open is made only while it shows, with the number to copy.
