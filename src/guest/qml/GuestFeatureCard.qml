@@ -11,6 +11,8 @@ PlainButton {
     property string title
     property string detail
     property bool compact: false
+    // Names the cache of the picture's drawing (RoundedPicture.drawingCache), for a card on the first frame.
+    property string drawingCache
     readonly property int padding: 14
 
     implicitHeight: content.implicitHeight + 2 * padding
@@ -47,6 +49,7 @@ PlainButton {
             Layout.preferredHeight: card.compact ? 48 : 60
             source: card.image
             radius: 14
+            drawingCache: card.drawingCache
         }
         Text {
             Layout.fillWidth: true

@@ -360,6 +360,7 @@ Item {
 
                                     objectName: "featureCard" + modelData.index
                                     width: vm.cardWidth
+                                    drawingCache: "guest-feature-" + modelData.index
                                     image: modelData.image
                                     title: modelData.title
                                     detail: modelData.detail

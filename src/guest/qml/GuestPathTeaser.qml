@@ -26,6 +26,8 @@ PlainButton {
             source: teaser.image
             fill: true
             radius: 22
+            // On the guest home's first frame: drawn once at the size shown and copied at the next start.
+            drawingCache: "guest-path"
         }
         Rectangle {
             anchors.fill: parent
