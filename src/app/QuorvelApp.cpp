@@ -16,7 +16,8 @@
 #include <QUrl>
 
 QuorvelApp::QuorvelApp()
-    : m_session(std::make_unique<AppSession>()), m_systemPalette(QGuiApplication::palette()) {
+    : m_session(std::make_unique<AppSession>()), m_engine(makeEngine()),
+      m_systemPalette(QGuiApplication::palette()) {
     connect(m_session.get(), &AppSession::darkModeChanged, this, &QuorvelApp::applyColorScheme);
     applyColorScheme();
 }
@@ -86,7 +87,6 @@ bool QuorvelApp::show() {
         return false;
     }();
     Q_UNUSED(translated);
-    m_engine = makeEngine();
     QQmlComponent main(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/App/Main.qml")));
     // Qt dereferences a component that failed to load when it is asked for an object: check first.
     if (main.isReady())

@@ -29,12 +29,13 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚帆伴"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QVL_VERSION));
     RenderBackend::apply();
-    AppFonts::install(application);
 
+    // The session and the window's engine need no fonts: made while the font configuration is still read.
     QuorvelApp app;
 #ifdef QVL_BENCH_PROBE
     BenchProbe::attachWhenShown(app); // the bench build only
 #endif
+    AppFonts::install(application);
     if (!app.show())
         return 1;
     return QGuiApplication::exec();
