@@ -114,6 +114,19 @@ struct LinkRecorder {
     ~LinkRecorder() { LinkOpener::setHandler({}); }
 };
 
+// Every file and module folder an engine loads, in order.
+struct LoadRecorder : QQmlAbstractUrlInterceptor {
+    QStringList urls;
+    QUrl intercept(const QUrl &url, DataType) override {
+        urls.append(url.toString());
+        return url;
+    }
+    bool loaded(const QString &fileName) const {
+        return std::any_of(urls.cbegin(), urls.cend(),
+                           [&](const QString &url) { return url.endsWith(u'/' + fileName); });
+    }
+};
+
 // The guest home made by `engine` for `session`, filling a 1100 x 760 `window` (not shown yet); null with
 // `error` set when it cannot be made.
 std::unique_ptr<QObject> placeGuestHome(QQmlEngine &engine, AppSession &session, QQuickWindow &window,
@@ -620,13 +633,7 @@ private Q_SLOTS:
     // The page's first frame needs nothing of the controls module: its buttons are plain items, and the menu
     // and the part below the fold come by their files, the menu on the first press of its button.
     void firstFrameNeedsNoControls() {
-        struct Recorder : QQmlAbstractUrlInterceptor {
-            QStringList urls;
-            QUrl intercept(const QUrl &url, DataType) override {
-                urls.append(url.toString());
-                return url;
-            }
-        } recorder;
+        LoadRecorder recorder;
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
         AppSession session;
@@ -687,14 +694,7 @@ private Q_SLOTS:
     // The sheets are not part of the page's start: their files are loaded only when the model raises them,
     // and each then opens on that first request, tied to the model as before (its closing reaches it).
     void sheetsLoadWhenTheyOpen() {
-        struct Recorder : QQmlAbstractUrlInterceptor {
-            QStringList files;
-            QUrl intercept(const QUrl &url, DataType type) override {
-                if (type == QmlFile)
-                    files.append(url.fileName());
-                return url;
-            }
-        } recorder;
+        LoadRecorder recorder;
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->on("GET", LearningAPIClient::chaptersPath,
@@ -709,10 +709,10 @@ private Q_SLOTS:
         QVERIFY2(view, qPrintable(error));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(recorder.files.contains(QStringLiteral("GuestHomeView.qml")));
-        QVERIFY(!recorder.files.contains(QStringLiteral("GuestCatalogView.qml")));
-        QVERIFY(!recorder.files.contains(QStringLiteral("FeatureDetailSheet.qml")));
-        QVERIFY(!recorder.files.contains(QStringLiteral("LoginView.qml")));
+        QVERIFY(recorder.loaded(QStringLiteral("GuestHomeView.qml")));
+        QVERIFY(!recorder.loaded(QStringLiteral("GuestCatalogView.qml")));
+        QVERIFY(!recorder.loaded(QStringLiteral("FeatureDetailSheet.qml")));
+        QVERIFY(!recorder.loaded(QStringLiteral("LoginView.qml")));
 
         auto *vm = view->property("viewModel").value<GuestHomeViewModel *>();
         const auto sheet = [&](const char *loader) {
@@ -722,7 +722,7 @@ private Q_SLOTS:
         };
         vm->openCatalog();
         QVERIFY(sheet("catalogueSheet"));
-        QVERIFY(recorder.files.contains(QStringLiteral("GuestCatalogView.qml")));
+        QVERIFY(recorder.loaded(QStringLiteral("GuestCatalogView.qml")));
         QTRY_VERIFY(sheet("catalogueSheet")->property("opened").toBool());
         QMetaObject::invokeMethod(sheet("catalogueSheet"), "close");
         QTRY_VERIFY(!vm->showCatalog());
@@ -730,7 +730,7 @@ private Q_SLOTS:
 
         vm->tapCard(GuestHomeViewModel::Features, 0);
         QVERIFY(sheet("detailSheet"));
-        QVERIFY(recorder.files.contains(QStringLiteral("FeatureDetailSheet.qml")));
+        QVERIFY(recorder.loaded(QStringLiteral("FeatureDetailSheet.qml")));
         QTRY_VERIFY(sheet("detailSheet")->property("opened").toBool());
         QCOMPARE(sheet("detailSheet")->property("model").value<QObject *>(),
                  vm->property("detailSheet").value<QObject *>());
@@ -739,7 +739,7 @@ private Q_SLOTS:
 
         vm->openLogin();
         QVERIFY(sheet("loginCover"));
-        QVERIFY(recorder.files.contains(QStringLiteral("LoginView.qml")));
+        QVERIFY(recorder.loaded(QStringLiteral("LoginView.qml")));
         QTRY_VERIFY(sheet("loginCover")->property("opened").toBool());
         QQuickItem *close = findItem(contentOf(sheet("loginCover")), QStringLiteral("closeButton"));
         QVERIFY(close);
