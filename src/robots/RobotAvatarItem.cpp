@@ -181,7 +181,7 @@ void RobotAvatarItem::paintPart(QPainter *painter) {
     if (size <= 0)
         return;
     // The arm's swing of now (the phase nearest to it), on the body where the rest of the figure was drawn,
-    // before the bob moves both. Waving, nothing but the swing moves the arm: its picture is the phase's.
+    // before the bob moves both. Waving, nothing but the swing moves the arm: its picture is the pose's.
     RobotMotion::Values motion = drawnMotion(m_restTime, {});
     motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(now()), m_mood, m_reduceMotion).wave;
     painter->save();

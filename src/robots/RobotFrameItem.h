@@ -63,8 +63,8 @@ protected:
     void updateClock();
     // A part of the picture that moves at the full rate while the rest moves slowly (the waving arm): its
     // rectangle in the item (whole pixels) before the rest's offset moves it, or an empty one. While there is
-    // one, every tick repaints the part, a small rectangle, and the rest only where it changes. The part lies
-    // behind the rest.
+    // one, every tick brings the part up to now (a small rectangle: painted, or one of its kept pictures, see
+    // `partKey()`), and the rest only where it changes. The part lies behind the rest.
     virtual QRect partRect() const { return {}; }
     // Draws the part of the moment `now()`, in item coordinates, on the rest as `paint()` draws it: the part
     // moves with the rest's offset.
