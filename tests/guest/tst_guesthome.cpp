@@ -590,7 +590,8 @@ private Q_SLOTS:
     // --- the view: what the learner clicks reaches the model, and the presentations follow it
 
     // What lies below the fold (the safety cards, the sign-up button, the footer) is made once the page has
-    // been on screen, not for its first frame; the menu's "安心学习" then scrolls to those cards.
+    // been on screen, not for its first frame, nor while that frame's swap is still being announced (it
+    // would hold up everyone else who waits for it); the menu's "安心学习" then scrolls to those cards.
     void belowTheFoldComesAfterTheFirstFrame() {
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
@@ -606,9 +607,18 @@ private Q_SLOTS:
         QVERIFY(!findItem(view, QStringLiteral("footerHotline")));
 
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        bool madeInTheSwap = false;
+        connect(
+            &window, &QQuickWindow::frameSwapped, this,
+            [&] {
+                if (frames.size() <= 1)
+                    madeInTheSwap = findItem(view, QStringLiteral("safetySection")) != nullptr;
+            },
+            Qt::DirectConnection);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(findItem(view, QStringLiteral("safetyCard3")));
+        QVERIFY(!madeInTheSwap);
         QVERIFY(frames.size() >= 1);
         QVERIFY(findItem(view, QStringLiteral("signUpButton")));
         QVERIFY(findItem(view, QStringLiteral("footerHotline")));

@@ -378,11 +378,13 @@ Item {
                     }
 
                     // Below the fold, loaded by its file once the page's first frame is on screen: the page opens
-                    // at its top, where none of this shows.
+                    // at its top, where none of this shows. Made in slices between frames, so that the window
+                    // answers input meanwhile, and not inside the swap of that first frame.
                     Loader {
                         id: lowerPart
 
                         Layout.fillWidth: true
+                        asynchronous: true
 
                         readonly property bool wanted: root.framed
                         onWantedChanged: {
