@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -70,10 +71,25 @@ int RoundedPicture::picturesHeld() {
     return held;
 }
 
-RoundedPicture::RoundedPicture(QQuickItem *parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
+RoundedPicture::RoundedPicture(QQuickItem *parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+}
+
+void RoundedPicture::redraw() {
+    m_drawingStale = true;
+    update();
+}
+
+void RoundedPicture::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        redraw();
+}
+
+void RoundedPicture::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged)
+        redraw();
 }
 
 QRectF RoundedPicture::placement(const QSizeF &image, const QSizeF &frame, bool fill) {
@@ -96,7 +112,7 @@ void RoundedPicture::setSource(const QUrl &source) {
     Q_EMIT sourceChanged();
     if (loaded() != wasLoaded)
         Q_EMIT loadedChanged();
-    update();
+    redraw();
 }
 
 void RoundedPicture::setRadius(qreal radius) {
@@ -104,7 +120,7 @@ void RoundedPicture::setRadius(qreal radius) {
         return;
     m_radius = radius;
     Q_EMIT radiusChanged();
-    update();
+    redraw();
 }
 
 void RoundedPicture::setFill(bool fill) {
@@ -112,7 +128,7 @@ void RoundedPicture::setFill(bool fill) {
         return;
     m_fill = fill;
     Q_EMIT fillChanged();
-    update();
+    redraw();
 }
 
 QString RoundedPicture::localPath() const {
@@ -129,6 +145,7 @@ void RoundedPicture::setDrawingCache(const QString &name) {
     m_drawingCache = name;
     m_drawingStored = false;
     Q_EMIT drawingCacheChanged();
+    redraw();
 }
 
 QString RoundedPicture::drawingCacheFolder() {
@@ -159,21 +176,27 @@ QByteArray RoundedPicture::drawingKey(const QSize &pixels) const {
 }
 
 QImage RoundedPicture::cachedDrawing(const QByteArray &key, const QSize &pixels) const {
-    QFile file(drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing"));
-    if (!file.open(QIODevice::ReadOnly))
+    auto file =
+        std::make_unique<QFile>(drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing"));
+    if (!file->open(QIODevice::ReadOnly))
         return {};
-    const QByteArray header = file.read(kHeaderSize);
+    const QByteArray header = file->read(kHeaderSize);
+    const qint64 rowBytes = qint64(pixels.width()) * 4;
     if (header.size() != kHeaderSize ||
         !header.startsWith(QByteArray(kDrawingMagic, sizeof(kDrawingMagic))) ||
         header.mid(sizeof(kDrawingMagic), kKeySize) != key ||
         qFromLittleEndian<qint32>(header.constData() + kHeaderSize - 8) != pixels.width() ||
-        qFromLittleEndian<qint32>(header.constData() + kHeaderSize - 4) != pixels.height())
+        qFromLittleEndian<qint32>(header.constData() + kHeaderSize - 4) != pixels.height() ||
+        file->size() != kHeaderSize + rowBytes * pixels.height())
         return {};
-    QImage drawing(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (drawing.isNull() || drawing.bytesPerLine() != pixels.width() * 4 ||
-        file.read(reinterpret_cast<char *>(drawing.bits()), drawing.sizeInBytes()) != drawing.sizeInBytes())
+    // The pixels are shown where they lie in the file: mapped, not read into a copy. The entry is replaced
+    // by renaming a new file over it, so the mapped one stays as it is while it is shown.
+    const uchar *pixelData = file->map(kHeaderSize, rowBytes * pixels.height());
+    if (!pixelData)
         return {};
-    return drawing;
+    return QImage(
+        pixelData, pixels.width(), pixels.height(), rowBytes, QImage::Format_ARGB32_Premultiplied,
+        [](void *mapped) { delete static_cast<QFile *>(mapped); }, file.release());
 }
 
 void RoundedPicture::storeDrawing(const QByteArray &key, const QImage &drawing) {
@@ -193,39 +216,46 @@ void RoundedPicture::storeDrawing(const QByteArray &key, const QImage &drawing) 
     file.commit(); // a cache: a failed write only means drawing the art again next time
 }
 
-void RoundedPicture::paint(QPainter *painter) {
-    if (!m_picture || width() <= 0 || height() <= 0)
-        return;
-    const QTransform device = painter->deviceTransform();
-    const bool plainScale =
-        device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), device.m22()) && device.m11() > 0;
-    if (!m_picture->svg || m_drawingCache.isEmpty() || !plainScale) {
-        draw(painter);
-        return;
-    }
-    // The drawing in device pixels, copied 1:1 onto the item; drawn through an image of its own when not
-    // cached yet, so that what is stored is exactly what is shown.
-    const qreal scale = device.m11();
-    const QSize pixels = (size() * scale).toSize();
-    if (pixels.isEmpty())
-        return;
-    const QByteArray key = drawingKey(pixels);
+QImage RoundedPicture::rendered(qreal ratio) {
+    const QSize pixels = (size() * ratio).toSize();
+    if (!m_picture || pixels.isEmpty())
+        return {};
+    const QByteArray key = m_picture->svg && !m_drawingCache.isEmpty() ? drawingKey(pixels) : QByteArray();
     QImage drawing = key.isEmpty() ? QImage() : cachedDrawing(key, pixels);
     if (drawing.isNull()) {
         drawing = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         drawing.fill(Qt::transparent);
-        QPainter own(&drawing);
-        own.scale(scale, scale);
-        draw(&own);
-        own.end();
+        QPainter painter(&drawing);
+        painter.scale(ratio, ratio);
+        draw(&painter);
+        painter.end();
         if (!m_drawingStored && !key.isEmpty())
             storeDrawing(key, drawing);
     }
-    drawing.setDevicePixelRatio(scale);
-    painter->save();
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->drawImage(QPointF(0, 0), drawing);
-    painter->restore();
+    drawing.setDevicePixelRatio(ratio);
+    return drawing;
+}
+
+QSGNode *RoundedPicture::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
+    auto *node = static_cast<QSGImageNode *>(old);
+    QQuickWindow *shownIn = window();
+    const qreal ratio = shownIn ? shownIn->effectiveDevicePixelRatio() : 1.0;
+    if (m_drawingStale || !node) {
+        m_drawingStale = false;
+        const QImage drawing = shownIn ? rendered(ratio) : QImage();
+        if (drawing.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node) {
+            node = shownIn->createImageNode();
+            node->setOwnsTexture(true); // and lets go of the one it had when given the next
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->setTexture(shownIn->createTextureFromImage(drawing, QQuickWindow::TextureHasAlphaChannel));
+    }
+    node->setRect(boundingRect());
+    return node;
 }
 
 void RoundedPicture::draw(QPainter *painter) const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QRectF>
 #include <QSizeF>
 #include <QUrl>
@@ -16,15 +16,17 @@ class QSvgRenderer;
 // nothing. An empty or unreadable source draws nothing and keeps the item's place.
 //
 // Each picture file is read once and shared by every item that shows it (the card and its detail sheet show
-// the same icon); it is freed with the last item that shows it. Vector art is drawn straight into the item at
-// the size shown, so the item's own backing store is the only rendered copy.
+// the same icon); it is freed with the last item that shows it. The item draws the picture once at the size
+// shown, in device pixels, and hands that drawing to the scene graph as its texture: the one rendered copy,
+// drawn again only when the size, the picture or its cut changes.
 //
 // Large vector art that a screen shows at its start (the guest home's hero) names a `drawingCache`: its
-// drawing at the size shown is then kept in the app's cache folder, and the next start at that size copies
-// those pixels instead of drawing the art again. The entry is keyed on the art's bytes and everything the
-// drawing depends on (size in device pixels, fit or fill, radius), so a changed picture or size draws anew;
-// a process writes an item's entry at most once, so resizing the window does not write a file per frame.
-class RoundedPicture : public QQuickPaintedItem {
+// drawing at the size shown is then kept in the app's cache folder, and the next start at that size maps
+// that file and shows its pixels as they lie there instead of drawing the art again. The entry is keyed on
+// the art's bytes and everything the drawing depends on (size in device pixels, fit or fill, radius), so a
+// changed picture or size draws anew; a process writes an item's entry at most once, so resizing the window
+// does not write a file per frame.
+class RoundedPicture : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
@@ -54,7 +56,9 @@ public:
     static QString drawingCacheFolder();
     static void setDrawingCacheFolder(const QString &folder);
 
-    void paint(QPainter *painter) override;
+    // The picture as the item shows it at `ratio` device pixels per point: cut to the item and its corners,
+    // (size * ratio) pixels, premultiplied; null when there is nothing to show.
+    QImage rendered(qreal ratio);
 
     // A read picture: vector art, or a raster image for other formats.
     struct Picture {
@@ -75,7 +79,14 @@ Q_SIGNALS:
     void loadedChanged();
     void drawingCacheChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
+    // The shown drawing no longer matches: drawn again at the next frame.
+    void redraw();
     QString localPath() const;
     // Draws the picture, cut to the item and its corners, into `painter` at the item's size.
     void draw(QPainter *painter) const;
@@ -91,4 +102,5 @@ private:
     std::shared_ptr<const Picture> m_picture;
     QString m_drawingCache;
     bool m_drawingStored = false;
+    bool m_drawingStale = true;
 };

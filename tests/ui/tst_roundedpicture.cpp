@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -99,26 +99,17 @@ private Q_SLOTS:
         art.setSize(QSizeF(100, 100));
         art.setRadius(radius);
         art.setFill(fill);
-        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        art.paint(&painter);
-        painter.end();
+        const QImage image = art.rendered(1.0);
+        QCOMPARE(image.size(), QSize(100, 100));
         QCOMPARE(qAlpha(image.pixel(pixel)) == 255, opaque);
         if (opaque)
             QCOMPARE(qRed(image.pixel(pixel)), 255);
     }
 
-    // What `art` draws at `size`, on a painter scaled by `scale` (the window's device pixel ratio).
+    // What `art` shows at `size` on a screen of `scale` device pixels per point.
     static QImage painted(RoundedPicture &art, const QSizeF &size, qreal scale) {
         art.setSize(size);
-        QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.scale(scale, scale);
-        art.paint(&painter);
-        painter.end();
-        return image;
+        return art.rendered(scale);
     }
     // The largest difference of any channel of any pixel; -1 when the sizes differ.
     static int largestDifference(const QImage &a, const QImage &b) {
@@ -232,6 +223,58 @@ private Q_SLOTS:
         QVERIFY(damaged.resize(damaged.size() / 2));
         damaged.close();
         QCOMPARE(paintedWithCache(QSizeF(61, 40)).pixel(10, 10), qRgb(0, 255, 0)); // a damaged entry
+        RoundedPicture::setDrawingCacheFolder(QString());
+    }
+
+    // In a window the scene graph shows the item's drawing: drawn again when its size or cut changes, and on
+    // a later start the stored pixels (marked blue here to tell them from a new drawing) as the file holds
+    // them.
+    void shownInAWindow() {
+        QTemporaryDir cache;
+        RoundedPicture::setDrawingCacheFolder(cache.path());
+        QTemporaryDir dir;
+        const QUrl source = QUrl::fromLocalFile(solidSvg(dir, QStringLiteral("e.svg")));
+        const auto shown = [](QQuickWindow &window, const QPoint &at) {
+            return window.grabWindow().pixel(at);
+        };
+        {
+            QQuickWindow window;
+            window.resize(120, 120);
+            RoundedPicture art(window.contentItem());
+            art.setSource(source);
+            art.setFill(true);
+            art.setDrawingCache(QStringLiteral("art"));
+            art.setSize(QSizeF(60, 40));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(shown(window, QPoint(30, 20)), qRgb(255, 0, 0));
+            QCOMPARE(shown(window, QPoint(90, 20)), window.color().rgb());
+            art.setSize(QSizeF(110, 40));
+            QCOMPARE(shown(window, QPoint(90, 20)), qRgb(255, 0, 0));
+            art.setRadius(20);
+            QCOMPARE(shown(window, QPoint(1, 1)), window.color().rgb());
+        }
+        QFile entry(cache.filePath(QStringLiteral("art.drawing")));
+        QVERIFY(entry.open(QIODevice::ReadWrite));
+        const qint64 header = 36;
+        QByteArray pixels = entry.readAll().mid(header);
+        QCOMPARE(pixels.size(), 60 * 40 * 4);
+        for (qsizetype i = 0; i + 3 < pixels.size(); i += 4)
+            qToUnaligned<quint32>(qToLittleEndian<quint32>(0xff0000ffu), pixels.data() + i);
+        QVERIFY(entry.seek(header) && entry.write(pixels) == pixels.size());
+        entry.close();
+        {
+            QQuickWindow window;
+            window.resize(120, 120);
+            RoundedPicture art(window.contentItem());
+            art.setSource(source);
+            art.setFill(true);
+            art.setDrawingCache(QStringLiteral("art"));
+            art.setSize(QSizeF(60, 40));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(shown(window, QPoint(30, 20)), qRgb(0, 0, 255));
+        }
         RoundedPicture::setDrawingCacheFolder(QString());
     }
 
