@@ -64,6 +64,11 @@ QQuickItem *named(QQuickItem *root, const QString &name, const char *property, c
     return nullptr;
 }
 
+// A button of the shell's tab bar.
+bool isTab(const QQuickItem *item) {
+    return item->objectName() == QLatin1String("tabButton");
+}
+
 QString describe(QQuickItem *item) {
     if (!item)
         return QStringLiteral("(none)");
@@ -346,8 +351,7 @@ private Q_SLOTS:
             if (!shown.intersects(QRectF(QPointF(), window.size())))
                 problems << QStringLiteral("out of sight: %1").arg(describe(focus));
             // The tab bar below the page comes after it, however far the page's content runs.
-            const bool intoBar = focus->inherits("QQuickTabButton") && !stops.isEmpty() &&
-                                 !stops.last()->inherits("QQuickTabButton");
+            const bool intoBar = isTab(focus) && !stops.isEmpty() && !isTab(stops.last());
             // A control inside another (the robot on a banner that opens a page) comes right after it.
             const bool inside = !stops.isEmpty() && stops.last()->isAncestorOf(focus);
             if (!stops.isEmpty() && !intoBar && !inside &&
@@ -366,7 +370,7 @@ private Q_SLOTS:
         QVERIFY2(stops.size() > (tab >= 0 ? 5 : 1), qPrintable(QString::number(stops.size())));
         // In the shell the page's own stops come before the five tabs of the bar.
         if (tab >= 0)
-            QVERIFY(stops.last()->inherits("QQuickTabButton"));
+            QVERIFY(isTab(stops.last()));
         expectNoWarnings();
     }
 

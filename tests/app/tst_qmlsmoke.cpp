@@ -192,6 +192,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         for (const char *type : {"Alert",
                                  "BottomSheet",
+                                 "AfterFirstFrame",
                                  "BrandGradient",
                                  "BrandGradientAlt",
                                  "BrandInputRow",

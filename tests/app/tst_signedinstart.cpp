@@ -20,6 +20,8 @@
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -30,12 +32,15 @@ constexpr int kWait = 15000;
 
 using QmlHarness::visibleNamed;
 
-// Every QML file the engine loads, by name, in the order it asks for them.
+// Every QML file the engine loads, by name, in the order it asks for them; and every address it asks for
+// (module folders, qmldir files, Qt's own files).
 struct FileRecorder : QQmlAbstractUrlInterceptor {
     QStringList files;
+    QStringList urls;
     QUrl intercept(const QUrl &url, DataType type) override {
         if (type == QmlFile && !files.contains(url.fileName()))
             files.append(url.fileName());
+        urls.append(url.toString());
         return url;
     }
 };
@@ -65,6 +70,7 @@ class TestSignedInStart : public QObject {
     FileRecorder m_files;
     std::unique_ptr<QmlHarness::View> m_view;
     std::unique_ptr<QmlHarness::WarningGuard> m_warnings;
+    QStringList m_atFirstFrame;
 
     // The app's root view on an account past its first run, recording the files it loads; `rest` has the
     // server call a rest before the start.
@@ -75,7 +81,17 @@ class TestSignedInStart : public QObject {
         if (rest)
             callRest(*m_service, phone, true);
         m_files.files.clear();
+        m_files.urls.clear();
+        m_atFirstFrame.clear();
         m_view = std::make_unique<QmlHarness::View>(QSize(900, 700));
+        // What was loaded when the first frame with the home page went on screen.
+        QObject::connect(
+            &m_view->window(), &QQuickWindow::frameSwapped, &m_view->window(),
+            [this] {
+                if (m_atFirstFrame.isEmpty() && m_view->find(QStringLiteral("homeGrid")))
+                    m_atFirstFrame = m_files.urls;
+            },
+            Qt::DirectConnection);
         m_warnings = std::make_unique<QmlHarness::WarningGuard>();
         m_warnings->watch(m_view->engine());
         m_view->engine().addUrlInterceptor(&m_files);
@@ -99,6 +115,27 @@ private Q_SLOTS:
         m_view.reset();
         m_warnings.reset();
         m_service.reset();
+    }
+
+    // The first frame (the shell, its tab bar, the home page with its search) is made without the controls
+    // module; the home tab's navigation stack, one of its controls, comes right after and takes the page.
+    void firstFrameNeedsNoControls() {
+        QVERIFY2(start(QStringLiteral("13800138302"), false), qPrintable(m_view->error()));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_atFirstFrame.isEmpty(), kWait);
+        const QStringList controls =
+            m_atFirstFrame.filter(QRegularExpression("QtQuick/(Controls|Templates)"));
+        QVERIFY2(controls.isEmpty(), qPrintable(controls.join(u' ')));
+        QVERIFY(!m_atFirstFrame.filter(QStringLiteral("HomeSearchSection.qml")).isEmpty());
+
+        QQuickItem *home = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((home = m_view->find(QStringLiteral("homeStack"), true)), kWait);
+        QVERIFY(!m_files.urls.filter(QRegularExpression("QtQuick/Controls/.*StackView")).isEmpty());
+        auto *page = qobject_cast<QQuickItem *>(QmlHarness::rootPageOf(home));
+        QVERIFY(page && home->isAncestorOf(page));
+        QCOMPARE(page->size(), home->size());
+        QQuickItem *tab = m_view->find(QStringLiteral("tabBar"));
+        QVERIFY(tab);
+        QCOMPARE(home->mapToScene(QPointF(0, home->height())).y(), tab->mapToScene(QPointF(0, 0)).y());
     }
 
     // The home tab comes in without the editor, the purchase sheet and the rest notice; each is loaded when

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Quorvel.Core
 import Quorvel.Ui
@@ -7,7 +6,8 @@ import Quorvel.Home
 import Quorvel.App
 
 // The signed-in shell: five tabs, each the root page of its own router (its navigation stack), with the tab
-// bar at the bottom.
+// bar at the bottom. The shell and the home tab's page are the signed-in app's first frame, made of plain
+// items: the controls module, which the routers are made of, loads right after that frame.
 Item {
     id: shell
 
@@ -26,12 +26,32 @@ Item {
 
             // Each tab is made on its first visit (the view-model remembers which were shown) and kept; all but the
             // first come from files of their own, so that their views load only then.
+            // The home tab's page first stands alone; its router is made once the page is on screen and takes
+            // it as its root page.
             Loader {
                 active: tabs.visited[0]
-                sourceComponent: AppRouter {
-                    objectName: "homeStack"
-                    session: shell.session
-                    initialItem: HomeLayoutView { session: shell.session }
+                sourceComponent: Item {
+                    id: homeTab
+
+                    HomeLayoutView {
+                        id: homePage
+
+                        width: homeTab.width
+                        height: homeTab.height
+                        session: shell.session
+                    }
+                    Loader {
+                        id: homeRouter
+
+                        anchors.fill: parent
+                    }
+                    AfterFirstFrame {
+                        onReachedChanged: homeRouter.setSource("AppRouter.qml", {
+                            "objectName": "homeStack",
+                            "session": shell.session,
+                            "initialItem": homePage
+                        })
+                    }
                 }
             }
             Loader {
@@ -56,52 +76,70 @@ Item {
             }
         }
 
-        TabBar {
+        Rectangle {
             id: bar
+
             objectName: "tabBar"
             Layout.fillWidth: true
-            currentIndex: tabs.currentPosition
-            // Tabs overlap by a point, as they always have; the bar's spacing is ours, not the controls style's.
-            spacing: -1
-            background: Rectangle {
-                color: Theme.secondaryGroupedBackground
-                Rectangle { width: parent.width; height: 1; color: Theme.separator }
+            implicitHeight: 56
+            color: Theme.secondaryGroupedBackground
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.separator
             }
 
-            Repeater {
-                model: tabs.tabs
-                TabButton {
-                    id: tabButton
-                    required property var modelData
-                    required property int index
-                    readonly property color tint: TabBar.index === bar.currentIndex ? Theme.accent : Theme.muted
+            Row {
+                id: tabRow
 
-                    text: modelData.title
-                    implicitHeight: 56
-                    // The tab's own geometry, not the controls style's: icon and title sit 2 points from the top.
-                    padding: 2
-                    horizontalPadding: 4
-                    onClicked: tabs.selectPosition(index)
-                    background: Item {}
-                    FocusRing {
-                        outset: -2
-                        radius: 10
-                    }
-                    contentItem: Column {
-                        spacing: 2
-                        SymbolIcon {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            symbol: tabButton.modelData.symbol
-                            size: 24
-                            color: tabButton.tint
-                        }
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: tabButton.text
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            font.bold: TabBar.index === bar.currentIndex
-                            color: tabButton.tint
+                anchors.fill: parent
+                // Tabs overlap by a point, as they always have.
+                spacing: -1
+
+                Repeater {
+                    model: tabs.tabs
+
+                    PlainButton {
+                        id: tabButton
+
+                        required property var modelData
+                        required property int index
+                        // The tab on screen.
+                        readonly property bool checked: index === tabs.currentPosition
+                        readonly property color tint: checked ? Theme.accent : Theme.muted
+
+                        objectName: "tabButton"
+                        width: (tabRow.width - tabRow.spacing * (tabs.tabs.length - 1)) / tabs.tabs.length
+                        height: tabRow.height
+                        text: modelData.title
+                        Accessible.role: Accessible.PageTab
+                        Accessible.selected: checked
+                        focusRing.outset: -2
+                        focusRing.radius: 10
+                        onClicked: tabs.selectPosition(index)
+
+                        // Icon and title 2 points from the top.
+                        Column {
+                            x: 4
+                            y: 2
+                            width: parent.width - 8
+                            spacing: 2
+
+                            SymbolIcon {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                symbol: tabButton.modelData.symbol
+                                size: 24
+                                color: tabButton.tint
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: tabButton.text
+                                textFormat: Text.PlainText
+                                font.pixelSize: 11
+                                font.bold: tabButton.checked
+                                color: tabButton.tint
+                            }
                         }
                     }
                 }

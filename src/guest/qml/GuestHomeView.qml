@@ -21,11 +21,9 @@ Item {
         windowWidth: root.width
     }
 
-    // Whether the page has been on screen: what lies below the fold is made only then.
-    property bool framed: false
-    Connections {
-        target: root.framed ? null : root.Window.window
-        function onFrameSwapped() { root.framed = true }
+    // What lies below the fold is made only once the page has been on screen.
+    AfterFirstFrame {
+        id: firstFrame
     }
 
     Connections {
@@ -386,7 +384,7 @@ Item {
                         Layout.fillWidth: true
                         asynchronous: true
 
-                        readonly property bool wanted: root.framed
+                        readonly property bool wanted: firstFrame.reached
                         onWantedChanged: {
                             if (wanted && !item)
                                 setSource("qrc:/qt/qml/Quorvel/Guest/GuestHomeLowerPart.qml", { "vm": vm })

@@ -1,20 +1,19 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quorvel.Ui
 
 // A text button of the home page's title bar ("取消", "保存"), in the brand tint; dimmed while disabled.
-T.AbstractButton {
+PlainButton {
     id: button
 
     property bool bold: false
 
     implicitWidth: label.implicitWidth + 20
     implicitHeight: 40
-    Accessible.name: text
 
-    contentItem: Text {
+    Text {
         id: label
 
+        anchors.fill: parent
         text: button.text
         textFormat: Text.PlainText
         font.pixelSize: 17
@@ -24,11 +23,4 @@ T.AbstractButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
-    background: Item {}
-
-    HoverHandler {
-        cursorShape: button.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-    }
-
-    FocusRing {}
 }

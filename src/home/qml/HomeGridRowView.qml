@@ -31,24 +31,30 @@ Item {
 
         model: row.cells
 
-        HomeCardView {
+        // Each card loaded by its file: the cards are made of controls, and the page names this row on the
+        // signed-in app's first frame, which is made without them (its rows come with the layout, later).
+        Loader {
             required property var modelData
 
             x: modelData.column * (row.columnWidth + 12)
             width: modelData.cells * row.columnWidth + (modelData.cells - 1) * 12
             height: row.height
-            cardId: modelData.cardId
-            type: modelData.type
-            title: modelData.title
-            size: modelData.size
-            span: modelData.span
-            face: modelData.face
-            iconSource: modelData.iconSource
-            subtitle: modelData.subtitle
-            minHeight: modelData.minHeight
-            session: row.session
-            onToolRequested: key => row.toolRequested(key)
-            onCardRequested: type => row.cardRequested(type)
+            Component.onCompleted: setSource("qrc:/qt/qml/Quorvel/Home/HomeCardView.qml", {
+                "cardId": modelData.cardId,
+                "type": modelData.type,
+                "title": modelData.title,
+                "size": modelData.size,
+                "span": modelData.span,
+                "face": modelData.face,
+                "iconSource": modelData.iconSource,
+                "subtitle": modelData.subtitle,
+                "minHeight": modelData.minHeight,
+                "session": row.session
+            })
+            onLoaded: {
+                item.toolRequested.connect(key => row.toolRequested(key))
+                item.cardRequested.connect(type => row.cardRequested(type))
+            }
         }
     }
 }

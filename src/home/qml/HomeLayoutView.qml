@@ -1,7 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quorvel.Core
 import Quorvel.Ui
 import Quorvel.Home
@@ -9,8 +7,9 @@ import Quorvel.Home
 // The "首页" tab's root page: the brand header and the page menu, the page (companion header, search, card
 // grid) or, while editing, the layout editor; pull, the mouse wheel past the top or F5 reload. Everything the
 // page opens it asks the router that holds it for (`openRequested`, `chatRequested`). Pages opened from the
-// tool dock record "home_tool_click" each time they come on top.
-Page {
+// tool dock record "home_tool_click" each time they come on top. Built of plain items, as everything on
+// the signed-in app's first frame is: the controls module loads after it.
+FocusScope {
     id: root
 
     required property AppSession session
@@ -70,38 +69,36 @@ Page {
     onOnScreenChanged: onScreen ? vm.appear() : vm.disappear()
     Component.onCompleted: Qt.callLater(() => { root.ready = true })
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         color: Theme.groupedBackground
     }
 
-    header: NavigationBar {
+    NavigationBar {
         id: bar
+
+        width: parent.width
+        z: 1
 
         title: root.store.editing ? root.texts.editTitle : ""
         trailing: [
-            T.AbstractButton {
+            PlainButton {
                 id: menuButton
 
                 objectName: "homeMenuButton"
-                implicitWidth: 40
-                implicitHeight: 40
+                width: 40
+                height: 40
                 visible: !root.store.editing
-                Accessible.name: root.texts.menu
+                text: root.texts.menu
                 onClicked: menu.open()
 
-                contentItem: SymbolIcon {
+                SymbolIcon {
+                    anchors.fill: parent
                     symbol: "ellipsis.circle"
                     size: 24
                     color: Theme.brandTeal
                     opacity: menuButton.down ? 0.5 : 1
                 }
-                background: Item {}
-
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
-                }
-
-                FocusRing {}
             },
             HomeBarButton {
                 objectName: "homeSaveButton"
@@ -163,9 +160,18 @@ Page {
         }
     }
 
+    // Below the bar: the page, or the editor.
+    Item {
+        id: body
+
+        anchors.fill: parent
+        anchors.topMargin: bar.height
+    }
+
     Loader {
         id: content
 
+        parent: body
         anchors.fill: parent
         active: !root.store.editing
         sourceComponent: homePage
@@ -177,6 +183,7 @@ Page {
         id: editor
 
         objectName: "homeEditorLoader"
+        parent: body
         anchors.fill: parent
 
         readonly property bool wanted: root.store.editing
@@ -210,6 +217,7 @@ Page {
         id: alert
 
         objectName: "homeAlertLoader"
+        parent: body
         anchors.fill: parent
 
         readonly property bool wanted: root.store.hasErrorMessage

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Quorvel.Core
 import Quorvel.Ui
@@ -28,8 +27,12 @@ PlainListView {
     model: store.hasLayout ? viewModel.rows : null
     spacing: 12
     boundsBehavior: Flickable.DragOverBounds
-    ScrollBar.vertical: ScrollBar {
-        policy: ScrollBar.AsNeeded
+
+    // The page is on the signed-in app's first frame, which is made without the controls module: the scroll
+    // bar, one of its controls, comes right after.
+    AfterFirstFrame {
+        onReachedChanged: Qt.createComponent("qrc:/qt/qml/Quorvel/Ui/ListScrollBar.qml")
+                            .createObject(list, { "flickable": list })
     }
 
     Binding {
@@ -68,21 +71,36 @@ PlainListView {
             y: 16
             spacing: 16
 
-            // Made once the layout names a companion: the signed-in app's first frame comes while the layout
-            // is still on its way, and the card (its robot, its shapes) would be made only to stay hidden.
+            // Loaded by its file once the layout names a companion: the signed-in app's first frame comes
+            // while the layout is still on its way, and the card (its robot, its shapes, its controls) would be
+            // loaded and made only to stay hidden.
             Loader {
+                id: companion
+
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                active: list.store.hasCompanion
-                visible: active
+                visible: wanted
 
-                sourceComponent: CompanionHeaderCard {
-                    objectName: "companionHeader"
-                    session: list.session
-                    greeting: list.store.greeting
-                    onClicked: list.chatRequested("home", "")
+                readonly property bool wanted: list.store.hasCompanion
+                function show() {
+                    if (wanted && !item)
+                        setSource("qrc:/qt/qml/Quorvel/Home/CompanionHeaderCard.qml",
+                                  { "objectName": "companionHeader", "session": list.session,
+                                    "greeting": list.store.greeting })
                 }
+                onWantedChanged: show()
+                Component.onCompleted: show()
+            }
+            Binding {
+                target: companion.item
+                when: companion.item !== null
+                property: "greeting"
+                value: list.store.greeting
+            }
+            Connections {
+                target: companion.item
+                function onClicked() { list.chatRequested("home", "") }
             }
 
             HomeSearchSection {

@@ -1,14 +1,13 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quorvel.Ui
 import Quorvel.Home
 
 // The home page's search block: the search row (type, then return or "问一问"), and the "大家都在问" row of
 // hot questions, which scrolls sideways (the mouse wheel scrolls it too). Every question goes to the chat:
 // chatRequested(text) asks the home screen to push it, and the screen calls chatClosed() when the learner
-// comes back.
+// comes back. Built of plain items (a text input, not the controls' field): the section is on the signed-in
+// app's first frame, which is made without the controls module.
 Item {
     id: section
 
@@ -44,22 +43,25 @@ Item {
         width: section.width
         spacing: 10
 
-        T.Control {
+        Item {
             objectName: "searchRow"
             Layout.fillWidth: true
             Layout.leftMargin: section.horizontalPadding
             Layout.rightMargin: section.horizontalPadding
-            leftPadding: 14
-            rightPadding: 14
-            topPadding: 12
-            bottomPadding: 12
-            implicitHeight: searchContent.implicitHeight + topPadding + bottomPadding
+            implicitWidth: searchContent.implicitWidth + 28
+            implicitHeight: searchContent.implicitHeight + 24
 
-            background: HomeCardSurface {}
+            HomeCardSurface {
+                anchors.fill: parent
+            }
 
-            contentItem: RowLayout {
+            RowLayout {
                 id: searchContent
 
+                x: 14
+                y: 12
+                width: parent.width - 28
+                height: parent.height - 24
                 spacing: 10
 
                 SymbolIcon {
@@ -67,15 +69,16 @@ Item {
                     size: 20
                     color: Theme.brandTeal
                 }
-                TextField {
+                TextInput {
                     id: field
+
+                    readonly property string placeholderText: "搜知识点、问题，或直接问伙伴"
 
                     objectName: "searchField"
                     Layout.fillWidth: true
-                    implicitHeight: 30
-                    padding: 0
-                    placeholderText: "搜知识点、问题，或直接问伙伴"
-                    placeholderTextColor: Theme.secondaryLabel
+                    Layout.preferredHeight: 30
+                    leftPadding: 4
+                    verticalAlignment: TextInput.AlignVCenter
                     text: vm.query
                     onTextEdited: vm.query = text
                     onActiveFocusChanged: vm.focused = activeFocus
@@ -83,52 +86,61 @@ Item {
                     EnterKey.type: Qt.EnterKeySearch
                     font.pixelSize: 15
                     color: Theme.label
+                    selectionColor: system.highlight
+                    selectedTextColor: system.highlightedText
                     selectByMouse: true
-                    background: Item {}
+                    activeFocusOnTab: true
                     Accessible.name: placeholderText
+
+                    SystemPalette {
+                        id: system
+                    }
+
+                    Text {
+                        anchors.fill: parent
+                        leftPadding: field.leftPadding
+                        visible: field.length === 0 && field.preeditText.length === 0
+                        text: field.placeholderText
+                        textFormat: Text.PlainText
+                        font: field.font
+                        color: Theme.secondaryLabel
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
 
                     FocusRing {
                         activatesOnKeys: false
                     }
                 }
-                T.AbstractButton {
+                PlainButton {
                     id: ask
 
                     objectName: "askButton"
                     visible: vm.askButtonVisible
-                    // Tapping it must not take the focus from the field: a blank question keeps the field as it was.
-                    // Tab still reaches it.
-                    focusPolicy: Qt.TabFocus
-                    leftPadding: 12
-                    rightPadding: 12
-                    topPadding: 6
-                    bottomPadding: 6
-                    implicitWidth: askText.implicitWidth + leftPadding + rightPadding
-                    implicitHeight: askText.implicitHeight + topPadding + bottomPadding
+                    // Tapping it leaves the focus in the field: a blank question keeps the field as it was. Tab
+                    // still reaches it.
+                    implicitWidth: askText.implicitWidth + 24
+                    implicitHeight: askText.implicitHeight + 12
                     text: "问一问"
-                    Accessible.name: text
                     onClicked: vm.submit(field.text, "button")
 
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Theme.brandTeal
+                        opacity: ask.down ? 0.75 : 1
                     }
-
-                    contentItem: Text {
+                    Text {
                         id: askText
 
+                        x: 12
+                        y: 6
                         text: ask.text
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         font.bold: true
                         color: "white"
                     }
-                    background: Rectangle {
-                        radius: height / 2
-                        color: Theme.brandTeal
-                        opacity: ask.down ? 0.75 : 1
-                    }
-
-                    FocusRing {}
                 }
             }
         }
@@ -184,7 +196,7 @@ Item {
                     Repeater {
                         model: vm.hotKeywords
 
-                        T.AbstractButton {
+                        PlainButton {
                             id: chip
 
                             required property int index
@@ -192,37 +204,29 @@ Item {
 
                             objectName: "keywordChip"
                             // Reached by Tab; a tap leaves the focus where it was, as the ask button does.
-                            focusPolicy: Qt.TabFocus
-                            leftPadding: 12
-                            rightPadding: 12
-                            topPadding: 7
-                            bottomPadding: 7
-                            implicitWidth: chipText.implicitWidth + leftPadding + rightPadding
-                            implicitHeight: chipText.implicitHeight + topPadding + bottomPadding
-                            Accessible.name: keywordText
+                            implicitWidth: chipText.implicitWidth + 24
+                            implicitHeight: chipText.implicitHeight + 14
+                            text: keywordText
                             onClicked: vm.tapKeyword(index)
 
-                            HoverHandler {
-                                cursorShape: Qt.PointingHandCursor
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: height / 2
+                                color: Theme.withOpacity(Theme.brandMint, chip.down ? 0.35 : 0.22)
+                                border.width: 1
+                                border.color: Theme.withOpacity(Theme.brandTeal, 0.25)
                             }
-
-                            contentItem: Text {
+                            Text {
                                 id: chipText
 
+                                x: 12
+                                y: 7
                                 text: chip.keywordText
                                 textFormat: Text.PlainText
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
                                 color: Theme.ink
                             }
-                            background: Rectangle {
-                                radius: height / 2
-                                color: Theme.withOpacity(Theme.brandMint, chip.down ? 0.35 : 0.22)
-                                border.width: 1
-                                border.color: Theme.withOpacity(Theme.brandTeal, 0.25)
-                            }
-
-                            FocusRing {}
                         }
                     }
                 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quorvel.Ui
 
 // The title bar of a page: an optional back control at the leading end, the title in the middle, optional
@@ -23,33 +22,27 @@ Rectangle {
     implicitHeight: 52
     color: Theme.groupedBackground
 
-    T.AbstractButton {
+    PlainButton {
         id: back
 
         objectName: "backButton"
         anchors.left: parent.left
         anchors.leftMargin: 6
         anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: 44
-        implicitHeight: 44
+        width: 44
+        height: 44
         visible: bar.showsBack
-        Accessible.name: bar.backLabel
+        text: bar.backLabel
+        focusRing.outset: -2
+        focusRing.radius: 10
         onClicked: bar.backRequested()
 
-        contentItem: SymbolIcon {
+        SymbolIcon {
+            anchors.fill: parent
             symbol: "chevron.left"
             size: 30
             color: bar.tint
             opacity: back.down ? 0.5 : 1
-        }
-        background: Item {}
-
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
-        FocusRing {
-            outset: -2
-            radius: 10
         }
     }
 
