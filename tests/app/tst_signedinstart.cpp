@@ -118,10 +118,14 @@ private Q_SLOTS:
     }
 
     // The first frame (the shell, its tab bar, the home page with its search) is made without the controls
-    // module; the home tab's navigation stack, one of its controls, comes right after and takes the page.
+    // module, and without what it does not show (each text a font to prepare); the home tab's navigation
+    // stack, one of its controls, comes right after and takes the page.
     void firstFrameNeedsNoControls() {
         QVERIFY2(start(QStringLiteral("13800138302"), false), qPrintable(m_view->error()));
         QTRY_VERIFY_WITH_TIMEOUT(!m_atFirstFrame.isEmpty(), kWait);
+        for (const char *hidden : {"backButton", "pageTitle", "homeSaveButton", "homeCancelButton",
+                                   "askButton", "homeFallbackNote"})
+            QVERIFY2(!m_view->find(QString::fromLatin1(hidden)), hidden);
         const QStringList controls =
             m_atFirstFrame.filter(QRegularExpression("QtQuick/(Controls|Templates)"));
         QVERIFY2(controls.isEmpty(), qPrintable(controls.join(u' ')));

@@ -119,7 +119,7 @@ Item {
                         focusRing.radius: 10
                         onClicked: tabs.selectPosition(index)
 
-                        // Icon and title 2 points from the top.
+                        // Icon and title 2 points from the top; the tab on screen in the accent colour.
                         Column {
                             x: 4
                             y: 2
@@ -137,7 +137,6 @@ Item {
                                 text: tabButton.text
                                 textFormat: Text.PlainText
                                 font.pixelSize: 11
-                                font.bold: tabButton.checked
                                 color: tabButton.tint
                             }
                         }

@@ -100,13 +100,17 @@ FocusScope {
                     opacity: menuButton.down ? 0.5 : 1
                 }
             },
-            HomeBarButton {
-                objectName: "homeSaveButton"
-                visible: root.store.editing
-                text: root.texts.save
-                bold: true
-                enabled: !root.store.saving
-                onClicked: root.store.requestSave()
+            // "保存" and "取消" are made only while editing.
+            Loader {
+                active: root.store.editing
+
+                sourceComponent: HomeBarButton {
+                    objectName: "homeSaveButton"
+                    text: root.texts.save
+                    bold: true
+                    enabled: !root.store.saving
+                    onClicked: root.store.requestSave()
+                }
             }
         ]
 
@@ -134,14 +138,17 @@ FocusScope {
                 color: Theme.ink
             }
         }
-        HomeBarButton {
-            objectName: "homeCancelButton"
+        Loader {
             anchors.left: parent.left
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.store.editing
-            text: root.texts.cancel
-            onClicked: root.store.cancelEditing()
+            active: root.store.editing
+
+            sourceComponent: HomeBarButton {
+                objectName: "homeCancelButton"
+                text: root.texts.cancel
+                onClicked: root.store.cancelEditing()
+            }
         }
 
         // The menu is loaded by its file on the first press of its button and kept: named here as a type, it

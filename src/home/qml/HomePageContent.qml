@@ -158,15 +158,20 @@ PlainListView {
                 }
             }
 
-            Text {
-                objectName: "homeFallbackNote"
+            // Made only while the built-in layout is shown.
+            Loader {
                 Layout.fillWidth: true
-                visible: list.store.usedFallback
-                text: list.viewModel.texts.fallbackNote
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: 13
-                color: Theme.secondaryLabel
+                active: list.store.usedFallback
+                visible: active
+
+                sourceComponent: Text {
+                    objectName: "homeFallbackNote"
+                    text: list.viewModel.texts.fallbackNote
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 13
+                    color: Theme.secondaryLabel
+                }
             }
         }
     }

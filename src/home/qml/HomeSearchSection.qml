@@ -112,34 +112,38 @@ Item {
                         activatesOnKeys: false
                     }
                 }
-                PlainButton {
-                    id: ask
+                // Made only while there is something to ask.
+                Loader {
+                    active: vm.askButtonVisible
 
-                    objectName: "askButton"
-                    visible: vm.askButtonVisible
-                    // Tapping it leaves the focus in the field: a blank question keeps the field as it was. Tab
-                    // still reaches it.
-                    implicitWidth: askText.implicitWidth + 24
-                    implicitHeight: askText.implicitHeight + 12
-                    text: "问一问"
-                    onClicked: vm.submit(field.text, "button")
+                    sourceComponent: PlainButton {
+                        id: ask
 
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: height / 2
-                        color: Theme.brandTeal
-                        opacity: ask.down ? 0.75 : 1
-                    }
-                    Text {
-                        id: askText
+                        objectName: "askButton"
+                        // Tapping it leaves the focus in the field: a blank question keeps the field as it was.
+                        // Tab still reaches it.
+                        implicitWidth: askText.implicitWidth + 24
+                        implicitHeight: askText.implicitHeight + 12
+                        text: "问一问"
+                        onClicked: vm.submit(field.text, "button")
 
-                        x: 12
-                        y: 6
-                        text: ask.text
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        font.bold: true
-                        color: "white"
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: height / 2
+                            color: Theme.brandTeal
+                            opacity: ask.down ? 0.75 : 1
+                        }
+                        Text {
+                            id: askText
+
+                            x: 12
+                            y: 6
+                            text: ask.text
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            font.bold: true
+                            color: "white"
+                        }
                     }
                 }
             }

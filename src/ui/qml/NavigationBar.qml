@@ -22,41 +22,50 @@ Rectangle {
     implicitHeight: 52
     color: Theme.groupedBackground
 
-    PlainButton {
-        id: back
-
-        objectName: "backButton"
+    // The back control and the title are made only while they show: a root page's bar has neither, and an
+    // empty or hidden text still costs its font at the start.
+    Loader {
         anchors.left: parent.left
         anchors.leftMargin: 6
         anchors.verticalCenter: parent.verticalCenter
-        width: 44
-        height: 44
-        visible: bar.showsBack
-        text: bar.backLabel
-        focusRing.outset: -2
-        focusRing.radius: 10
-        onClicked: bar.backRequested()
+        active: bar.showsBack
 
-        SymbolIcon {
-            anchors.fill: parent
-            symbol: "chevron.left"
-            size: 30
-            color: bar.tint
-            opacity: back.down ? 0.5 : 1
+        sourceComponent: PlainButton {
+            id: back
+
+            objectName: "backButton"
+            width: 44
+            height: 44
+            text: bar.backLabel
+            focusRing.outset: -2
+            focusRing.radius: 10
+            onClicked: bar.backRequested()
+
+            SymbolIcon {
+                anchors.fill: parent
+                symbol: "chevron.left"
+                size: 30
+                color: bar.tint
+                opacity: back.down ? 0.5 : 1
+            }
         }
     }
 
-    Text {
-        objectName: "pageTitle"
+    Loader {
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width - 2 * Math.max(56, trailingRow.width + 16))
-        text: bar.title
-        textFormat: Text.PlainText
-        font.pixelSize: 17
-        font.weight: Font.DemiBold
-        color: bar.titleColor
-        elide: Text.ElideRight
-        horizontalAlignment: Text.AlignHCenter
+        active: bar.title.length > 0
+
+        sourceComponent: Text {
+            objectName: "pageTitle"
+            width: Math.min(implicitWidth, bar.width - 2 * Math.max(56, trailingRow.width + 16))
+            text: bar.title
+            textFormat: Text.PlainText
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            color: bar.titleColor
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+        }
     }
 
     Row {
