@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 
+#include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <algorithm>
@@ -38,6 +39,33 @@ constexpr qsizetype kHeaderSize = sizeof(kDrawingMagic) + kKeySize + 8;
 
 RoundedPicture::Picture::~Picture() = default;
 
+QSvgRenderer *RoundedPicture::Picture::renderer() const {
+    if (!m_renderer && isVector()) {
+        m_renderer = std::make_unique<QSvgRenderer>(vector);
+        if (!m_renderer->isValid())
+            m_renderer.reset();
+    }
+    return m_renderer.get();
+}
+
+QSizeF RoundedPicture::declaredSize(const QByteArray &svg) {
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd() && !reader.isStartElement())
+        reader.readNext();
+    if (!reader.isStartElement() || reader.name() != QLatin1String("svg"))
+        return {};
+    const auto length = [&](QLatin1String name) {
+        QStringView value = reader.attributes().value(name).trimmed();
+        if (value.endsWith(QLatin1String("px")))
+            value.chop(2);
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok && number > 0 ? number : 0.0;
+    };
+    const QSize size(qRound(length(QLatin1String("width"))), qRound(length(QLatin1String("height"))));
+    return size.isEmpty() ? QSizeF() : QSizeF(size);
+}
+
 std::shared_ptr<const RoundedPicture::Picture> RoundedPicture::picture(const QString &path) {
     if (path.isEmpty())
         return nullptr;
@@ -46,11 +74,13 @@ std::shared_ptr<const RoundedPicture::Picture> RoundedPicture::picture(const QSt
         return held;
     auto read = std::make_shared<Picture>();
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        read->svg = std::make_unique<QSvgRenderer>(path);
-        if (read->svg->isValid())
-            read->size = read->svg->defaultSize();
-        else
-            read->svg.reset();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            read->vector = file.readAll();
+        read->size = declaredSize(read->vector);
+        // Art that declares its size some other way is parsed now, for the size the parser gives it.
+        if (read->size.isEmpty() && read->renderer())
+            read->size = read->renderer()->defaultSize();
     } else {
         read->image = QImageReader(path).read();
         read->size = read->image.size();
@@ -159,11 +189,10 @@ void RoundedPicture::setDrawingCacheFolder(const QString &folder) {
 }
 
 QByteArray RoundedPicture::drawingKey(const QSize &pixels) const {
-    QFile art(localPath());
-    if (!art.open(QIODevice::ReadOnly))
+    if (!m_picture || !m_picture->isVector())
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(art.readAll());
+    hash.addData(m_picture->vector);
     hash.addData(QStringLiteral("%1x%2 %3x%4 fill=%5 radius=%6")
                      .arg(pixels.width())
                      .arg(pixels.height())
@@ -220,7 +249,8 @@ QImage RoundedPicture::rendered(qreal ratio) {
     const QSize pixels = (size() * ratio).toSize();
     if (!m_picture || pixels.isEmpty())
         return {};
-    const QByteArray key = m_picture->svg && !m_drawingCache.isEmpty() ? drawingKey(pixels) : QByteArray();
+    const QByteArray key =
+        m_picture->isVector() && !m_drawingCache.isEmpty() ? drawingKey(pixels) : QByteArray();
     QImage drawing = key.isEmpty() ? QImage() : cachedDrawing(key, pixels);
     if (drawing.isNull()) {
         drawing = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -269,10 +299,12 @@ void RoundedPicture::draw(QPainter *painter) const {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setClipRect(shown);
-    if (m_picture->svg)
-        m_picture->svg->render(painter, target);
-    else
+    if (m_picture->isVector()) {
+        if (QSvgRenderer *art = m_picture->renderer())
+            art->render(painter, target);
+    } else {
         painter->drawImage(target, m_picture->image);
+    }
     if (r > 0) {
         // The corners are cleared with an antialiased edge (a clip path would leave them jagged).
         QPainterPath outside;

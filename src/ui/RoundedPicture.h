@@ -60,13 +60,24 @@ public:
     // (size * ratio) pixels, premultiplied; null when there is nothing to show.
     QImage rendered(qreal ratio);
 
-    // A read picture: vector art, or a raster image for other formats.
+    // A read picture: vector art, or a raster image for other formats. Vector art is parsed on its first
+    // drawing: an item whose drawing comes from the cache needs only the size its file declares.
     struct Picture {
-        std::unique_ptr<QSvgRenderer> svg;
+        QByteArray vector; // the art's file, when it is vector art
         QImage image;
         QSizeF size; // natural size; empty when the file could not be read
+        bool isVector() const { return !vector.isEmpty(); }
+        // The parsed art; null when it is not vector art or does not parse.
+        QSvgRenderer *renderer() const;
+        bool parsed() const { return m_renderer != nullptr; }
         ~Picture();
+
+    private:
+        mutable std::unique_ptr<QSvgRenderer> m_renderer;
     };
+    // The size an SVG file's root element declares in plain numbers or pixels (its `width` and `height`,
+    // rounded as the art's parser rounds them); empty when it declares none that way.
+    static QSizeF declaredSize(const QByteArray &svg);
     // The picture of a file, read on first use and shared while anyone holds it; null when unreadable.
     static std::shared_ptr<const Picture> picture(const QString &path);
     // How many read pictures are held now.

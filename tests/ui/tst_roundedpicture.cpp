@@ -1,9 +1,11 @@
 #include "RoundedPicture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickWindow>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -49,6 +51,46 @@ private Q_SLOTS:
         file.write("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 100 50'>"
                    "<rect width='100' height='50' fill='#ff0000'/></svg>");
         return path;
+    }
+
+    void declaredSize_data() {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<QSizeF>("expected");
+        QTest::newRow("plain numbers") << QByteArray("<svg width='120' height='80'/>") << QSizeF(120, 80);
+        QTest::newRow("pixels, a prolog first")
+            << QByteArray("<?xml version='1.0'?><svg width='64px' height=' 32px '/>") << QSizeF(64, 32);
+        QTest::newRow("rounded as the parser rounds")
+            << QByteArray("<svg width='10.5' height='20.4'/>") << QSizeF(11, 20);
+        QTest::newRow("percent: left to the parser")
+            << QByteArray("<svg width='100%' height='50%'/>") << QSizeF();
+        QTest::newRow("view box only: left to the parser")
+            << QByteArray("<svg viewBox='0 0 10 10'/>") << QSizeF();
+        QTest::newRow("not svg") << QByteArray("<html width='1' height='1'/>") << QSizeF();
+        QTest::newRow("not xml") << QByteArray("\x89PNG") << QSizeF();
+    }
+    void declaredSize() {
+        QFETCH(QByteArray, svg);
+        QFETCH(QSizeF, expected);
+        QCOMPARE(RoundedPicture::declaredSize(svg), expected);
+    }
+
+    // Every picture the app ships has the size the parser would give it, without being parsed.
+    void shippedArtSizedWithoutParsing() {
+        int checked = 0;
+        QDirIterator files(QStringLiteral(QVL_TEST_DATA_DIR "/../../src"), {QStringLiteral("*.svg")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QSizeF declared = RoundedPicture::declaredSize(file.readAll());
+            QVERIFY2(!declared.isEmpty(), qPrintable(path));
+            QCOMPARE(declared, QSizeF(QSvgRenderer(path).defaultSize()));
+            const auto picture = RoundedPicture::picture(path);
+            QVERIFY(picture && !picture->parsed());
+            ++checked;
+        }
+        QVERIFY(checked > 10);
     }
 
     void readOnceAndFreedWithTheLastItem() {
@@ -169,9 +211,13 @@ private Q_SLOTS:
         QVERIFY2(largestDifference(drawn, expected) >= 0 && largestDifference(drawn, expected) <= 2,
                  qPrintable(QString::number(largestDifference(drawn, expected))));
 
+        // Drawn and stored: the next start finds the pixels and leaves the art unparsed.
+        firstStart.setSource(QUrl());
+        direct.setSource(QUrl());
         RoundedPicture nextStart;
         configure(nextStart, QStringLiteral("hero"));
         const QImage copied = painted(nextStart, size, scale);
+        QVERIFY(!RoundedPicture::picture(heroArt())->parsed());
         QVERIFY2(largestDifference(copied, expected) >= 0 && largestDifference(copied, expected) <= 2,
                  qPrintable(QString::number(largestDifference(copied, expected))));
         RoundedPicture::setDrawingCacheFolder(QString());

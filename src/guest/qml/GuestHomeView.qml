@@ -124,6 +124,7 @@ Item {
                             Layout.preferredWidth: 44
                             Layout.preferredHeight: 44
                             radius: 12
+                            drawingCache: "guest-brand"
                         }
                         Text {
                             text: "岚帆伴"

@@ -129,6 +129,7 @@ FocusScope {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
                 radius: 8
+                drawingCache: "home-brand"
             }
             Text {
                 text: root.texts.brand

@@ -9,6 +9,8 @@ Item {
     id: logo
 
     property real radius: 24
+    // Names the kept drawing of the mark (RoundedPicture.drawingCache), for a mark on the first frame.
+    property string drawingCache
     readonly property url source: Qt.resolvedUrl("assets/BrandLogo.svg")
     readonly property real r: Math.min(radius, width / 2, height / 2)
 
@@ -20,6 +22,7 @@ Item {
         source: logo.source
         fill: true
         radius: logo.r
+        drawingCache: logo.drawingCache
     }
 
     Rectangle {
