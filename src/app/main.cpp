@@ -4,14 +4,11 @@
 #include "QuorvelApp.h"
 #include "RenderBackend.h"
 
-#include "QmlModules.h"
 #include <QGuiApplication>
 
 #ifdef QVL_BENCH_PROBE
 #include "BenchProbe.h"
 #endif
-
-QVL_IMPORT_QML_MODULES()
 
 int main(int argc, char *argv[]) {
     MemoryPolicy::apply(); // before any thread, so that every heap keeps to it

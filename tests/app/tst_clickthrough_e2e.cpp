@@ -19,7 +19,6 @@
 #include "Platform.h"
 #include "PurchaseConfirmation.h"
 #include "QmlHarness.h"
-#include "QmlModules.h"
 #include "QuorvelApp.h"
 #include "RealNetwork.h"
 #include "RobotStore.h"
@@ -43,8 +42,6 @@
 
 #include <algorithm>
 #include <memory>
-
-QVL_IMPORT_QML_MODULES()
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "LocalService.h"
 #include "PageSuite.h"
 #include "QmlHarness.h"
-#include "QmlModules.h"
 #include "RootTabViewModel.h"
 #include "SettingsHostViewModel.h"
 #include "Theme.h"
@@ -22,8 +21,6 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
-
-QVL_IMPORT_QML_MODULES()
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "HomeInboxViewModel.h"
 #include "LocalService.h"
 #include "QmlHarness.h"
-#include "QmlModules.h"
 #include "RootTabViewModel.h"
 #include "SettingsHostViewModel.h"
 
@@ -17,8 +16,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-
-QVL_IMPORT_QML_MODULES()
 
 namespace {
 
