@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "AppSession.h"
+#include "RootViewModel.h"
 #include "SessionKeychain.h"
 #include "WindowPlacement.h"
 
@@ -15,9 +16,18 @@
 #include <QTranslator>
 #include <QUrl>
 
+namespace {
+const QUrl kMainFile(QStringLiteral("qrc:/qt/qml/Quorvel/App/Main.qml"));
+}
+
 QuorvelApp::QuorvelApp()
     : m_session(std::make_unique<AppSession>()), m_engine(makeEngine()),
+      // Reading the window's file and the modules it imports (Qt Quick's types first of all) goes on beside
+      // what the main thread still does before show(): the fonts.
+      m_mainFile(std::make_unique<QQmlComponent>(m_engine.get(), kMainFile, QQmlComponent::Asynchronous)),
       m_systemPalette(QGuiApplication::palette()) {
+    if (const QUrl screen = RootViewModel::fileOf(RootViewModel::decide(*m_session)); !screen.isEmpty())
+        m_screenFile = std::make_unique<QQmlComponent>(m_engine.get(), screen, QQmlComponent::Asynchronous);
     connect(m_session.get(), &AppSession::darkModeChanged, this, &QuorvelApp::applyColorScheme);
     applyColorScheme();
 }
@@ -70,6 +80,8 @@ std::unique_ptr<QQmlEngine> QuorvelApp::makeEngine() {
 // before the process ends.
 QuorvelApp::~QuorvelApp() {
     m_placement.reset(); // writes a placement still pending
+    m_mainFile.reset();
+    m_screenFile.reset();
     m_window.reset();
     m_engine.reset();
     m_session.reset();
@@ -87,7 +99,8 @@ bool QuorvelApp::show() {
         return false;
     }();
     Q_UNUSED(translated);
-    QQmlComponent main(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/App/Main.qml")));
+    // The same file again, synchronously: it waits for the loading begun in the constructor.
+    QQmlComponent main(m_engine.get(), kMainFile);
     // Qt dereferences a component that failed to load when it is asked for an object: check first.
     if (main.isReady())
         m_window.reset(qobject_cast<QQuickWindow *>(main.createWithInitialProperties(
@@ -97,6 +110,9 @@ bool QuorvelApp::show() {
             qWarning().noquote() << error.toString();
         return false;
     }
+    // The engine keeps what the two loads read; the components themselves are done with.
+    m_mainFile.reset();
+    m_screenFile.reset();
     QQuickWindow *window = m_window.get();
     // The window opens where the learner left it, and only then is shown.
     m_placement = std::make_unique<WindowPlacement>(window);

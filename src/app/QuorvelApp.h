@@ -9,6 +9,7 @@
 
 class Analytics;
 #include "AppSession.h"
+class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 class WindowPlacement;
@@ -49,6 +50,10 @@ private:
 
     std::unique_ptr<AppSession> m_session;
     std::unique_ptr<QQmlEngine> m_engine;
+    // The window's file and that of the first screen the session calls for, loading on the engine's loader
+    // thread from the moment the engine exists; show() takes them from there.
+    std::unique_ptr<QQmlComponent> m_mainFile;
+    std::unique_ptr<QQmlComponent> m_screenFile;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<WindowPlacement> m_placement;
     QPalette m_systemPalette;

@@ -30,6 +30,20 @@ RootViewModel::Screen RootViewModel::decide(const AppSession &session) {
     return Screen::MainGate;
 }
 
+QUrl RootViewModel::fileOf(Screen screen) {
+    switch (screen) {
+    case Screen::GuestHome:
+        return QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/Guest/GuestHomeView.qml"));
+    case Screen::ProfileBirth:
+        return QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/Onboarding/ProfileBirthView.qml"));
+    case Screen::MainGate:
+        return QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/App/MainGateView.qml"));
+    case Screen::Launch:
+        break;
+    }
+    return {};
+}
+
 void RootViewModel::update() {
     const Screen next = m_session ? decide(*m_session) : Screen::GuestHome;
     if (next == m_screen)

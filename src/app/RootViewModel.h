@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include "AppSession.h"
@@ -15,6 +16,8 @@ class RootViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AppSession *session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
+    // The file of the screen's view; empty for `Launch`.
+    Q_PROPERTY(QUrl screenFile READ screenFile NOTIFY screenChanged)
 
 public:
     enum class Screen { GuestHome, ProfileBirth, MainGate, Launch };
@@ -25,8 +28,12 @@ public:
     AppSession *session() const { return m_session; }
     void setSession(AppSession *session);
     Screen screen() const { return m_screen; }
+    QUrl screenFile() const { return fileOf(m_screen); }
 
     static Screen decide(const AppSession &session);
+    // Each screen is loaded by its file, not named in the root view as a type: naming them all would load
+    // every type of both the signed-out and the signed-in app before the first frame.
+    static QUrl fileOf(Screen screen);
 
 Q_SIGNALS:
     void sessionChanged();

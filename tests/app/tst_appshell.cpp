@@ -10,6 +10,7 @@
 #include "SlowSecretStore.h"
 #include "TestPlatform.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -42,6 +43,7 @@ private Q_SLOTS:
         QSignalSpy screens(&root, &RootViewModel::screenChanged);
         root.setSession(&session);
         QCOMPARE(root.screen(), RootViewModel::Screen::Launch);
+        QCOMPARE(root.screenFile(), QUrl());
         screens.clear();
 
         QVERIFY(Await::result(session.waitUntilLoaded()));
@@ -50,7 +52,30 @@ private Q_SLOTS:
         QCOMPARE(session.refreshToken(), QStringLiteral("rt-stored"));
         QCOMPARE(session.deviceId(), QStringLiteral("ios-kept"));
         QCOMPARE(root.screen(), RootViewModel::Screen::MainGate);
+        QCOMPARE(root.screenFile(), RootViewModel::fileOf(RootViewModel::Screen::MainGate));
         QCOMPARE(screens.count(), 1);
+    }
+
+    // Each screen's file is one of the app's own (the root view and the early load at start both use it).
+    void screenFilesExist_data() {
+        QTest::addColumn<RootViewModel::Screen>("screen");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("guest home") << RootViewModel::Screen::GuestHome << "GuestHomeView";
+        QTest::newRow("birth month") << RootViewModel::Screen::ProfileBirth << "ProfileBirthView";
+        QTest::newRow("main gate") << RootViewModel::Screen::MainGate << "MainGateView";
+    }
+    void screenFilesExist() {
+        QFETCH(RootViewModel::Screen, screen);
+        QFETCH(QString, view);
+        const QUrl file = RootViewModel::fileOf(screen);
+        QCOMPARE(file.fileName(), view + QStringLiteral(".qml"));
+        // qrc:/qt/qml/Quorvel/<Module>/<View>.qml, from src/<module>/qml/ (this suite links no module's
+        // files).
+        const QStringList parts = file.path().split(u'/', Qt::SkipEmptyParts);
+        QCOMPARE(parts.mid(0, 3), QStringList({"qt", "qml", "Quorvel"}));
+        const QString source = QStringLiteral(QVL_TEST_DATA_DIR "/../../src/") + parts.value(3).toLower() +
+                               QStringLiteral("/qml/") + file.fileName();
+        QVERIFY2(QFile::exists(source), qPrintable(source));
     }
 
     void tabsAreMadeOnFirstVisit_data() {

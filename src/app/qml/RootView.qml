@@ -17,18 +17,13 @@ Item {
         session: root.session
     }
 
-    // Each screen is loaded by its file, not named here as a type: naming all three would make the engine load
-    // every type of both the signed-out and the signed-in app (the tab shell and all its tabs' views) before the
-    // first frame, whichever screen the session asks for.
+    // Each screen is loaded by its file (the model names it), not named here as a type.
     function showScreen() {
         // Launch: nothing yet, the window's own background until the session has read its secrets.
         if (model.screen === RootViewModel.Launch)
             screen.source = "";
         else
-            screen.setSource(model.screen === RootViewModel.GuestHome ? "qrc:/qt/qml/Quorvel/Guest/GuestHomeView.qml"
-                           : model.screen === RootViewModel.ProfileBirth
-                             ? "qrc:/qt/qml/Quorvel/Onboarding/ProfileBirthView.qml"
-                             : "MainGateView.qml", { "session": root.session });
+            screen.setSource(model.screenFile, { "session": root.session });
     }
 
     Connections {
