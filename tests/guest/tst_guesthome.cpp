@@ -127,23 +127,34 @@ struct LoadRecorder : QQmlAbstractUrlInterceptor {
     }
 };
 
-// The guest home made by `engine` for `session`, filling a 1100 x 760 `window` (not shown yet); null with
-// `error` set when it cannot be made.
-std::unique_ptr<QObject> placeGuestHome(QQmlEngine &engine, AppSession &session, QQuickWindow &window,
-                                        QString *error) {
-    QQmlComponent component(&engine, QmlHarness::moduleUrl(QStringLiteral("GuestHomeView")));
-    std::unique_ptr<QObject> object(
-        component.createWithInitialProperties({{"session", QVariant::fromValue(&session)}}));
-    auto *view = qobject_cast<QQuickItem *>(object.get());
-    if (!view) {
-        *error = component.errorString();
-        return nullptr;
+// The guest home of a session of its own, filling a 1100 x 760 window (not shown yet). Made after the
+// test's platform, so that the session uses it.
+struct GuestPage {
+    AppSession session;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QQuickItem *view = nullptr;
+    QString error;
+
+    // Makes the page, its engine's loads seen by `recorder` when given; false with `error` set when it
+    // cannot be made.
+    bool place(QQmlAbstractUrlInterceptor *recorder = nullptr) {
+        if (recorder)
+            engine.addUrlInterceptor(recorder);
+        QQmlComponent component(&engine, QmlHarness::moduleUrl(QStringLiteral("GuestHomeView")));
+        object.reset(component.createWithInitialProperties({{"session", QVariant::fromValue(&session)}}));
+        view = qobject_cast<QQuickItem *>(object.get());
+        if (!view) {
+            error = component.errorString();
+            return false;
+        }
+        window.resize(1100, 760);
+        view->setParentItem(window.contentItem());
+        view->setSize(window.size());
+        return true;
     }
-    window.resize(1100, 760);
-    view->setParentItem(window.contentItem());
-    view->setSize(window.size());
-    return object;
-}
+};
 
 } // namespace
 
@@ -595,13 +606,10 @@ private Q_SLOTS:
     void belowTheFoldComesAfterTheFirstFrame() {
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
-        AppSession session;
-        QQmlEngine engine;
-        QQuickWindow window;
-        QString error;
-        const std::unique_ptr<QObject> object = placeGuestHome(engine, session, window, &error);
-        auto *view = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(view, qPrintable(error));
+        GuestPage home;
+        QVERIFY2(home.place(), qPrintable(home.error));
+        QQuickItem *view = home.view;
+        QQuickWindow &window = home.window;
         QVERIFY(findItem(view, QStringLiteral("featureCard3")));
         QVERIFY(!findItem(view, QStringLiteral("safetySection")));
         QVERIFY(!findItem(view, QStringLiteral("footerHotline")));
@@ -646,14 +654,10 @@ private Q_SLOTS:
         LoadRecorder recorder;
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
-        AppSession session;
-        QQmlEngine engine;
-        engine.addUrlInterceptor(&recorder);
-        QQuickWindow window;
-        QString error;
-        const std::unique_ptr<QObject> object = placeGuestHome(engine, session, window, &error);
-        auto *view = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(view, qPrintable(error));
+        GuestPage home;
+        QVERIFY2(home.place(&recorder), qPrintable(home.error));
+        QQuickItem *view = home.view;
+        QQuickWindow &window = home.window;
         const QStringList controls = recorder.urls.filter(QRegularExpression("QtQuick/(Controls|Templates)"));
         QVERIFY2(controls.isEmpty(), qPrintable(controls.join(u' ')));
         QVERIFY(recorder.urls.filter(QRegularExpression("GuestMenu|GuestHomeLowerPart")).isEmpty());
@@ -672,7 +676,7 @@ private Q_SLOTS:
         QObject *menu = view->findChild<QObject *>(QStringLiteral("pageMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
-        engine.removeUrlInterceptor(&recorder);
+        home.engine.removeUrlInterceptor(&recorder);
     }
 
     // The card for a link nothing could open is made only while it shows, with the number to copy.
@@ -681,13 +685,9 @@ private Q_SLOTS:
         TestPlatform platform;
         LinkRecorder links;
         links.succeed = false;
-        AppSession session;
-        QQmlEngine engine;
-        QQuickWindow window;
-        QString error;
-        const std::unique_ptr<QObject> object = placeGuestHome(engine, session, window, &error);
-        auto *view = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(view, qPrintable(error));
+        GuestPage home;
+        QVERIFY2(home.place(), qPrintable(home.error));
+        QQuickItem *view = home.view;
         QVERIFY(!findItem(view, QStringLiteral("linkFallbackCard")));
 
         auto *vm = view->property("viewModel").value<GuestHomeViewModel *>();
@@ -709,14 +709,10 @@ private Q_SLOTS:
         TestPlatform platform;
         platform.transport->on("GET", LearningAPIClient::chaptersPath,
                                FakeTransport::Reply::json(200, R"({"items":[]})"));
-        AppSession session;
-        QQmlEngine engine;
-        engine.addUrlInterceptor(&recorder);
-        QQuickWindow window;
-        QString error;
-        const std::unique_ptr<QObject> object = placeGuestHome(engine, session, window, &error);
-        auto *view = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(view, qPrintable(error));
+        GuestPage home;
+        QVERIFY2(home.place(&recorder), qPrintable(home.error));
+        QQuickItem *view = home.view;
+        QQuickWindow &window = home.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(recorder.loaded(QStringLiteral("GuestHomeView.qml")));
@@ -756,7 +752,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(close, "clicked");
         QTRY_VERIFY(!vm->showLogin());
         QTRY_VERIFY(!sheet("loginCover"));
-        engine.removeUrlInterceptor(&recorder);
+        home.engine.removeUrlInterceptor(&recorder);
     }
 
     void viewWiring() {
@@ -768,13 +764,10 @@ private Q_SLOTS:
         platform.transport->on(
             "GET", LearningAPIClient::chaptersPath + QStringLiteral("/c1/points"),
             FakeTransport::Reply::json(200, R"({"items":[{"code":"k1","name":"正数和负数"}]})"));
-        AppSession session;
-        QQmlEngine engine;
-        QQuickWindow window;
-        QString error;
-        const std::unique_ptr<QObject> object = placeGuestHome(engine, session, window, &error);
-        auto *view = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(view, qPrintable(error));
+        GuestPage home;
+        QVERIFY2(home.place(), qPrintable(home.error));
+        QQuickItem *view = home.view;
+        QQuickWindow &window = home.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *vm = view->property("viewModel").value<GuestHomeViewModel *>();

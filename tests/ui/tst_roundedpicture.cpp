@@ -13,6 +13,37 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// Turns every stored pixel of a kept drawing blue, to tell them from a new drawing.
+bool markStoredPixelsBlue(const QString &entry) {
+    QFile file(entry);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 header = 36;
+    QByteArray pixels = file.readAll().mid(header);
+    for (qsizetype i = 0; i + 3 < pixels.size(); i += 4)
+        qToUnaligned<quint32>(qToLittleEndian<quint32>(0xff0000ffu), pixels.data() + i);
+    return file.seek(header) && file.write(pixels) == pixels.size();
+}
+
+// A picture filling 60 x 40 in a 120 x 120 window, its drawing kept as "art".
+struct ShownArt {
+    QQuickWindow window;
+    RoundedPicture art{window.contentItem()};
+    explicit ShownArt(const QUrl &source) {
+        window.resize(120, 120);
+        art.setSource(source);
+        art.setFill(true);
+        art.setDrawingCache(QStringLiteral("art"));
+        art.setSize(QSizeF(60, 40));
+        window.show();
+    }
+    QRgb shown(const QPoint &at) { return window.grabWindow().pixel(at); }
+};
+
+} // namespace
+
 class TestRoundedPicture : public QObject {
     Q_OBJECT
 
@@ -240,23 +271,13 @@ private Q_SLOTS:
             return painted(item, size, 1.0);
         };
         // Turns every stored pixel blue.
-        const auto markEntry = [&] {
-            QFile file(entry);
-            if (!file.open(QIODevice::ReadWrite))
-                return false;
-            const qint64 header = 36;
-            QByteArray pixels = file.readAll().mid(header);
-            for (qsizetype i = 0; i + 3 < pixels.size(); i += 4)
-                qToUnaligned<quint32>(qToLittleEndian<quint32>(0xff0000ffu), pixels.data() + i);
-            return file.seek(header) && file.write(pixels) == pixels.size();
-        };
         const QSizeF size(60, 40);
         QCOMPARE(qRed(paintedWithCache(size).pixel(10, 10)), 255);
-        QVERIFY(markEntry());
+        QVERIFY(markStoredPixelsBlue(entry));
         QCOMPARE(paintedWithCache(size).pixel(10, 10), qRgb(0, 0, 255)); // the stored pixels
 
         QCOMPARE(paintedWithCache(QSizeF(61, 40)).pixel(10, 10), qRgb(255, 0, 0)); // another size
-        QVERIFY(markEntry());
+        QVERIFY(markStoredPixelsBlue(entry));
         QFile changed(art);
         QVERIFY(changed.open(QIODevice::WriteOnly));
         changed.write("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 100 50'>"
@@ -273,53 +294,29 @@ private Q_SLOTS:
     }
 
     // In a window the scene graph shows the item's drawing: drawn again when its size or cut changes, and on
-    // a later start the stored pixels (marked blue here to tell them from a new drawing) as the file holds
-    // them.
+    // a later start the stored pixels (marked blue) as the file holds them.
     void shownInAWindow() {
         QTemporaryDir cache;
         RoundedPicture::setDrawingCacheFolder(cache.path());
         QTemporaryDir dir;
         const QUrl source = QUrl::fromLocalFile(solidSvg(dir, QStringLiteral("e.svg")));
-        const auto shown = [](QQuickWindow &window, const QPoint &at) {
-            return window.grabWindow().pixel(at);
-        };
         {
-            QQuickWindow window;
-            window.resize(120, 120);
-            RoundedPicture art(window.contentItem());
-            art.setSource(source);
-            art.setFill(true);
-            art.setDrawingCache(QStringLiteral("art"));
-            art.setSize(QSizeF(60, 40));
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QCOMPARE(shown(window, QPoint(30, 20)), qRgb(255, 0, 0));
-            QCOMPARE(shown(window, QPoint(90, 20)), window.color().rgb());
-            art.setSize(QSizeF(110, 40));
-            QCOMPARE(shown(window, QPoint(90, 20)), qRgb(255, 0, 0));
-            art.setRadius(20);
-            QCOMPARE(shown(window, QPoint(1, 1)), window.color().rgb());
+            ShownArt first(source);
+            QVERIFY(QTest::qWaitForWindowExposed(&first.window));
+            QCOMPARE(first.shown(QPoint(30, 20)), qRgb(255, 0, 0));
+            QCOMPARE(first.shown(QPoint(90, 20)), first.window.color().rgb());
+            first.art.setSize(QSizeF(110, 40));
+            QCOMPARE(first.shown(QPoint(90, 20)), qRgb(255, 0, 0));
+            first.art.setRadius(20);
+            QCOMPARE(first.shown(QPoint(1, 1)), first.window.color().rgb());
         }
-        QFile entry(cache.filePath(QStringLiteral("art.drawing")));
-        QVERIFY(entry.open(QIODevice::ReadWrite));
-        const qint64 header = 36;
-        QByteArray pixels = entry.readAll().mid(header);
-        QCOMPARE(pixels.size(), 60 * 40 * 4);
-        for (qsizetype i = 0; i + 3 < pixels.size(); i += 4)
-            qToUnaligned<quint32>(qToLittleEndian<quint32>(0xff0000ffu), pixels.data() + i);
-        QVERIFY(entry.seek(header) && entry.write(pixels) == pixels.size());
-        entry.close();
+        const QString entry = cache.filePath(QStringLiteral("art.drawing"));
+        QCOMPARE(QFileInfo(entry).size(), 36 + 60 * 40 * 4);
+        QVERIFY(markStoredPixelsBlue(entry));
         {
-            QQuickWindow window;
-            window.resize(120, 120);
-            RoundedPicture art(window.contentItem());
-            art.setSource(source);
-            art.setFill(true);
-            art.setDrawingCache(QStringLiteral("art"));
-            art.setSize(QSizeF(60, 40));
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QCOMPARE(shown(window, QPoint(30, 20)), qRgb(0, 0, 255));
+            ShownArt next(source);
+            QVERIFY(QTest::qWaitForWindowExposed(&next.window));
+            QCOMPARE(next.shown(QPoint(30, 20)), qRgb(0, 0, 255));
         }
         RoundedPicture::setDrawingCacheFolder(QString());
     }
