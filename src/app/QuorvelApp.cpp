@@ -118,7 +118,11 @@ bool QuorvelApp::show() {
     m_placement = std::make_unique<WindowPlacement>(window);
     m_placement->show();
     Q_EMIT windowShown(window);
-    startUp(m_session.get(), &Analytics::shared());
+    // The start's calls to the service wait for the window's first frame: their answers, arriving while that
+    // frame is still being made, would be handled first and hold it up.
+    connect(
+        window, &QQuickWindow::frameSwapped, this, [this] { startUp(m_session.get(), &Analytics::shared()); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     return true;
 }
 

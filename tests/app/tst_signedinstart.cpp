@@ -6,6 +6,7 @@
 #include "AppFonts.h"
 #include "Await.h"
 #include "HomeLayoutStore.h"
+#include "HomePage.h"
 #include "LocalService.h"
 #include "MainGateViewModel.h"
 #include "PurchaseConfirmation.h"
@@ -71,6 +72,8 @@ class TestSignedInStart : public QObject {
     std::unique_ptr<QmlHarness::View> m_view;
     std::unique_ptr<QmlHarness::WarningGuard> m_warnings;
     QStringList m_atFirstFrame;
+    // Whether the youth guard or the home layout had asked the service anything by then.
+    bool m_askedBeforeFirstFrame = false;
 
     // The app's root view on an account past its first run, recording the files it loads; `rest` has the
     // server call a rest before the start.
@@ -88,8 +91,13 @@ class TestSignedInStart : public QObject {
         QObject::connect(
             &m_view->window(), &QQuickWindow::frameSwapped, &m_view->window(),
             [this] {
-                if (m_atFirstFrame.isEmpty() && m_view->find(QStringLiteral("homeGrid")))
+                if (m_atFirstFrame.isEmpty() && m_view->find(QStringLiteral("homeGrid"))) {
                     m_atFirstFrame = m_files.urls;
+                    const auto *home = m_view->root()->findChild<HomeLayoutViewModel *>();
+                    m_askedBeforeFirstFrame =
+                        (gate() && gate()->youth()->isStarted()) ||
+                        (home && const_cast<HomeLayoutViewModel *>(home)->store()->loading());
+                }
             },
             Qt::DirectConnection);
         m_warnings = std::make_unique<QmlHarness::WarningGuard>();
@@ -130,6 +138,9 @@ private Q_SLOTS:
             m_atFirstFrame.filter(QRegularExpression("QtQuick/(Controls|Templates)"));
         QVERIFY2(controls.isEmpty(), qPrintable(controls.join(u' ')));
         QVERIFY(!m_atFirstFrame.filter(QStringLiteral("HomeSearchSection.qml")).isEmpty());
+        // The service is asked once that frame is on screen: its answers would have held the frame up.
+        QVERIFY(!m_askedBeforeFirstFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(gate()->youth()->isStarted(), kWait);
 
         QQuickItem *home = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((home = m_view->find(QStringLiteral("homeStack"), true)), kWait);

@@ -1,6 +1,7 @@
 import QtQuick
 import Quorvel.Core
 import Quorvel.Platform
+import Quorvel.Ui
 import Quorvel.Membership
 import Quorvel.Onboarding
 
@@ -19,7 +20,11 @@ Item {
         session: gate.session
     }
 
-    Component.onCompleted: vm.appear()
+    // The guard and the gate ask the service once the first frame with the shell is on screen: answers handled
+    // before it would hold that frame up.
+    AfterFirstFrame {
+        onReachedChanged: vm.appear()
+    }
     Component.onDestruction: vm.disappear()
 
     RootTabView {

@@ -63,11 +63,13 @@ FocusScope {
     }
 
     // On screen: shown in a window (the tab selected, nothing pushed over it). Each coming on screen loads
-    // the layout again; going off screen drops the loads under way.
-    property bool ready: false
-    readonly property bool onScreen: ready && visible && Window.window !== null
+    // the layout again; going off screen drops the loads under way. The first load waits for the page's first
+    // frame: the answer, handled while that frame is still being made, would hold it up.
+    AfterFirstFrame {
+        id: firstFrame
+    }
+    readonly property bool onScreen: firstFrame.reached && visible && Window.window !== null
     onOnScreenChanged: onScreen ? vm.appear() : vm.disappear()
-    Component.onCompleted: Qt.callLater(() => { root.ready = true })
 
     Rectangle {
         anchors.fill: parent
