@@ -79,7 +79,7 @@ FrameDemand avatarDemand(RobotMood mood, bool reduceMotion) {
     case RobotMood::Thinking:
         return FrameDemand::Full;
     case RobotMood::Waving:
-        return reduceMotion ? FrameDemand::BlinkEdges : FrameDemand::Full;
+        return reduceMotion ? FrameDemand::BlinkEdges : FrameDemand::Wave;
     case RobotMood::Idle:
         break;
     }
@@ -104,6 +104,8 @@ int nextFrameDelayMs(FrameDemand demand, const FrameContext &context, double t) 
         return int(std::lround(secondsToBlinkEdge(t) * 1000)) + 1;
     case FrameDemand::Idle:
         return kIdleFrameMs;
+    case FrameDemand::Wave:
+        return kWaveFrameMs;
     case FrameDemand::Full:
         return kFullFrameMs;
     }

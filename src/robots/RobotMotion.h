@@ -38,9 +38,10 @@ struct Values {
 Values avatar(double t, RobotMood mood, bool reduceMotion);
 
 // The waving arm is drawn at one of kWavePhases evenly spaced moments of its swing (a swing, sin(8t), lasts
-// pi/4 s): a frame shows the phase nearest to its moment, about one frame of the full rate apart. A swing
-// is then a few pictures, each drawn once and shown again, rather than a new drawing on every frame.
-constexpr int kWavePhases = 24;
+// pi/4 s): a frame shows the phase nearest to its moment, a new one every 65 ms (kWaveFrameMs). A swing is
+// then a few pictures, each drawn once and shown again, rather than a new drawing on every frame; at this
+// pace the arm's sweep reads as smooth as at the full rate, for half the frames.
+constexpr int kWavePhases = 12;
 // The phase of the moment t, 0 to kWavePhases - 1.
 int wavePhase(double t);
 // The arm's pose at the moment t: the swing passes every pose but its two ends twice (on the way up and on
@@ -61,12 +62,13 @@ enum class FrameDemand {
     Still,      // nothing changes over time
     BlinkEdges, // only the blink changes: a redraw as the eyes close and as they open
     Idle,       // slow motion (the bob, the star's turn): a reduced rate is enough
-    Full,       // talking, thinking or waving: the full rate
+    Wave,       // a waving arm: a new pose of its swing at the wave rate
+    Full,       // talking or thinking: the full rate
 };
 
-// What changes over time for an avatar in a mood: speaking, thinking and waving move at the full rate (the
-// mouth and the glow move also when motion is reduced); otherwise the idle bob, or with reduced motion (or a
-// waving arm held still by it) only the blink.
+// What changes over time for an avatar in a mood: speaking and thinking move at the full rate (the mouth and
+// the glow move also when motion is reduced), a waving arm at the wave rate; otherwise the idle bob, or with
+// reduced motion (or a waving arm held still by it) only the blink.
 FrameDemand avatarDemand(RobotMood mood, bool reduceMotion);
 
 // Where the frame clock's item is.
@@ -77,10 +79,12 @@ struct FrameContext {
     bool windowActive = false; // the window has the focus
 };
 
-// Milliseconds between redraws for a demand at the full and the idle rate. The idle rate is a whole multiple
-// of the full one, so that slow and full motion on one screen redraw in the same frames. The idle motion
-// moves the figure by well under a pixel from one of its frames to the next.
+// Milliseconds between redraws for a demand at the full, the wave and the idle rate. Each is a whole
+// multiple of the full one, so that motion at different rates on one screen redraws in the same frames. The
+// idle motion moves the figure by well under a pixel from one of its frames to the next; the wave rate is one
+// phase of the arm's swing (pi/4 s / kWavePhases, 65.4 ms).
 constexpr int kFullFrameMs = 33;               // ~30 fps
+constexpr int kWaveFrameMs = 2 * kFullFrameMs; // ~15 fps
 constexpr int kIdleFrameMs = 3 * kFullFrameMs; // ~10 fps
 
 // The next redraw: how many milliseconds after time t (seconds) the item should redraw, or -1 for never

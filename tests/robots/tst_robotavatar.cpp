@@ -151,14 +151,15 @@ private Q_SLOTS:
     void wavePhases_data() {
         QTest::addColumn<double>("t");
         QTest::addColumn<int>("phase");
-        const double step = 2 * M_PI / (8 * RobotMotion::kWavePhases);
+        const int n = RobotMotion::kWavePhases;
+        const double step = 2 * M_PI / (8 * n);
         QTest::newRow("start of a swing") << 0.0 << 0;
         QTest::newRow("just under half a phase") << 0.49 * step << 0;
         QTest::newRow("just over half a phase") << 0.51 * step << 1;
-        QTest::newRow("last phase") << 23 * step << 23;
-        QTest::newRow("next swing") << (24 + 5) * step << 5;
+        QTest::newRow("last phase") << (n - 1) * step << n - 1;
+        QTest::newRow("next swing") << (n + 5) * step << 5;
         QTest::newRow("today") << 8.2e8 + 7 * step << RobotMotion::wavePhase(8.2e8) + 7;
-        QTest::newRow("before the reference date") << -3 * step << 21;
+        QTest::newRow("before the reference date") << -3 * step << n - 3;
     }
     void wavePhases() {
         QFETCH(double, t);
@@ -176,6 +177,8 @@ private Q_SLOTS:
             QCOMPARE(RobotMotion::wavePose(at) == RobotMotion::wavePose(t), alike);
         }
         QVERIFY(std::abs(RobotMotion::wavePose(t)) <= RobotMotion::kWavePhases / 4);
+        // A frame at the wave rate shows the next phase: the clock keeps pace with the swing.
+        QVERIFY(std::abs(step * 1000 - RobotMotion::kWaveFrameMs) < 1);
     }
 
     void mouthMovesOnlyWhileSpeaking_data() {
@@ -669,6 +672,8 @@ private Q_SLOTS:
         qInfo("the next second: %lld frames, the arm drew %d times", qint64(frames.size()),
               item.partPaints - part - partFrames);
         QVERIFY2(frames.size() >= 5, "the arm stopped moving");
+        QVERIFY2(frames.size() <= 1000 / RobotMotion::kWaveFrameMs + 2,
+                 "the arm moved faster than its poses change");
         QVERIFY2(item.partPaints - part <= RobotMotion::kWavePhases / 2 + 1,
                  "the arm was painted again for a pose");
         const int waved = item.nodeUpdates;
@@ -692,7 +697,7 @@ private Q_SLOTS:
             << int(RobotMood::Speaking) << true << int(D::Full);
         QTest::newRow("thinking, reduced: the glow still pulses")
             << int(RobotMood::Thinking) << true << int(D::Full);
-        QTest::newRow("waving") << int(RobotMood::Waving) << false << int(D::Full);
+        QTest::newRow("waving: the arm's rate") << int(RobotMood::Waving) << false << int(D::Wave);
         QTest::newRow("waving, reduced: the arm is held")
             << int(RobotMood::Waving) << true << int(D::BlinkEdges);
     }
@@ -714,6 +719,9 @@ private Q_SLOTS:
         using D = RobotMotion::FrameDemand;
         QTest::newRow("full rate") << int(D::Full) << false << true << true << true << 10.0 << 33;
         QTest::newRow("idle rate") << int(D::Idle) << false << true << true << true << 10.0 << 99;
+        QTest::newRow("wave rate") << int(D::Wave) << false << true << true << true << 10.0 << 66;
+        QTest::newRow("wave, window inactive")
+            << int(D::Wave) << false << true << true << false << 10.0 << -1;
         QTest::newRow("still") << int(D::Still) << false << true << true << true << 10.0 << -1;
         QTest::newRow("pinned") << int(D::Full) << true << true << true << true << 10.0 << -1;
         QTest::newRow("item hidden") << int(D::Full) << false << false << true << true << 10.0 << -1;
