@@ -38,9 +38,9 @@ struct Values {
 Values avatar(double t, RobotMood mood, bool reduceMotion);
 
 // The waving arm is drawn at one of kWavePhases evenly spaced moments of its swing (a swing, sin(8t), lasts
-// pi/4 s): a frame shows the phase nearest to its moment, a new one every 65 ms (kWaveFrameMs). A swing is
-// then a few pictures, each drawn once and shown again, rather than a new drawing on every frame; at this
-// pace the arm's sweep reads as smooth as at the full rate, for half the frames.
+// pi/4 s): a frame shows the phase nearest to its moment, a new one about every wave frame (kWaveFrameMs). A
+// swing is then a few pictures, each drawn once and shown again, rather than a new drawing on every frame, at
+// half the frames of the full rate.
 constexpr int kWavePhases = 12;
 // The phase of the moment t, 0 to kWavePhases - 1.
 int wavePhase(double t);

@@ -12,7 +12,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
-
 #include <QXmlStreamReader>
 #include <QtEndian>
 

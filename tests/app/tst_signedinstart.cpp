@@ -93,10 +93,9 @@ class TestSignedInStart : public QObject {
             [this] {
                 if (m_atFirstFrame.isEmpty() && m_view->find(QStringLiteral("homeGrid"))) {
                     m_atFirstFrame = m_files.urls;
-                    const auto *home = m_view->root()->findChild<HomeLayoutViewModel *>();
+                    auto *home = m_view->root()->findChild<HomeLayoutViewModel *>();
                     m_askedBeforeFirstFrame =
-                        (gate() && gate()->youth()->isStarted()) ||
-                        (home && const_cast<HomeLayoutViewModel *>(home)->store()->loading());
+                        (gate() && gate()->youth()->isStarted()) || (home && home->store()->loading());
                 }
             },
             Qt::DirectConnection);
