@@ -43,6 +43,17 @@ bool sendsThroughSocket(const EarlyFacts &facts);
 // Applies the transfer. Call before the QGuiApplication exists.
 void prepare();
 
+// Asks for a send buffer of `bytes` on the socket `fd`; returns the size the system granted (it caps the
+// request at net.core.wmem_max and doubles it for its own bookkeeping), or -1.
+int widenSendBuffer(int fd, int bytes);
+
+// Where the frames go through the X connection's socket, asks for a send buffer that holds a whole frame of
+// the largest screen. Qt writes a frame that repaints the window (the first one, a new page) as one request,
+// and with the default buffer (about 200 KB) waits for the server to read each part before writing the
+// next: some fifteen waits for the first frame of an 1100 x 760 window. Call once the QGuiApplication
+// exists.
+void widenTransfer();
+
 // Decides and applies the choice. Call after the QGuiApplication exists and before any window is made.
 // Probing OpenGL (a throwaway context) happens only when a render node exists.
 Choice apply();
