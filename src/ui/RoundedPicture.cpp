@@ -177,6 +177,28 @@ void RoundedPicture::setDrawingCache(const QString &name) {
     redraw();
 }
 
+QVariantList RoundedPicture::shade() const {
+    QVariantList stops;
+    for (const QGradientStop &stop : m_shade)
+        stops.append(
+            QVariantMap{{QStringLiteral("position"), stop.first}, {QStringLiteral("color"), stop.second}});
+    return stops;
+}
+
+void RoundedPicture::setShade(const QVariantList &stops) {
+    QGradientStops shade;
+    for (const QVariant &stop : stops) {
+        const QVariantMap entry = stop.toMap();
+        shade.append({std::clamp(entry.value(QStringLiteral("position")).toReal(), 0.0, 1.0),
+                      entry.value(QStringLiteral("color")).value<QColor>()});
+    }
+    if (shade == m_shade)
+        return;
+    m_shade = shade;
+    Q_EMIT shadeChanged();
+    redraw();
+}
+
 QString RoundedPicture::drawingCacheFolder() {
     if (!cacheFolderOverride().isEmpty())
         return cacheFolderOverride();
@@ -192,6 +214,9 @@ QByteArray RoundedPicture::drawingKey(const QSize &pixels) const {
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(m_picture->vector);
+    for (const QGradientStop &stop : m_shade)
+        hash.addData(
+            QStringLiteral("shade %1 %2 ").arg(stop.first, 0, 'g', 10).arg(stop.second.rgba64()).toUtf8());
     hash.addData(QStringLiteral("%1x%2 %3x%4 fill=%5 radius=%6")
                      .arg(pixels.width())
                      .arg(pixels.height())
@@ -246,10 +271,10 @@ void RoundedPicture::storeDrawing(const QByteArray &key, const QImage &drawing) 
 
 QImage RoundedPicture::rendered(qreal ratio) {
     const QSize pixels = (size() * ratio).toSize();
-    if (!m_picture || pixels.isEmpty())
+    if ((!m_picture && m_shade.isEmpty()) || pixels.isEmpty())
         return {};
     const QByteArray key =
-        m_picture->isVector() && !m_drawingCache.isEmpty() ? drawingKey(pixels) : QByteArray();
+        m_picture && m_picture->isVector() && !m_drawingCache.isEmpty() ? drawingKey(pixels) : QByteArray();
     QImage drawing = key.isEmpty() ? QImage() : cachedDrawing(key, pixels);
     if (drawing.isNull()) {
         drawing = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -288,7 +313,8 @@ QSGNode *RoundedPicture::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
 }
 
 void RoundedPicture::draw(QPainter *painter) const {
-    const QRectF target = placement(m_naturalSize, size(), m_fill);
+    const QRectF target =
+        m_picture ? placement(m_naturalSize, size(), m_fill) : QRectF(QPointF(0, 0), size());
     const QRectF shown = QRectF(QPointF(0, 0), size()).intersected(target);
     if (shown.isEmpty())
         return;
@@ -298,11 +324,16 @@ void RoundedPicture::draw(QPainter *painter) const {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setClipRect(shown);
-    if (m_picture->isVector()) {
+    if (m_picture && m_picture->isVector()) {
         if (QSvgRenderer *art = m_picture->renderer())
             art->render(painter, target);
-    } else {
+    } else if (m_picture) {
         painter->drawImage(target, m_picture->image);
+    }
+    if (!m_shade.isEmpty()) {
+        QLinearGradient shade(shown.topLeft(), shown.bottomLeft());
+        shade.setStops(m_shade);
+        painter->fillRect(shown, shade);
     }
     if (r > 0) {
         // The corners are cleared with an antialiased edge (a clip path would leave them jagged).

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QGradient>
 #include <QImage>
 #include <QQuickItem>
 #include <QRectF>
 #include <QSizeF>
 #include <QUrl>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -26,6 +28,10 @@ class QSvgRenderer;
 // the art's bytes and everything the drawing depends on (size in device pixels, fit or fill, radius), so a
 // changed picture or size draws anew; a process writes an item's entry at most once, so resizing the window
 // does not write a file per frame.
+//
+// A `shade` (gradient stops from top to bottom, each {"position", "color"}) is drawn over the picture as
+// part of its drawing, cut as the picture is: the hero's darkening behind its text then comes from the cache
+// with the art instead of being painted over it at every start. Without a picture the shade is drawn alone.
 class RoundedPicture : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +40,7 @@ class RoundedPicture : public QQuickItem {
     Q_PROPERTY(bool fill READ fill WRITE setFill NOTIFY fillChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(QString drawingCache READ drawingCache WRITE setDrawingCache NOTIFY drawingCacheChanged)
+    Q_PROPERTY(QVariantList shade READ shade WRITE setShade NOTIFY shadeChanged)
 
 public:
     explicit RoundedPicture(QQuickItem *parent = nullptr);
@@ -51,6 +58,8 @@ public:
     bool loaded() const { return !m_naturalSize.isEmpty(); }
     QString drawingCache() const { return m_drawingCache; }
     void setDrawingCache(const QString &name);
+    QVariantList shade() const;
+    void setShade(const QVariantList &stops);
 
     // Where cached drawings are kept: "pictures" in the app's cache folder unless set (tests).
     static QString drawingCacheFolder();
@@ -89,6 +98,7 @@ Q_SIGNALS:
     void fillChanged();
     void loadedChanged();
     void drawingCacheChanged();
+    void shadeChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -112,6 +122,7 @@ private:
     QSizeF m_naturalSize;
     std::shared_ptr<const Picture> m_picture;
     QString m_drawingCache;
+    QGradientStops m_shade;
     bool m_drawingStored = false;
     bool m_drawingStale = true;
 };

@@ -1,3 +1,4 @@
+#include "QmlHarness.h"
 #include "RoundedPicture.h"
 
 #include <QDir>
@@ -254,19 +255,68 @@ private Q_SLOTS:
         RoundedPicture::setDrawingCacheFolder(QString());
     }
 
+    // A shade drawn with the picture looks as the same gradient laid over it as a rectangle, in a window,
+    // with the art and without any.
+    void shadeLooksAsAGradientLaidOver_data() {
+        QTest::addColumn<bool>("withArt");
+        QTest::newRow("over the hero art") << true;
+        QTest::newRow("no picture: the shade alone") << false;
+    }
+    void shadeLooksAsAGradientLaidOver() {
+        QFETCH(bool, withArt);
+        QmlHarness::WarningGuard guard;
+        QmlHarness::View view(QSize(400, 200));
+        guard.watch(view.engine());
+        const QByteArray scene =
+            "import QtQuick\n"
+            "import Quorvel.Ui\n"
+            "Item {\n"
+            "    property url art\n"
+            "    RoundedPicture { width: 200; height: 200; source: art; fill: true }\n"
+            "    Rectangle {\n"
+            "        width: 200; height: 200\n"
+            "        gradient: Gradient {\n"
+            "            GradientStop { position: 0; color: Qt.rgba(0.04, 0.1, 0.2, 0.3) }\n"
+            "            GradientStop { position: 0.42; color: Qt.rgba(0.04, 0.1, 0.2, 0.88) }\n"
+            "            GradientStop { position: 1; color: Qt.rgba(0.04, 0.1, 0.2, 1) }\n"
+            "        }\n"
+            "    }\n"
+            "    RoundedPicture {\n"
+            "        x: 200; width: 200; height: 200; source: art; fill: true\n"
+            "        shade: [\n"
+            "            { \"position\": 0, \"color\": Qt.rgba(0.04, 0.1, 0.2, 0.3) },\n"
+            "            { \"position\": 0.42, \"color\": Qt.rgba(0.04, 0.1, 0.2, 0.88) },\n"
+            "            { \"position\": 1, \"color\": Qt.rgba(0.04, 0.1, 0.2, 1) }\n"
+            "        ]\n"
+            "    }\n"
+            "}\n";
+        QVERIFY2(view.loadData(scene,
+                               {{QStringLiteral("art"), withArt ? QUrl::fromLocalFile(heroArt()) : QUrl()}}),
+                 qPrintable(view.error()));
+        QTRY_VERIFY(view.window().isExposed());
+        const QImage frame = view.window().grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QImage laidOver = frame.copy(0, 0, 200, 200), drawnWith = frame.copy(200, 0, 200, 200);
+        QVERIFY2(largestDifference(laidOver, drawnWith) >= 0 && largestDifference(laidOver, drawnWith) <= 2,
+                 qPrintable(QString::number(largestDifference(laidOver, drawnWith))));
+        // Not two blank halves: the bottom is the shade's deep blue.
+        QVERIFY(qBlue(drawnWith.pixel(100, 195)) > qRed(drawnWith.pixel(100, 195)));
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
     // The stored pixels are what the next start shows (marked here to tell them from a new drawing), and only
-    // while everything the drawing depends on is unchanged: another size, a changed picture or a damaged
-    // entry draws the art again.
+    // while everything the drawing depends on is unchanged: another size, another shade, a changed picture or
+    // a damaged entry draws the art again.
     void storedDrawingIsUsedOnlyForTheSameArtAndSize() {
         QTemporaryDir cache;
         RoundedPicture::setDrawingCacheFolder(cache.path());
         QTemporaryDir dir;
         const QString art = solidSvg(dir, QStringLiteral("c.svg"));
         const QString entry = cache.filePath(QStringLiteral("art.drawing"));
-        const auto paintedWithCache = [&](const QSizeF &size) {
+        const auto paintedWithCache = [&](const QSizeF &size, const QVariantList &shade = {}) {
             RoundedPicture item;
             item.setSource(QUrl::fromLocalFile(art));
             item.setFill(true);
+            item.setShade(shade);
             item.setDrawingCache(QStringLiteral("art"));
             return painted(item, size, 1.0);
         };
@@ -277,6 +327,11 @@ private Q_SLOTS:
         QCOMPARE(paintedWithCache(size).pixel(10, 10), qRgb(0, 0, 255)); // the stored pixels
 
         QCOMPARE(paintedWithCache(QSizeF(61, 40)).pixel(10, 10), qRgb(255, 0, 0)); // another size
+        QVERIFY(markStoredPixelsBlue(entry));
+        const QVariantList black{
+            QVariantMap{{QStringLiteral("position"), 0}, {QStringLiteral("color"), QColor(Qt::black)}},
+            QVariantMap{{QStringLiteral("position"), 1}, {QStringLiteral("color"), QColor(Qt::black)}}};
+        QCOMPARE(paintedWithCache(QSizeF(61, 40), black).pixel(10, 10), qRgb(0, 0, 0)); // another shade
         QVERIFY(markStoredPixelsBlue(entry));
         QFile changed(art);
         QVERIFY(changed.open(QIODevice::WriteOnly));

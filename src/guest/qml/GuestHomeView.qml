@@ -75,36 +75,21 @@ Item {
                 clip: true
 
                 RoundedPicture {
+                    readonly property color deep: Theme.brandNavyDeep
+
                     anchors.fill: parent
                     source: vm.heroArt
                     fill: true
-                    // The page's first frame copies the hero drawn at this size by an earlier start.
+                    // The darkening behind the hero's text is drawn with the art, and the page's first frame
+                    // copies both as an earlier start drew them at this size.
+                    shade: [
+                        { "position": 0, "color": Qt.rgba(deep.r, deep.g, deep.b, 0.3) },
+                        { "position": 0.18, "color": Qt.rgba(deep.r, deep.g, deep.b, 0.1) },
+                        { "position": 0.42, "color": Qt.rgba(deep.r, deep.g, deep.b, 0.88) },
+                        { "position": 0.6, "color": Qt.rgba(deep.r, deep.g, deep.b, 0.97) },
+                        { "position": 1, "color": deep }
+                    ]
                     drawingCache: "guest-hero"
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    gradient: Gradient {
-                        GradientStop {
-                            position: 0
-                            color: Qt.rgba(Theme.brandNavyDeep.r, Theme.brandNavyDeep.g, Theme.brandNavyDeep.b, 0.3)
-                        }
-                        GradientStop {
-                            position: 0.18
-                            color: Qt.rgba(Theme.brandNavyDeep.r, Theme.brandNavyDeep.g, Theme.brandNavyDeep.b, 0.1)
-                        }
-                        GradientStop {
-                            position: 0.42
-                            color: Qt.rgba(Theme.brandNavyDeep.r, Theme.brandNavyDeep.g, Theme.brandNavyDeep.b, 0.88)
-                        }
-                        GradientStop {
-                            position: 0.6
-                            color: Qt.rgba(Theme.brandNavyDeep.r, Theme.brandNavyDeep.g, Theme.brandNavyDeep.b, 0.97)
-                        }
-                        GradientStop {
-                            position: 1
-                            color: Theme.brandNavyDeep
-                        }
-                    }
                 }
 
                 // The hero column keeps to the leading edge, also on wide windows.
