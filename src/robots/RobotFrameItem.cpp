@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 // The item's node: the picture's image node, and the textures it shows, which the node owns so that they go
 // with the node whenever the scene graph drops it. Behind the picture, the fast part; behind that, the
@@ -112,24 +113,25 @@ private:
     qreal m_picturesRatio = 0;
 };
 
-// The steady clock of every item redrawing at a steady rate: one tick at the full rate, and an item at a
-// slower rate (a whole multiple of it) on every n-th tick, so that the items of a screen, whatever their
-// rates, redraw in the same frames. Main thread only.
+// The steady clock of every item redrawing at a steady rate: it counts ticks of the full rate, and an item at
+// a slower rate (a whole multiple of it) redraws on every n-th of them, so that the items of a screen,
+// whatever their rates, redraw in the same frames. It wakes only on the ticks some item is due: every other
+// one while only waving arms are on it, every third for idle robots alone. Main thread only.
 class RobotFrameClock : public QObject {
 public:
     static void join(RobotFrameItem *item, int intervalMs) {
         RobotFrameClock &clock = shared();
         clock.m_items.append({item, std::max(1, intervalMs / RobotMotion::kFullFrameMs)});
-        if (!clock.m_timer.isActive()) {
-            clock.m_tick = 0;
-            clock.m_timer.start();
-        }
+        clock.retime();
     }
     static void leave(RobotFrameItem *item) {
         RobotFrameClock &clock = shared();
         clock.m_items.removeIf([item](const Member &member) { return member.item == item; });
-        if (clock.m_items.isEmpty())
-            clock.m_timer.stop();
+        clock.retime();
+    }
+    static int intervalMs() {
+        const RobotFrameClock &clock = shared();
+        return clock.m_timer.isActive() ? clock.m_timer.interval() : 0;
     }
 
 private:
@@ -139,10 +141,9 @@ private:
     };
 
     RobotFrameClock() {
-        m_timer.setInterval(RobotMotion::kFullFrameMs);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            ++m_tick;
+            m_tick += m_step;
             // A tick may move an item to another rate, or off the clock.
             const QList<Member> members = m_items;
             for (const Member &member : members) {
@@ -156,6 +157,23 @@ private:
             }
         });
     }
+    // Wakes every `step` ticks, the greatest common divisor of the members' strides, on the ticks they share.
+    void retime() {
+        if (m_items.isEmpty()) {
+            m_timer.stop();
+            return;
+        }
+        int step = 0;
+        for (const Member &member : std::as_const(m_items))
+            step = std::gcd(step, member.stride);
+        if (!m_timer.isActive())
+            m_tick = 0;
+        else if (step == m_step)
+            return;
+        m_tick -= m_tick % step;
+        m_step = step;
+        m_timer.start(step * RobotMotion::kFullFrameMs);
+    }
     static RobotFrameClock &shared() {
         static RobotFrameClock *const clock = new RobotFrameClock;
         return *clock;
@@ -163,8 +181,13 @@ private:
 
     QTimer m_timer;
     QList<Member> m_items;
-    qint64 m_tick = 0;
+    qint64 m_tick = 0; // ticks of the full rate since the clock started
+    int m_step = 1;
 };
+
+int RobotFrameItem::clockIntervalMs() {
+    return RobotFrameClock::intervalMs();
+}
 
 RobotFrameItem::RobotFrameItem(QQuickItem *parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);

@@ -43,6 +43,9 @@ public:
     void setFrameTime(double t);
     bool animating() const { return m_timer.isActive() || m_rateMs > 0; }
 
+    // How often the shared clock wakes now, in ms; 0 while it is stopped.
+    static int clockIntervalMs();
+
     // Draws the picture of the moment `now()` into the item's rectangle (0, 0, width, height), as it is
     // before it is moved by `restOffset()`; while there is a fast part (`partRect()`), all but that part, and
     // never the ground (`groundRect()`).

@@ -430,6 +430,34 @@ private Q_SLOTS:
         item.setParentItem(nullptr);
     }
 
+    // The shared clock wakes only on the ticks some robot is due: a waving arm alone every wave frame, an
+    // idle robot alone every idle frame, both together at the full rate, where their frames meet.
+    void clockWakesWhenARobotIsDue() {
+        TestPlatform platform;
+        QQuickWindow window;
+        window.resize(400, 200);
+        RobotAvatarItem waving, idle;
+        waving.setMood(RobotMood::Waving);
+        idle.setMood(RobotMood::Idle);
+        for (RobotAvatarItem *robot : {&waving, &idle})
+            robot->setSize(QSizeF(90, 100));
+        idle.setX(100);
+        waving.setParentItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(RobotFrameItem::clockIntervalMs(), RobotMotion::kWaveFrameMs);
+        idle.setParentItem(window.contentItem());
+        QTRY_COMPARE(RobotFrameItem::clockIntervalMs(), RobotMotion::kFullFrameMs);
+        waving.setParentItem(nullptr);
+        QTRY_COMPARE(RobotFrameItem::clockIntervalMs(), RobotMotion::kIdleFrameMs);
+        // Still drawing at its own rate after the clock changed pace.
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 2, 2000);
+        idle.setParentItem(nullptr);
+        QTRY_COMPARE(RobotFrameItem::clockIntervalMs(), 0);
+    }
+
     // Robots of one screen at one rate redraw in the same frames: four idle robots cost the window about the
     // frames of one, not four times as many. (A busy machine only draws fewer.)
     void robotsOfAScreenShareFrames() {
