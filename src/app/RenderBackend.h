@@ -27,31 +27,16 @@ Choice choose(const Facts &facts);
 // Whether `driDirectory` holds a render node.
 bool hasRenderNode(const QString &driDirectory = QStringLiteral("/dev/dri"));
 
-// Whether the window's pictures go to the X server through the socket rather than through shared memory.
-// With shared memory, each repaint of an area that was sent in the frame before waits for the server to
-// have read it; the software renderer repaints only what changed, the same small area frame after frame
-// where a robot moves, so on it the socket costs much less. Only where the software renderer is certain
-// before the application exists: no render node (on a render node the renderer is known only later), and
-// neither the backend nor the transfer chosen by the user (QT_QUICK_BACKEND, QT_XCB_NO_MITSHM).
-struct EarlyFacts {
-    bool userChoseBackend = false;
-    bool userChoseTransfer = false;
-    bool hasRenderNode = false;
-};
-bool sendsThroughSocket(const EarlyFacts &facts);
-
-// Applies the transfer. Call before the QGuiApplication exists.
-void prepare();
-
 // Asks for a send buffer of `bytes` on the socket `fd`; returns the size the system granted (it caps the
 // request at net.core.wmem_max and doubles it for its own bookkeeping), or -1.
 int widenSendBuffer(int fd, int bytes);
 
-// Where the frames go through the X connection's socket, asks for a send buffer that holds a whole frame of
-// the largest screen. Qt writes a frame that repaints the window (the first one, a new page) as one request,
-// and with the default buffer (about 200 KB) waits for the server to read each part before writing the
-// next: some fifteen waits for the first frame of an 1100 x 760 window. Call once the QGuiApplication
-// exists.
+// Asks for a send buffer on the X connection's socket that holds a whole frame of the largest screen. Frames
+// reach the server through shared memory where it offers that; where it does not (a remote display) or the
+// user turned it off (QT_XCB_NO_MITSHM), Qt writes a frame that repaints the window (the first one, a new
+// page) through the socket as one request, and with the default buffer (about 200 KB) waits for the server to
+// read each part before writing the next: some fifteen waits for the first frame of an 1100 x 760 window.
+// Call once the QGuiApplication exists.
 void widenTransfer();
 
 // Decides and applies the choice. Call after the QGuiApplication exists and before any window is made.

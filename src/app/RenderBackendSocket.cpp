@@ -21,8 +21,7 @@ int widenSendBuffer(int fd, int bytes) {
 }
 
 void widenTransfer() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())

@@ -13,7 +13,6 @@
 int main(int argc, char *argv[]) {
     MemoryPolicy::apply(); // before any thread, so that every heap keeps to it
     MessageRouting::install();
-    RenderBackend::prepare();
     AppFonts::prepare();
     // Every view imports QtQuick.Controls.Basic, whose controls it customises; a plain `import
     // QtQuick.Controls` (in Qt's own components too) then resolves to the same style instead of loading

@@ -130,24 +130,6 @@ private Q_SLOTS:
         QCOMPARE(choice == RenderBackend::Choice::Software, software);
     }
 
-    void windowTransfer_data() {
-        QTest::addColumn<bool>("userBackend");
-        QTest::addColumn<bool>("userTransfer");
-        QTest::addColumn<bool>("renderNode");
-        QTest::addColumn<bool>("socket");
-        QTest::newRow("no GPU") << false << false << false << true;
-        QTest::newRow("no GPU, the user's backend") << true << false << false << false;
-        QTest::newRow("no GPU, the user's transfer") << false << true << false << false;
-        QTest::newRow("a render node") << false << false << true << false;
-    }
-    void windowTransfer() {
-        QFETCH(bool, userBackend);
-        QFETCH(bool, userTransfer);
-        QFETCH(bool, renderNode);
-        QFETCH(bool, socket);
-        QCOMPARE(RenderBackend::sendsThroughSocket({userBackend, userTransfer, renderNode}), socket);
-    }
-
     // A frame that repaints an 1100 x 760 window goes into the widened socket in one write, where the default
     // buffer takes a small part of it before the reader has to catch up.
     void frameFitsTheWidenedSocket() {
