@@ -168,6 +168,7 @@ QImage SoftShadow::picture(const Look &look) {
     image.fill(Qt::transparent);
     QColor layer = look.color;
     layer.setAlphaF(float(layerAlpha(look.color.alphaF())));
+    const QRgb fill = qPremultiply(layer.rgba());
     const QRectF shape(edge, edge, image.width() - 2 * edge, image.height() - 2 * edge);
     for (int i = 0; i < kLayers; ++i) {
         const qreal by = spread(i, look.blur);
@@ -181,7 +182,7 @@ QImage SoftShadow::picture(const Look &look) {
         // rounded up.
         const QRect placed(QPoint(int(std::lround(exact.left())), int(std::lround(exact.top()))),
                            QSize(int(std::ceil(exact.width())), int(std::ceil(exact.height()))));
-        layOver(image, placed, radius, qPremultiply(layer.rgba()));
+        layOver(image, placed, radius, fill);
     }
     return image;
 }
