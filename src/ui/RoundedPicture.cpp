@@ -29,11 +29,18 @@ QString &cacheFolderOverride() {
     return folder;
 }
 
-// A cached drawing: this magic, the 20-byte key, width and height (32 bits each, little-endian), then the
-// premultiplied ARGB pixels row by row.
-constexpr char kDrawingMagic[8] = {'Q', 'V', 'L', 'D', 'R', 'A', 'W', '1'};
+// A cached drawing: this magic, the 20-byte key, width and height (32 bits each, little-endian), the digest
+// of the pixels, then the premultiplied ARGB pixels row by row.
+constexpr char kDrawingMagic[8] = {'Q', 'V', 'L', 'D', 'R', 'A', 'W', '2'};
 constexpr qsizetype kKeySize = 20;
-constexpr qsizetype kHeaderSize = sizeof(kDrawingMagic) + kKeySize + 8;
+constexpr qsizetype kSizeAt = sizeof(kDrawingMagic) + kKeySize;
+constexpr qsizetype kDigestAt = kSizeAt + 8;
+// The digest is there to find a damaged entry (a disk error, a half-written copy, another program writing
+// over it), not a forged one: whoever can write the cache folder can write a matching digest too. MD4 is the
+// quickest of the digests at hand, and the entry is checked on every start before its first frame.
+constexpr auto kDigestAlgorithm = QCryptographicHash::Md4;
+constexpr qsizetype kDigestSize = 16;
+constexpr qsizetype kHeaderSize = kDigestAt + kDigestSize;
 } // namespace
 
 RoundedPicture::Picture::~Picture() = default;
@@ -214,6 +221,8 @@ QByteArray RoundedPicture::drawingKey(const QSize &pixels) const {
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(m_picture->vector);
+    // Another Qt may draw the same art differently (its vector renderer, its rasteriser).
+    hash.addData(QByteArrayView(qVersion()));
     for (const QGradientStop &stop : m_shade)
         hash.addData(
             QStringLiteral("shade %1 %2 ").arg(stop.first, 0, 'g', 10).arg(stop.second.rgba64()).toUtf8());
@@ -228,28 +237,37 @@ QByteArray RoundedPicture::drawingKey(const QSize &pixels) const {
     return hash.result();
 }
 
+QByteArray RoundedPicture::drawingDigest(const QImage &drawing) {
+    return QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char *>(drawing.constBits()), drawing.sizeInBytes()),
+        kDigestAlgorithm);
+}
+
 QImage RoundedPicture::cachedDrawing(const QByteArray &key, const QSize &pixels) const {
-    auto file =
-        std::make_unique<QFile>(drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing"));
-    if (!file->open(QIODevice::ReadOnly))
+    QFile file(drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing"));
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray header = file->read(kHeaderSize);
+    const QByteArray header = file.read(kHeaderSize);
     const qint64 rowBytes = qint64(pixels.width()) * 4;
     if (header.size() != kHeaderSize ||
         !header.startsWith(QByteArray(kDrawingMagic, sizeof(kDrawingMagic))) ||
         header.mid(sizeof(kDrawingMagic), kKeySize) != key ||
-        qFromLittleEndian<qint32>(header.constData() + kHeaderSize - 8) != pixels.width() ||
-        qFromLittleEndian<qint32>(header.constData() + kHeaderSize - 4) != pixels.height() ||
-        file->size() != kHeaderSize + rowBytes * pixels.height())
+        qFromLittleEndian<qint32>(header.constData() + kSizeAt) != pixels.width() ||
+        qFromLittleEndian<qint32>(header.constData() + kSizeAt + 4) != pixels.height() ||
+        file.size() != kHeaderSize + rowBytes * pixels.height())
         return {};
-    // The pixels are shown where they lie in the file: mapped, not read into a copy. The entry is replaced
-    // by renaming a new file over it, so the mapped one stays as it is while it is shown.
-    const uchar *pixelData = file->map(kHeaderSize, rowBytes * pixels.height());
-    if (!pixelData)
+    // Read into memory, never shown from a mapping of the file: a file that another process cuts short while
+    // it is mapped takes this process down (SIGBUS) at the next frame that reads it.
+    QImage drawing(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (drawing.isNull() || drawing.bytesPerLine() != rowBytes)
         return {};
-    return QImage(
-        pixelData, pixels.width(), pixels.height(), rowBytes, QImage::Format_ARGB32_Premultiplied,
-        [](void *mapped) { delete static_cast<QFile *>(mapped); }, file.release());
+    if (file.read(reinterpret_cast<char *>(drawing.bits()), drawing.sizeInBytes()) != drawing.sizeInBytes())
+        return {};
+    // The header matches but the pixels may not be what was stored: such an entry is drawn again rather
+    // than shown as noise at every start (and the new drawing replaces it).
+    if (drawingDigest(drawing) != header.mid(kDigestAt, kDigestSize))
+        return {};
+    return drawing;
 }
 
 void RoundedPicture::storeDrawing(const QByteArray &key, const QImage &drawing) {
@@ -265,6 +283,7 @@ void RoundedPicture::storeDrawing(const QByteArray &key, const QImage &drawing) 
     file.write(kDrawingMagic, sizeof(kDrawingMagic));
     file.write(key);
     file.write(size, sizeof(size));
+    file.write(drawingDigest(drawing));
     file.write(reinterpret_cast<const char *>(drawing.constBits()), drawing.sizeInBytes());
     file.commit(); // a cache: a failed write only means drawing the art again next time
 }

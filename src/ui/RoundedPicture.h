@@ -23,10 +23,11 @@ class QSvgRenderer;
 // drawn again only when the size, the picture or its cut changes.
 //
 // Large vector art that a screen shows at its start (the guest home's hero) names a `drawingCache`: its
-// drawing at the size shown is then kept in the app's cache folder, and the next start at that size maps
-// that file and shows its pixels as they lie there instead of drawing the art again. The entry is keyed on
-// the art's bytes and everything the drawing depends on (size in device pixels, fit or fill, radius), so a
-// changed picture or size draws anew; a process writes an item's entry at most once, so resizing the window
+// drawing at the size shown is then kept in the app's cache folder, and the next start at that size reads
+// that file and shows its pixels instead of drawing the art again. The entry is keyed on the art's bytes and
+// everything the drawing depends on (size in device pixels, fit or fill, radius, the Qt that drew it), so a
+// changed picture or size draws anew; its pixels are checked against the digest stored with them, so a
+// damaged entry draws anew too; a process writes an item's entry at most once, so resizing the window
 // does not write a file per frame.
 //
 // A `shade` (gradient stops from top to bottom, each {"position", "color"}) is drawn over the picture as
@@ -64,6 +65,8 @@ public:
     // Where cached drawings are kept: "pictures" in the app's cache folder unless set (tests).
     static QString drawingCacheFolder();
     static void setDrawingCacheFolder(const QString &folder);
+    // The digest a cached drawing's header holds of its pixels.
+    static QByteArray drawingDigest(const QImage &drawing);
 
     // The picture as the item shows it at `ratio` device pixels per point: cut to the item and its corners,
     // (size * ratio) pixels, premultiplied; null when there is nothing to show.

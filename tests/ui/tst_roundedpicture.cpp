@@ -16,16 +16,21 @@
 
 namespace {
 
-// Turns every stored pixel of a kept drawing blue, to tell them from a new drawing.
-bool markStoredPixelsBlue(const QString &entry) {
+// A kept drawing: magic, key, width and height, the digest of the pixels, then the pixels.
+constexpr qint64 kHeader = 52;
+
+// Turns every stored pixel of a kept drawing blue, to tell them from a new drawing. With `digest` the header
+// is made to match them, as a drawing stored blue; without it they no longer match, as a damaged entry.
+bool markStoredPixelsBlue(const QString &entry, bool digest = true) {
     QFile file(entry);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 header = 36;
-    QByteArray pixels = file.readAll().mid(header);
-    for (qsizetype i = 0; i + 3 < pixels.size(); i += 4)
-        qToUnaligned<quint32>(qToLittleEndian<quint32>(0xff0000ffu), pixels.data() + i);
-    return file.seek(header) && file.write(pixels) == pixels.size();
+    const QByteArray header = file.open(QIODevice::ReadWrite) ? file.read(kHeader) : QByteArray(kHeader, 0);
+    QImage blue(qFromLittleEndian<qint32>(header.constData() + 28),
+                qFromLittleEndian<qint32>(header.constData() + 32), QImage::Format_ARGB32_Premultiplied);
+    blue.fill(qRgb(0, 0, 255));
+    return (!digest || (file.seek(36) && file.write(RoundedPicture::drawingDigest(blue)) == 16)) &&
+           file.seek(kHeader) &&
+           file.write(reinterpret_cast<const char *>(blue.constBits()), blue.sizeInBytes()) ==
+               blue.sizeInBytes();
 }
 
 // A picture filling 60 x 40 in a 120 x 120 window, its drawing kept as "art".
@@ -304,8 +309,8 @@ private Q_SLOTS:
     }
 
     // The stored pixels are what the next start shows (marked here to tell them from a new drawing), and only
-    // while everything the drawing depends on is unchanged: another size, another shade, a changed picture or
-    // a damaged entry draws the art again.
+    // while everything the drawing depends on is unchanged and they are as stored: another size, another
+    // shade, a changed picture or a damaged entry draws the art again.
     void storedDrawingIsUsedOnlyForTheSameArtAndSize() {
         QTemporaryDir cache;
         RoundedPicture::setDrawingCacheFolder(cache.path());
@@ -325,6 +330,13 @@ private Q_SLOTS:
         QCOMPARE(qRed(paintedWithCache(size).pixel(10, 10)), 255);
         QVERIFY(markStoredPixelsBlue(entry));
         QCOMPARE(paintedWithCache(size).pixel(10, 10), qRgb(0, 0, 255)); // the stored pixels
+        // What was shown stays readable when another process cuts the file short (a mapped file would not).
+        const QImage shown = paintedWithCache(size);
+        QVERIFY(QFile(entry).resize(0));
+        QCOMPARE(shown.pixel(10, 10), qRgb(0, 0, 255));
+        QCOMPARE(paintedWithCache(size).pixel(10, 10), qRgb(255, 0, 0)); // drawn and stored again
+        QVERIFY(markStoredPixelsBlue(entry, false));
+        QCOMPARE(paintedWithCache(size).pixel(10, 10), qRgb(255, 0, 0)); // pixels overwritten, header intact
 
         QCOMPARE(paintedWithCache(QSizeF(61, 40)).pixel(10, 10), qRgb(255, 0, 0)); // another size
         QVERIFY(markStoredPixelsBlue(entry));
@@ -366,7 +378,7 @@ private Q_SLOTS:
             QCOMPARE(first.shown(QPoint(1, 1)), first.window.color().rgb());
         }
         const QString entry = cache.filePath(QStringLiteral("art.drawing"));
-        QCOMPARE(QFileInfo(entry).size(), 36 + 60 * 40 * 4);
+        QCOMPARE(QFileInfo(entry).size(), kHeader + 60 * 40 * 4);
         QVERIFY(markStoredPixelsBlue(entry));
         {
             ShownArt next(source);
@@ -387,9 +399,9 @@ private Q_SLOTS:
         item.setDrawingCache(QStringLiteral("art"));
         painted(item, QSizeF(50, 50), 1.0);
         const QString entry = cache.filePath(QStringLiteral("art.drawing"));
-        QCOMPARE(QFileInfo(entry).size(), 36 + 50 * 50 * 4);
+        QCOMPARE(QFileInfo(entry).size(), kHeader + 50 * 50 * 4);
         painted(item, QSizeF(70, 50), 1.0);
-        QCOMPARE(QFileInfo(entry).size(), 36 + 50 * 50 * 4);
+        QCOMPARE(QFileInfo(entry).size(), kHeader + 50 * 50 * 4);
         RoundedPicture::setDrawingCacheFolder(QString());
     }
 };
