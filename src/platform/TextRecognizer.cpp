@@ -11,12 +11,14 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -25,15 +27,17 @@ namespace Protocol = TextReaderProtocol;
 static_assert(Protocol::kMaxSide == TextRecognizer::kMaxLongSide, "the reader takes what the app sends");
 
 const QString kEngineBrokeOff = QStringLiteral("识别引擎出错，请再试一次");
+const QString kNoAnswer = QStringLiteral("识别引擎没有响应，请再试一次");
+// A reading called off because its screen closed: nobody sees it then, but a screen opened again may.
+const QString kCalledOff = QStringLiteral("识别已中断，请再试一次");
 
 std::atomic<int> readerProcessCount{0};
 
-// The engine loads in about a third of a second and reads a large photo in about one; a busy or sanitized
-// machine takes several times as long. A reader that outlasts these is taken for hung.
-constexpr int kStartMs = 10000;
-constexpr int kLoadMs = 60000;
-constexpr int kReadMs = 120000;
-constexpr int kExitMs = 5000;
+constexpr int kStartMs = 10000; // to start the program, before it loads anything
+constexpr int kExitMs = 1000;   // an idle reader whose input closes ends at once; one that does not is killed
+constexpr int kKilledMs = 5000;
+// The longest a wait for the reader goes before it looks whether its reading was called off.
+constexpr int kSliceMs = 50;
 
 // QVL_TEXT_READER names the reader's executable; otherwise it is beside the app's executable when installed,
 // or in the build tree for the app and the tests run from there. Empty when there is none.
@@ -56,24 +60,43 @@ QString readerProgram() {
 // (quorvel-text-reader), which this worker starts, talks to with blocking waits (only this thread waits) and
 // ends. Tesseract cannot be unloaded from a process once it is loaded, so only a process of its own gives
 // back its libraries and memory when the photo screen closes.
+//
+// The waits go in short slices: between them the worker looks whether the owner called off what it asked
+// before (`callOff`, from the main thread), so that a closed screen or a quitting app never waits for a
+// reader that stalls.
 class TextRecognizer::Worker : public QObject {
 public:
     explicit Worker(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
     ~Worker() override { release(); }
+
+    // A call queued now carries this ticket; `callOff` makes every ticket handed out before it stale. Any
+    // thread.
+    quint64 ticket() const { return m_callOffs.load(); }
+    void callOff() { ++m_callOffs; }
+    // The queued call about to run was asked for with `ticket`.
+    void begin(quint64 ticket) { m_ticket = ticket; }
+
+    void setWaits(Waits waits) { m_waits = waits; }
 
     enum class Outcome {
         Ready,
         NoReader,       // no reader executable, or one that cannot run here (logged)
         NoLanguageData, // the engine did not load its language data
         Broken,         // the reader ended or answered nonsense while it loaded (logged)
+        NoAnswer,       // the reader did not load within its wait (logged)
+        CalledOff,
     };
 
     // Starts the reader and waits until its engine is loaded, here, off the main thread.
     Outcome load() {
-        if (m_reader && m_reader->state() == QProcess::NotRunning) {
-            // Ended between pictures (killed, out of memory): the next picture needs no error for that.
-            qCWarning(lcPlatform) << "the text reader ended while idle; starting another";
-            stop();
+        if (calledOff())
+            return Outcome::CalledOff;
+        if (m_reader && (m_reader->state() == QProcess::NotRunning || m_outOfStep)) {
+            // Ended between pictures (killed, out of memory), or spoke unasked: the next picture needs no
+            // error for that.
+            if (!m_outOfStep)
+                qCWarning(lcPlatform) << "the text reader ended while idle; starting another";
+            stop(Stop::Kill);
         }
         if (m_reader)
             return Outcome::Ready;
@@ -91,6 +114,7 @@ public:
             reader->setArguments({m_dataFolder});
         // What the engine says about a picture goes where it went when it ran in this process.
         reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(reader.get(), &QProcess::readyReadStandardOutput, this, &Worker::heard);
         reader->start();
         if (!reader->waitForStarted(kStartMs)) {
             qCWarning(lcPlatform) << "text recognition unavailable: the reader did not start:"
@@ -98,24 +122,31 @@ public:
             return Outcome::NoReader;
         }
         m_reader = std::move(reader);
+        m_outOfStep = false;
+        ++m_started;
         ++readerProcessCount;
         Protocol::Reply hello;
-        if (!receive(hello, QDeadlineTimer(kLoadMs))) {
+        const Wait greeted = receive(hello, QDeadlineTimer(m_waits.loadMs));
+        if (greeted != Wait::Done) {
             // 127: the dynamic loader found no Tesseract for it (it said which on stderr).
             const bool cannotRun = m_reader->state() == QProcess::NotRunning &&
                                    m_reader->exitStatus() == QProcess::NormalExit &&
                                    m_reader->exitCode() == 127;
-            stop();
-            return cannotRun ? Outcome::NoReader : Outcome::Broken;
+            stop(Stop::Kill);
+            if (cannotRun)
+                return Outcome::NoReader;
+            return greeted == Wait::CalledOff  ? Outcome::CalledOff
+                   : greeted == Wait::TimedOut ? Outcome::NoAnswer
+                                               : Outcome::Broken;
         }
         if (hello.status == Protocol::Status::NoLanguageData) {
             qCWarning(lcPlatform) << "text recognition unavailable: the engine did not load";
-            stop();
+            stop(Stop::Kill);
             return Outcome::NoLanguageData;
         }
         if (hello.status != Protocol::Status::Ready) {
             qCWarning(lcPlatform) << "the text reader greeted with" << int(hello.status);
-            stop();
+            stop(Stop::Kill);
             return Outcome::Broken;
         }
         qCDebug(lcPlatform) << "text recognition loaded in" << timer.elapsed() << "ms";
@@ -136,6 +167,10 @@ public:
                 QStringLiteral("本机缺少文字识别的语言数据（简体中文和英文），无法读取图片"));
         case Outcome::Broken:
             throw TextRecognitionError(kEngineBrokeOff);
+        case Outcome::NoAnswer:
+            throw TextRecognitionError(kNoAnswer);
+        case Outcome::CalledOff:
+            throw TextRecognitionError(kCalledOff);
         }
         const QImage image = TextRecognizer::fitted(picture).convertToFormat(QImage::Format_RGB888);
         QString text = readWith(image, Protocol::Layout::Page);
@@ -146,28 +181,74 @@ public:
     }
 
     QString readWith(const QImage &image, Protocol::Layout layout) {
-        std::optional<QList<TextRecognizer::Line>> lines = request(image, layout);
-        if (!lines) {
+        QList<TextRecognizer::Line> lines;
+        switch (request(image, layout, lines)) {
+        case Wait::Done:
+            return TextRecognizer::assembleLines(std::move(lines));
+        case Wait::Broken:
             qCWarning(lcPlatform) << "text recognition broke off";
             throw TextRecognitionError(kEngineBrokeOff);
+        case Wait::TimedOut:
+            throw TextRecognitionError(kNoAnswer);
+        case Wait::CalledOff:
+            break;
         }
-        return TextRecognizer::assembleLines(std::move(*lines));
+        throw TextRecognitionError(kCalledOff);
     }
 
     // Ends the reader, and with it the engine and its memory.
     void release() {
         if (!m_reader)
             return;
-        stop();
+        stop(m_outOfStep ? Stop::Kill : Stop::Ask);
         // The pictures handed to the reader stay with this process until the allocator is told to give them
         // back.
         malloc_trim(0);
     }
 
 private:
-    // The lines of `image` (RGB888) as the reader read them; nullopt when the engine broke off, or the reader
-    // did (then it is ended, and the next picture starts another).
-    std::optional<QList<TextRecognizer::Line>> request(const QImage &image, Protocol::Layout layout) {
+    enum class Wait {
+        Done,
+        Broken,   // the reader ended, or said what no reply holds (logged)
+        TimedOut, // (logged)
+        CalledOff,
+    };
+    enum class Stop {
+        Ask,  // close its input, which ends an idle reader; killed when it does not end in time
+        Kill, // a reader out of step, hung, or whose reading was called off
+    };
+
+    bool calledOff() const { return m_callOffs.load() != m_ticket; }
+
+    // Waits with `wait` (a wait of the reader's process, given milliseconds) until it succeeds: Done, or why
+    // not. Never holds more of the reader's output than one reply may be long.
+    Wait waitFor(const std::function<bool(int)> &wait, QDeadlineTimer deadline) {
+        for (;;) {
+            if (calledOff())
+                return Wait::CalledOff;
+            if (m_reader->bytesAvailable() > qint64(Protocol::kMaxReplyBytes)) {
+                qCWarning(lcPlatform) << "the text reader said more than a reply holds";
+                return Wait::Broken;
+            }
+            if (deadline.hasExpired()) {
+                qCWarning(lcPlatform) << "the text reader did not answer in time";
+                return Wait::TimedOut;
+            }
+            if (wait(int(std::min<qint64>(deadline.remainingTime(), kSliceMs))))
+                return Wait::Done;
+            if (m_reader->state() == QProcess::NotRunning) {
+                qCWarning(lcPlatform)
+                    << "the text reader ended:"
+                    << (m_reader->exitStatus() == QProcess::CrashExit ? "crashed" : "exit code")
+                    << m_reader->exitCode();
+                return Wait::Broken;
+            }
+        }
+    }
+
+    // Asks the reader to read `image` (RGB888) and waits for its lines. The reader is ended when it broke
+    // off (the next picture starts another), not when only its engine failed on this picture.
+    Wait request(const QImage &image, Protocol::Layout layout, QList<TextRecognizer::Line> &lines) {
         const Protocol::Request request{layout, std::uint32_t(image.width()), std::uint32_t(image.height())};
         const std::string header = Protocol::encodeRequestHeader(request);
         const qsizetype rowBytes = qsizetype(request.width) * 3;
@@ -177,90 +258,119 @@ private:
         for (int y = 0; y < image.height(); ++y)
             bytes.append(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
 
-        const QDeadlineTimer deadline(kReadMs);
+        const QDeadlineTimer deadline(m_waits.readMs);
+        m_asked = true;
+        const auto answered = qScopeGuard([this] { m_asked = false; });
         m_reader->write(bytes);
         bytes = QByteArray();
         while (m_reader->bytesToWrite() > 0) {
-            if (!m_reader->waitForBytesWritten(int(deadline.remainingTime()))) {
-                qCWarning(lcPlatform)
-                    << "the text reader stopped taking the picture:" << m_reader->errorString();
-                stop();
-                return std::nullopt;
+            const Wait written =
+                waitFor([this](int ms) { return m_reader->waitForBytesWritten(ms); }, deadline);
+            if (written != Wait::Done) {
+                stop(Stop::Kill);
+                return written;
             }
         }
         Protocol::Reply reply;
-        if (!receive(reply, deadline)) {
-            stop();
-            return std::nullopt;
+        const Wait received = receive(reply, deadline);
+        if (received != Wait::Done) {
+            stop(Stop::Kill);
+            return received;
         }
         if (reply.status == Protocol::Status::Failed)
-            return std::nullopt;
+            return Wait::Broken;
         if (reply.status != Protocol::Status::Lines) {
             qCWarning(lcPlatform) << "the text reader answered a picture with" << int(reply.status);
-            stop();
-            return std::nullopt;
+            stop(Stop::Kill);
+            return Wait::Broken;
         }
-        QList<TextRecognizer::Line> lines;
         lines.reserve(qsizetype(reply.lines.size()));
         for (const Protocol::Line &line : reply.lines)
             lines.append({QString::fromUtf8(line.text.data(), qsizetype(line.text.size())), line.bottom});
-        return lines;
+        return Wait::Done;
     }
 
-    // Reads one reply; false (logged) when the reader ended, went quiet past `deadline` or sent no reply.
+    // Reads one reply: Done, or why not (the reader ended, went quiet past `deadline` or sent no reply).
     // Never holds more than a reply may be long.
-    bool receive(Protocol::Reply &reply, QDeadlineTimer deadline) {
+    Wait receive(Protocol::Reply &reply, QDeadlineTimer deadline) {
+        m_asked = true;
+        const auto answered = qScopeGuard([this] { m_asked = false; });
         std::string buffer;
         for (;;) {
             std::size_t consumed = 0;
             switch (Protocol::decodeReply(buffer, reply, consumed)) {
             case Protocol::Parse::Complete:
                 if (consumed == buffer.size())
-                    return true;
+                    return Wait::Done;
                 qCWarning(lcPlatform) << "the text reader said more than it was asked";
-                return false;
+                return Wait::Broken;
             case Protocol::Parse::Malformed:
                 qCWarning(lcPlatform) << "the text reader sent no reply it can take";
-                return false;
+                return Wait::Broken;
             case Protocol::Parse::Incomplete:
                 break;
             }
             if (buffer.size() >= Protocol::kMaxReplyBytes) {
                 qCWarning(lcPlatform) << "the text reader sent no reply it can take";
-                return false;
+                return Wait::Broken;
             }
-            if (m_reader->bytesAvailable() == 0 &&
-                !m_reader->waitForReadyRead(int(deadline.remainingTime()))) {
-                if (m_reader->state() == QProcess::NotRunning)
-                    qCWarning(lcPlatform)
-                        << "the text reader ended:"
-                        << (m_reader->exitStatus() == QProcess::CrashExit ? "crashed" : "exit code")
-                        << m_reader->exitCode();
-                else
-                    qCWarning(lcPlatform) << "the text reader did not answer in time";
-                return false;
+            if (m_reader->bytesAvailable() == 0) {
+                const Wait waited =
+                    waitFor([this](int ms) { return m_reader->waitForReadyRead(ms); }, deadline);
+                if (waited != Wait::Done)
+                    return waited;
             }
             const QByteArray more = m_reader->read(qint64(Protocol::kMaxReplyBytes - buffer.size()));
             buffer.append(more.constData(), std::size_t(more.size()));
         }
     }
 
-    // Closes the reader's input, which ends it; one that does not end in time is killed.
-    void stop() {
+    // The reader wrote while nobody waits for a reply. It speaks only to answer: it is out of step, and what
+    // it says would pile up here unread (a reader flooding its output fills this process's memory). It is
+    // killed now, and let go of once this signal is done with it.
+    void heard() {
+        if (m_asked || !m_reader || m_outOfStep)
+            return;
+        qCWarning(lcPlatform) << "the text reader spoke unasked; ended";
+        m_outOfStep = true;
+        m_reader->closeReadChannel(QProcess::StandardOutput);
+        m_reader->kill();
+        QMetaObject::invokeMethod(
+            this,
+            [this, started = m_started] {
+                if (m_reader && m_started == started)
+                    stop(Stop::Kill);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Ends the reader. What it still writes meanwhile is read and dropped: a reader that floods its output
+    // while it ends costs nothing.
+    void stop(Stop how) {
+        m_reader->closeReadChannel(QProcess::StandardOutput);
         if (m_reader->state() != QProcess::NotRunning) {
-            m_reader->closeWriteChannel();
-            if (!m_reader->waitForFinished(kExitMs)) {
-                qCWarning(lcPlatform) << "the text reader did not end when asked; killed";
+            if (how == Stop::Ask)
+                m_reader->closeWriteChannel();
+            if (how == Stop::Kill || !m_reader->waitForFinished(kExitMs)) {
+                if (how == Stop::Ask)
+                    qCWarning(lcPlatform) << "the text reader did not end when asked; killed";
                 m_reader->kill();
-                m_reader->waitForFinished(kExitMs);
+                m_reader->waitForFinished(kKilledMs);
             }
         }
         m_reader.reset();
+        m_outOfStep = false;
         --readerProcessCount;
     }
 
     const QString m_dataFolder; // empty: the system's
     std::unique_ptr<QProcess> m_reader;
+    Waits m_waits;
+    std::atomic<quint64> m_callOffs{0};
+    quint64 m_ticket = 0;  // of the call running now
+    quint64 m_started = 0; // readers started, to tell them apart
+    bool m_asked = false;  // a reply is awaited: what the reader writes is read
+    bool m_outOfStep = false;
 };
 
 TextRecognizer::TextRecognizer(QObject *parent) : TextRecognizer(QString(), parent) {}
@@ -274,16 +384,28 @@ TextRecognizer::TextRecognizer(QString dataFolder, QObject *parent)
 }
 
 TextRecognizer::~TextRecognizer() {
+    m_worker->callOff();
     m_thread->quit();
     m_thread->wait();
 }
 
+void TextRecognizer::setWaits(Waits waits) {
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, waits] { worker->setWaits(waits); }, Qt::QueuedConnection);
+}
+
 void TextRecognizer::prewarm() {
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->load(); }, Qt::QueuedConnection);
+        m_worker,
+        [worker = m_worker, ticket = m_worker->ticket()] {
+            worker->begin(ticket);
+            worker->load();
+        },
+        Qt::QueuedConnection);
 }
 
 void TextRecognizer::release() {
+    m_worker->callOff();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { worker->release(); }, Qt::QueuedConnection);
 }
@@ -297,7 +419,8 @@ QCoro::Task<QString> TextRecognizer::recognize(QImage image) {
     auto job = std::make_shared<Job>();
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, image = std::move(image), job] {
+        [worker = m_worker, ticket = m_worker->ticket(), image = std::move(image), job] {
+            worker->begin(ticket);
             QString text;
             std::optional<QString> failure;
             try {

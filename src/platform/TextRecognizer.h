@@ -28,20 +28,32 @@ public:
 // for it: `recognize` hands the picture over and resumes with the text once the reader has read it. Starting
 // the reader and loading its engine takes the better part of a second, so a screen that will read pictures
 // prewarms it when it opens, and releases it when it closes (the reader holds some hundred megabytes, which
-// only its end gives back). A reader that crashes or breaks off fails the picture it read; the next picture
-// starts another. The engine runs on one thread: spread over several it was slower here, not faster. Main
-// thread only.
+// only its end gives back). A reader that crashes, breaks off, says what no reply holds or does not answer
+// within its waits fails the picture it read and is ended; the next picture starts another. Releasing the
+// recognizer (or destroying it) calls off what was asked of it before: a reading in progress fails at once
+// and its reader is ended, whatever the reader is doing. The engine runs on one thread: spread over several
+// it was slower here, not faster. Main thread only.
 class TextRecognizer : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kMaxLongSide = 2400; // larger pictures are scaled down before reading
+    // How long a reader may take to start and load its engine, and to answer one picture (it takes about a
+    // third of a second and a second; a busy or sanitized machine several times as long). A reader that
+    // outlasts them is taken for hung: ended, and the picture fails.
+    struct Waits {
+        int loadMs = 20000;
+        int readMs = 30000;
+    };
 
     explicit TextRecognizer(QObject *parent = nullptr);
     // Reads with the language data in `dataFolder` instead of the system's.
     explicit TextRecognizer(QString dataFolder, QObject *parent = nullptr);
-    // Stops the worker after the picture it reads, and ends the reader.
+    // Calls off the picture being read, ends the reader and stops the worker.
     ~TextRecognizer() override;
+
+    // Other waits for the readings asked for from now on (tests).
+    void setWaits(Waits waits);
 
     // Starts the reader and loads its engine now, so that the first picture does not wait for it.
     void prewarm();
@@ -49,7 +61,8 @@ public:
     // TextRecognitionError when the engine cannot be loaded (its language data missing) or fails to read:
     // that is no empty picture, and must not read as one.
     QCoro::Task<QString> recognize(QImage image);
-    // Ends the reader, which gives the engine's memory back; the next picture starts another.
+    // Ends the reader, which gives the engine's memory back; the next picture starts another. Readings asked
+    // for before fail (TextRecognitionError) without waiting for the reader.
     void release();
 
     // How many reader processes run for the recognizers of this program now: a recognizer starts one when it

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 #include <sys/resource.h>
 
 namespace Protocol = TextReaderProtocol;
@@ -253,6 +256,71 @@ private Q_SLOTS:
         QVERIFY2(timer.elapsed() < 20000, "the recognizer waited for what the reader claimed");
         QCOMPARE(TextRecognizer::readerProcesses(), 0);
         QCOMPARE(childProcesses().keys(), QList<int>());
+    }
+
+    // Readers that stall or flood their output (300 MB): a picture fails with the reason when its wait is
+    // over, or at once when the screen closes (release) or the app quits (the recognizer destroyed); the
+    // reader is ended, and this process never holds more of what it wrote than a reply may be long.
+    void misbehavingReaders_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("then");        // 0: short waits run out, 1: released, 2: destroyed
+        QTest::addColumn<QString>("failure"); // of the picture asked for; none: only prewarmed
+        const QString greet = "printf 'aLVQ\\001\\0\\0\\0\\0\\0\\0\\0'\n",
+                      picture = "head -c 16 >/dev/null\n", stall = "exec sleep 600",
+                      flood = "head -c 300000000 /dev/zero\n" + stall, calledOff = "识别已中断，请再试一次",
+                      hung = "识别引擎没有响应，请再试一次", broken = "识别引擎出错，请再试一次";
+        QTest::newRow("never greets; the screen closes") << stall << 1 << "";
+        QTest::newRow("stalls mid-picture; the screen closes") << greet + picture + stall << 1 << calledOff;
+        QTest::newRow("stalls mid-picture; the app quits") << greet + picture + stall << 2 << calledOff;
+        QTest::newRow("never greets") << stall << 0 << hung;
+        QTest::newRow("never answers") << greet + stall << 0 << hung;
+        QTest::newRow("floods instead of greeting") << flood << 0 << broken;
+        QTest::newRow("floods once greeted, the screen only opened") << greet + flood << 0 << "";
+        QTest::newRow("floods in answer to a picture") << greet + picture + flood << 0 << broken;
+    }
+    void misbehavingReaders() {
+        QFETCH(QString, script);
+        QFETCH(int, then);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        QFile reader(dir.filePath("reader"));
+        QVERIFY(reader.open(QIODevice::WriteOnly) &&
+                reader.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        reader.write(
+            QStringLiteral("#!/bin/sh\n: >'%1'\n%2\n").arg(dir.filePath("started"), script).toUtf8());
+        reader.close();
+        qputenv("QVL_TEXT_READER", reader.fileName().toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("QVL_TEXT_READER"); });
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long peakBefore = usage.ru_maxrss;
+        auto recognizer = std::make_unique<TextRecognizer>();
+        if (then == 0)
+            recognizer->setWaits({1000, 1000});
+        std::optional<QCoro::Task<QString>> reading;
+        if (failure.isEmpty())
+            recognizer->prewarm();
+        else
+            reading.emplace(recognizer->recognize(printed()));
+        QTRY_VERIFY(QFile::exists(dir.filePath("started")));
+        QTest::qWait(300);
+        QElapsedTimer timer;
+        timer.start();
+        if (then == 1)
+            recognizer->release();
+        else if (then == 2)
+            recognizer.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(int(childProcesses().size()) + TextRecognizer::readerProcesses(), 0, 3000);
+        QVERIFY(timer.elapsed() < 3000);
+        try {
+            if (reading)
+                Await::result(*reading);
+            QVERIFY(failure.isEmpty());
+        } catch (const TextRecognitionError &error) {
+            QCOMPARE(error.message(), failure);
+        }
+        getrusage(RUSAGE_SELF, &usage);
+        QVERIFY2(usage.ru_maxrss - peakBefore < 64 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
     }
 
     // Without its reader, or with one that cannot run, the learner is told the component is missing.
