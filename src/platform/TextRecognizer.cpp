@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <malloc.h>
 
@@ -474,6 +477,14 @@ QImage TextRecognizer::readPicture(const QString &path) {
     if (image.isNull())
         qCInfo(lcPlatform) << "picture not read:" << reader.errorString();
     return image;
+}
+
+QCoro::Task<QImage> TextRecognizer::readPictureInBackground(QString path) {
+    co_return co_await QtConcurrent::run(&TextRecognizer::readPicture, std::move(path));
+}
+
+QSize TextRecognizer::pictureSize(const QString &path) {
+    return QImageReader(path).size();
 }
 
 QImage TextRecognizer::fitted(const QImage &image) {

@@ -38,6 +38,10 @@ class TextRecognizer : public QObject {
 
 public:
     static constexpr int kMaxLongSide = 2400; // larger pictures are scaled down before reading
+    // The most pixels a picture file may have to be read at all. Decoding one takes about a second per
+    // hundred megapixels however small it is scaled while it is read; the largest phone cameras take 200.
+    static constexpr qint64 kMaxPicturePixels = 200'000'000;
+
     // How long a reader may take to start and load its engine, and to answer one picture (it takes about a
     // third of a second and a second; a busy or sanitized machine several times as long). A reader that
     // outlasts them is taken for hung: ended, and the picture fails.
@@ -81,6 +85,11 @@ public:
     // side is at most `kMaxLongSide` while it is read (a 48-megapixel photo is never decoded whole). A null
     // image when the file cannot be read.
     static QImage readPicture(const QString &path);
+    // `readPicture` on a thread of Qt's pool: the main thread goes on while a large picture is decoded.
+    static QCoro::Task<QImage> readPictureInBackground(QString path);
+    // The size a picture file's header declares, as stored (before its orientation tag turns it); invalid
+    // when the file is no picture. Reads the header only.
+    static QSize pictureSize(const QString &path);
     // `image` scaled down to `kMaxLongSide` on the long side (smaller ones stay as they are).
     static QImage fitted(const QImage &image);
 

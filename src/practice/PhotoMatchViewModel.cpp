@@ -124,13 +124,39 @@ QString PhotoMatchViewModel::recognitionFailureText(std::exception_ptr failure) 
 }
 
 void PhotoMatchViewModel::recognizeFile(const QUrl &file) {
-    const QImage image =
-        TextRecognizer::readPicture(file.isLocalFile() ? file.toLocalFile() : file.toString());
-    if (image.isNull()) {
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    const QSize size = TextRecognizer::pictureSize(path);
+    if (!size.isValid()) {
         setMessage(QStringLiteral("图片读取失败"));
         return;
     }
-    recognizePhoto(image);
+    if (qint64(size.width()) * size.height() > TextRecognizer::kMaxPicturePixels) {
+        static_assert(TextRecognizer::kMaxPicturePixels == 200'000'000, "the text below says 2 亿");
+        setMessage(
+            QStringLiteral("图片太大（%1×%2 像素），无法识别。请换一张不超过 2 亿像素的图片，或手动输入题目")
+                .arg(size.width())
+                .arg(size.height()));
+        return;
+    }
+    ++m_recognizingFlows;
+    Q_EMIT stateChanged();
+    runFileRecognition(this, ++m_readTicket, path, m_recognize);
+}
+
+QCoro::Task<void> PhotoMatchViewModel::runFileRecognition(QPointer<PhotoMatchViewModel> self, quint64 ticket,
+                                                          QString path, Recognize recognize) {
+    const QImage image = co_await TextRecognizer::readPictureInBackground(std::move(path));
+    if (!self)
+        co_return;
+    const bool newest = self->m_open && ticket == self->m_readTicket;
+    if (newest && !image.isNull()) {
+        co_await runRecognition(self, ticket, image, std::move(recognize)); // ends the flow
+        co_return;
+    }
+    if (newest)
+        self->setMessage(QStringLiteral("图片读取失败"));
+    --self->m_recognizingFlows;
+    Q_EMIT self->stateChanged();
 }
 
 void PhotoMatchViewModel::recognizePhoto(QImage image) {

@@ -71,7 +71,9 @@ public:
     Q_INVOKABLE void pickerUnavailable();
 
     Q_INVOKABLE void match();
-    // The picture at `file` (from the file dialog): read upright, then its text matched.
+    // The picture at `file` (from the file dialog): read upright, then its text matched. Only its header is
+    // read here: a picture beyond what the reader takes is refused at once, saying why, and the picture is
+    // decoded off the main thread.
     Q_INVOKABLE void recognizeFile(const QUrl &file);
     void recognizePhoto(QImage image);
     // The practice screen's properties for the found question; ids as text.
@@ -92,6 +94,8 @@ private:
                                       QPointer<AppSession> session, Match match);
     static QCoro::Task<void> runRecognition(QPointer<PhotoMatchViewModel> self, quint64 ticket, QImage image,
                                             Recognize recognize);
+    static QCoro::Task<void> runFileRecognition(QPointer<PhotoMatchViewModel> self, quint64 ticket,
+                                                QString path, Recognize recognize);
     // The reason after "识别失败：": the recogniser's own words, or a plain one for a failure without any.
     static QString recognitionFailureText(std::exception_ptr failure);
     void startMatch();

@@ -6,11 +6,15 @@
 #include "TestPlatform.h"
 #include "TextRecognizer.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 
 namespace {
@@ -162,6 +166,45 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(TextRecognizer::readerProcesses(), 1, 30000);
         vm.disappear();
         QTRY_COMPARE_WITH_TIMEOUT(TextRecognizer::readerProcesses(), 0, 30000);
+    }
+
+    // A picked file: only its header is read on the main thread. One beyond what the reader takes is refused
+    // at once, saying why; a large one (a good part of a second to decode) is decoded elsewhere and read.
+    void pickedFiles_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("30000 x 30000, beyond the reader")
+            << QSize(30000, 30000)
+            << "图片太大（30000×30000 像素），无法识别。请换一张不超过 2 亿像素的图片，或手动输入题目";
+        QTest::newRow("16000 x 12000, read") << QSize(16000, 12000) << "";
+    }
+    void pickedFiles() {
+        QFETCH(QSize, size);
+        QFETCH(QString, message);
+        TestPlatform platform;
+        Flows flows;
+        PhotoMatchViewModel vm(flows.match(), flows.recognize({QStringLiteral("题目")}));
+        QTemporaryFile picked;
+        QVERIFY(picked.open());
+        QImage drawn(8, 8, QImage::Format_RGB32); // its frame says `size`: the rest of the picture is missing
+        drawn.fill(Qt::white);
+        QByteArray file;
+        QBuffer buffer(&file);
+        QVERIFY(drawn.save(&buffer, "jpeg"));
+        const qsizetype frame = file.indexOf("\xff\xc0"); // the size follows the marker, length and precision
+        qToBigEndian<quint16>(quint16(size.height()), file.data() + frame + 5);
+        qToBigEndian<quint16>(quint16(size.width()), file.data() + frame + 7);
+        QVERIFY(picked.write(file) == file.size() && picked.flush());
+
+        QElapsedTimer held;
+        held.start();
+        vm.recognizeFile(QUrl::fromLocalFile(picked.fileName()));
+        QVERIFY2(held.elapsed() < 50, qPrintable(QString::number(held.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(flows.reads.size(), message.isEmpty() ? 1 : 0, 30000);
+        for (const auto &reading : std::as_const(flows.reads))
+            reading->gate->finish();
+        QTRY_VERIFY(!vm.recognizing());
+        QCOMPARE(vm.message(), message);
     }
 
     // A screen that closed shows nothing more; the match is still recorded.
