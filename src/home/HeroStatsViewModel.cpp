@@ -3,6 +3,7 @@
 #include "ErrorText.h"
 #include "HomeLogging.h"
 #include "LearningAPIClient.h"
+#include "LearningPlan.h"
 #include "StudyReportClient.h"
 
 #include <exception>
@@ -44,7 +45,11 @@ QCoro::Task<> HeroStatsViewModel::runLoad() {
         co_return;
     const auto stillWanted = [&] { return appearance.current() && session; };
 
-    if (const std::optional<qint64> pathId = session->lastPathId()) {
+    // Also the path the service names when this machine remembers none (signed out and in again).
+    const std::optional<qint64> pathId = co_await currentPathId(session);
+    if (!stillWanted())
+        co_return;
+    if (pathId) {
         std::optional<PathProgress> progress;
         try {
             progress = PathProgress::of(co_await LearningAPIClient().fetchPath(*pathId, *session));

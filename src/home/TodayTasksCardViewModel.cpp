@@ -3,6 +3,7 @@
 #include "ErrorText.h"
 #include "HomeLogging.h"
 #include "LearningAPIClient.h"
+#include "LearningPlan.h"
 
 #include <exception>
 
@@ -63,8 +64,15 @@ QCoro::Task<> TodayTasksCardViewModel::runLoad() {
     const Appearance self = appearance();
     QPointer<AppSession> session = this->session();
     const quint64 load = ++m_load;
-    const std::optional<qint64> pathId = session ? session->lastPathId() : std::nullopt;
-    if (!pathId) {
+    // A path forgotten is no longer shown. A signed-in learner this machine remembers no path for (signed
+    // out and in again) may still have one on the service: remembering it reloads the card through the
+    // session's change.
+    if (!session || !session->lastPathId())
+        setPath(std::nullopt);
+    const std::optional<qint64> pathId = co_await currentPathId(session);
+    if (!self.alive() || load != m_load)
+        co_return;
+    if (!pathId || !session) {
         setPath(std::nullopt);
         co_return;
     }

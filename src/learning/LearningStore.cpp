@@ -4,6 +4,7 @@
 #include "AppSession.h"
 #include "ErrorText.h"
 #include "LearningLogging.h"
+#include "LearningPlan.h"
 
 #include <exception>
 
@@ -131,11 +132,19 @@ QCoro::Task<> LearningStore::loadLastPath() {
     QPointer<AppSession> session = m_session;
     if (!session)
         co_return;
-    const std::optional<qint64> pathId = session->lastPathId();
-    if (!pathId)
+    // Signed in with no path remembered (as after signing out and in again), the service is asked which
+    // path is under way before the picker is offered: picking again would start the path over.
+    if (!session->lastPathId() && !session->isLoggedIn())
         co_return;
     const quint64 ticket = ++m_nextTicket;
     beginLoading();
+    const std::optional<qint64> pathId = co_await currentPathId(session);
+    if (!self)
+        co_return;
+    if (!pathId || !session) {
+        endLoading();
+        co_return;
+    }
 
     std::optional<LearningPathView> fetched;
     std::exception_ptr failure;

@@ -61,8 +61,10 @@ public:
     // The same from a topic candidate; records "topic_path_create" with the lesson count the preview
     // promised.
     QCoro::Task<> createFromTopic(TopicCandidate candidate);
-    // Loads the path whose id the session remembers; nothing happens without one. Silent: a path the server
-    // no longer has (404, 410) is forgotten, any other failure leaves the id for the next try.
+    // Loads the path whose id the session remembers; a signed-in session that remembers none first asks the
+    // service which path is under way (`loading` meanwhile); signed out without one, nothing happens. Silent:
+    // a path the server no longer has (404, 410) is forgotten, any other failure leaves the id for the next
+    // try.
     QCoro::Task<> loadLastPath();
     // Fetches the path on show again (or the remembered one when none is on show); a failure keeps the path.
     QCoro::Task<> refresh();

@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(days.size(), 1);
         QCOMPARE(progress.size(), 2);
 
-        // The learner has no path any more: the plan chip stays from before, only the report is asked.
+        // The learner has no path any more: the plan chip stays from before, no path is asked.
         row.session.setLastPathId(std::nullopt);
         const int pathRequests = row.platform.transport->count(pathRoute);
         row.load();

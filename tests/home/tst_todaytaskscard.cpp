@@ -51,9 +51,9 @@ private Q_SLOTS:
 
         using P = std::optional<qint64>;
         const QString invitation = QStringLiteral("还没开始，去选一章");
-        QTest::newRow("no last path: no request")
+        QTest::newRow("no last path, no plan: no path asked")
             << P() << Reply::json(200, learningPathWith(7, "g", {"Completed"})) << invitation << 0.0 << 1.0
-            << 0;
+            << 1;
         QTest::newRow("three of eight")
             << P(7)
             << Reply::json(200, learningPathWith(7, "学完「有理数」",
@@ -150,10 +150,10 @@ private Q_SLOTS:
         card.card->setOnScreen(true);
         QTRY_COMPARE(card.shown(), QStringLiteral("十一 · 已完成 0/0"));
 
-        // The path forgotten while shown: the invitation at once, with no request.
+        // The path forgotten while shown: the invitation at once; only the plan is asked (it names none).
         card.session.setLastPathId(std::nullopt);
         QCOMPARE(card.shown(), QStringLiteral("还没开始，去选一章"));
-        QCOMPARE(card.platform.transport->requests.size(), 3);
+        QTRY_COMPARE(card.platform.transport->requests.size(), 4);
     }
 
     // The slow answer for the path the learner just left does not overwrite the new one, whether it arrives

@@ -77,6 +77,13 @@ QPoint centreOf(QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// The session signed in to that account (a new one the first time), remembering no path.
+void signInAs(AppSession &session, const QString &phone) {
+    session.storeGrant(
+        Await::result(AuthAPIClient().login(phone, QString::fromStdString(DevServer::smsCode()), session)));
+    session.setLastPathId(std::nullopt);
+}
+
 } // namespace
 
 // The learning tab against the local stand-in of the service, over the real network stack: a learner with no
@@ -178,10 +185,31 @@ private Q_SLOTS:
         QVERIFY(box->candidateCards().isEmpty());
     }
 
-    // The real views: the tab with no path shows the picker; tapping a chapter shows the path list; tapping
-    // the current lesson pushes the lesson page, whose back control returns to the list.
+    // Signing out forgets the path on this machine. Signed in again, the tab shows the path the service still
+    // holds, where the learner left it, rather than the chapter picker that would start it over.
+    void signedInAgainTheTabShowsThePath() {
+        AppSession &session = *m_service->session;
+        signInAs(session, QStringLiteral("13800138021"));
+        LearningStore store(&session);
+        Await::result(store.createFromChapter(QStringLiteral("math-g7a-c1")));
+        const LearningPathView path = *store.path();
+        QVERIFY(Await::result(store.completeItem(path.pathId, path.items[0].itemId)));
+        session.signOut();
+        signInAs(session, QStringLiteral("13800138021"));
+
+        LearningHomeViewModel home;
+        home.setSession(&session);
+        Await::result(home.runAppear());
+        QCOMPARE(home.face(), LearningHomeViewModel::PathList);
+        QCOMPARE(home.store()->path()->pathId, path.pathId);
+        QCOMPARE(home.store()->path()->unlockedOrder, 2);
+        QCOMPARE(session.lastPathId(), std::optional<qint64>(path.pathId));
+    }
+
+    // The real views: the tab of a learner with no path shows the picker; tapping a chapter shows the path
+    // list; tapping the current lesson pushes the lesson page, whose back control returns to the list.
     void theViewsOpenALessonPage() {
-        m_service->session->setLastPathId(std::nullopt);
+        signInAs(*m_service->session, QStringLiteral("13800138022"));
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData(R"(

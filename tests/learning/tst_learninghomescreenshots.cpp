@@ -95,6 +95,9 @@ private:
 
     // The picker on show, its chapters loaded.
     ChapterPickerViewModel *pickerOf(Tab &tab) {
+        // Signed in with no path, the tab first asks the service whether one is under way.
+        if (!QTest::qWaitFor([&] { return tab.viewModel()->face() == LearningHomeViewModel::Picker; }, 5000))
+            return nullptr;
         QQuickItem *picker = tab.content();
         if (!picker)
             return nullptr;

@@ -3,6 +3,7 @@
 #include "Transport.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -10,8 +11,8 @@
 class AppSession;
 class JsonReader;
 
-// The server's summary of the learner's current learning path, as the question-and-answer tab's plan card
-// shows it. Only ever decoded.
+// The server's summary of the learner's current learning path: what the question-and-answer tab's plan card
+// shows, and which path is under way when this machine no longer remembers one. Only ever decoded.
 struct LearningPlanSummary {
     // The lesson under way.
     struct Current {
@@ -45,3 +46,11 @@ inline const QString learningPlanPath = QStringLiteral("/api/v1/me/learning-plan
 QCoro::Task<std::optional<LearningPlanSummary>> loadLearningPlan(AppSession &session);
 // How an answer of that request is read (the same rules, without the request).
 std::optional<LearningPlanSummary> learningPlanFromResponse(const HttpResponse &response);
+
+// The id of the learner's current path: the one the session remembers or, when a signed-in session remembers
+// none (signing out forgets it, and another machine never knew it), the one the service's plan names, which
+// the session then remembers. Without this a learner who signs in again would meet the chapter picker and
+// start their path over while the service still holds their progress. Nothing when signed out, when the
+// service names no path, or when asking fails (logged; the learner may pick a chapter as if there were no
+// path, and the next screen to ask tries again). A path remembered while the question was out wins.
+QCoro::Task<std::optional<qint64>> currentPathId(QPointer<AppSession> session);

@@ -3,7 +3,11 @@
 #include "ApiClient.h"
 #include "ApiError.h"
 #include "AppSession.h"
+#include "ErrorText.h"
 #include "JsonReader.h"
+#include "LearningLogging.h"
+
+#include <exception>
 
 namespace {
 
@@ -49,4 +53,32 @@ std::optional<LearningPlanSummary> learningPlanFromResponse(const HttpResponse &
 QCoro::Task<std::optional<LearningPlanSummary>> loadLearningPlan(AppSession &session) {
     const ApiClient client(session, rules);
     return planAnswered(client.data(client.request("GET", learningPlanPath)));
+}
+
+QCoro::Task<std::optional<qint64>> currentPathId(QPointer<AppSession> session) {
+    if (!session)
+        co_return std::nullopt;
+    if (const std::optional<qint64> remembered = session->lastPathId())
+        co_return remembered;
+    if (!session->isLoggedIn())
+        co_return std::nullopt;
+
+    // The plan of this learner: an answer that arrives after a sign-out, or for another account signed in
+    // meanwhile, is about nobody here.
+    const std::optional<qint64> learner = session->userId();
+    std::optional<LearningPlanSummary> plan;
+    try {
+        plan = co_await loadLearningPlan(*session);
+    } catch (...) {
+        qCInfo(lcLearning) << "current path not asked of the service:"
+                           << failureSummary(std::current_exception());
+    }
+    if (!session || !session->isLoggedIn() || session->userId() != learner)
+        co_return std::nullopt;
+    if (const std::optional<qint64> remembered = session->lastPathId())
+        co_return remembered; // a path made meanwhile is the learner's newest choice
+    if (!plan)
+        co_return std::nullopt;
+    session->setLastPathId(plan->pathId);
+    co_return plan->pathId;
 }
