@@ -102,6 +102,34 @@ void WrongBookViewModel::deleteRows(const QVariantList &rows) {
         runDeletes(this, ids, session(), m_delete);
 }
 
+void WrongBookViewModel::requestDelete(int row) {
+    if (row >= 0 && row < m_items->rowCount())
+        setPendingDelete(m_items->at(row).id());
+}
+
+void WrongBookViewModel::confirmDelete() {
+    const std::optional<qint64> id = m_pendingDelete;
+    setPendingDelete(std::nullopt);
+    if (id && m_items->find(*id) && session())
+        runDeletes(this, QList<qint64>{*id}, session(), m_delete);
+}
+
+void WrongBookViewModel::cancelDelete() {
+    setPendingDelete(std::nullopt);
+}
+
+QString WrongBookViewModel::pendingDeleteText() const {
+    const WrongItemRow *row = m_pendingDelete ? m_items->find(*m_pendingDelete) : nullptr;
+    return row ? row->title() : QString();
+}
+
+void WrongBookViewModel::setPendingDelete(std::optional<qint64> id) {
+    if (m_pendingDelete == id)
+        return;
+    m_pendingDelete = id;
+    Q_EMIT pendingDeleteChanged();
+}
+
 QCoro::Task<void> WrongBookViewModel::runDeletes(QPointer<WrongBookViewModel> self, QList<qint64> ids,
                                                  QPointer<AppSession> session, Delete remove) {
     for (const qint64 id : ids) {

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 #include "ScreenViewModel.h"
@@ -46,6 +48,10 @@ class WrongBookViewModel : public ScreenViewModel {
     Q_PROPERTY(bool showsSpinner READ showsSpinner NOTIFY loadingChanged)
     // The notice of an empty list; empty while loading or when there are rows.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY loadingChanged)
+    // A row's delete control asks first: the question stays open while this is true.
+    Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY pendingDeleteChanged)
+    // The text of the entry the question is about, so the learner sees which one goes.
+    Q_PROPERTY(QString pendingDeleteText READ pendingDeleteText NOTIFY pendingDeleteChanged)
 
 public:
     using List = std::function<QCoro::Task<WrongBookList>(QString state, AppSession &session)>;
@@ -67,22 +73,33 @@ public:
     Q_INVOKABLE void refresh();
     // Deletes the entries at these rows on the server, one after another; each leaves the list once deleted.
     Q_INVOKABLE void deleteRows(const QVariantList &rows);
+    // A row's delete control (or its menu's "删除") only asks: nothing is deleted until the learner confirms,
+    // so a slip of the mouse loses no entry. The question is about that entry, wherever a reload moves it;
+    // confirming deletes it (nothing when it has left the list meanwhile), cancelling or closing keeps it.
+    Q_INVOKABLE void requestDelete(int row);
+    Q_INVOKABLE void confirmDelete();
+    Q_INVOKABLE void cancelDelete();
+    bool confirmingDelete() const { return m_pendingDelete.has_value(); }
+    QString pendingDeleteText() const;
     // The entry at `row`, for its page.
     Q_INVOKABLE QVariant entry(int row) const;
 
 Q_SIGNALS:
     void filterChanged();
+    void pendingDeleteChanged();
 
 private:
     static QCoro::Task<void> runLoad(QPointer<WrongBookViewModel> self, quint64 ticket, QString state);
     static QCoro::Task<void> runDeletes(QPointer<WrongBookViewModel> self, QList<qint64> ids,
                                         QPointer<AppSession> session, Delete remove);
     void load();
+    void setPendingDelete(std::optional<qint64> id);
 
     List m_list;
     Delete m_delete;
     QString m_filter = QStringLiteral("active");
     ListModel<WrongItemRow> *m_items;
-    quint64 m_ticket = 0;            // the newest load; older ones write nothing
-    QSet<qint64> m_deletedSinceLoad; // deleted while the newest load was on its way
+    quint64 m_ticket = 0;                  // the newest load; older ones write nothing
+    QSet<qint64> m_deletedSinceLoad;       // deleted while the newest load was on its way
+    std::optional<qint64> m_pendingDelete; // the entry the open question is about
 };

@@ -117,6 +117,23 @@ void MemoriesViewModel::removeEntries(const QString &id) {
         setEntries(std::move(kept));
 }
 
+void MemoriesViewModel::requestDelete(int row) {
+    if (row >= 0 && row < m_entries.size())
+        setPendingDelete(m_entries.at(row));
+}
+
+void MemoriesViewModel::confirmDelete() {
+    const std::optional<MemoryEntry> entry = m_pendingDelete;
+    setPendingDelete(std::nullopt);
+    if (!entry || !m_entries.contains(*entry))
+        return;
+    auto task = runDelete(QList<MemoryEntry>{*entry}); // runs to its end, whether the page stays or not
+}
+
+void MemoriesViewModel::cancelDelete() {
+    setPendingDelete(std::nullopt);
+}
+
 void MemoriesViewModel::requestClear() {
     if (canClear())
         setConfirmClear(true);
@@ -151,6 +168,13 @@ QCoro::Task<> MemoriesViewModel::runClearAll() {
 }
 
 // --- page state
+
+void MemoriesViewModel::setPendingDelete(std::optional<MemoryEntry> entry) {
+    if (m_pendingDelete == entry)
+        return;
+    m_pendingDelete = std::move(entry);
+    Q_EMIT pendingDeleteChanged();
+}
 
 void MemoriesViewModel::setConfirmClear(bool confirm) {
     if (m_confirmClear == confirm)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 // One memory as its row shows it. Two memories may share an id: the list keeps both rows.
 struct MemoryRow {
     Q_GADGET
@@ -28,8 +30,8 @@ public:
 };
 
 // The companion's memories ("伙伴记忆"): what the companion keeps about the learner, loaded from the AI
-// service each time the page comes on screen and by pull, deleted one by one (a swipe or the row's delete
-// control) or all at once after a confirmation.
+// service each time the page comes on screen and by pull, deleted one by one (a swipe and the "删除" it
+// reveals, or the row's delete control and the question it asks) or all at once after a confirmation.
 //
 // Every request goes to the AI base through the signed-in sender of the current session (a 401 renews the
 // token once). A row leaves the list only once the server confirmed its deletion; a failed one stays and the
@@ -46,6 +48,10 @@ class MemoriesViewModel : public ScreenViewModel {
     Q_PROPERTY(bool showsEmpty READ showsEmpty NOTIFY listStateChanged)
     Q_PROPERTY(bool canClear READ canClear NOTIFY listStateChanged)
     Q_PROPERTY(bool confirmClear READ confirmClear NOTIFY confirmClearChanged)
+    // A row's delete control asks first: the question stays open while this is true.
+    Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY pendingDeleteChanged)
+    // The text of the memory the question is about, so the learner sees which one goes.
+    Q_PROPERTY(QString pendingDeleteText READ pendingDeleteText NOTIFY pendingDeleteChanged)
 
 public:
     explicit MemoriesViewModel(QObject *parent = nullptr);
@@ -59,6 +65,8 @@ public:
     bool showsEmpty() const { return !loading() && m_entries.isEmpty(); }
     bool canClear() const { return !m_entries.isEmpty(); }
     bool confirmClear() const { return m_confirmClear; }
+    bool confirmingDelete() const { return m_pendingDelete.has_value(); }
+    QString pendingDeleteText() const { return m_pendingDelete ? m_pendingDelete->text : QString(); }
 
     // The page came on screen, or the list was pulled: loads the list (again).
     Q_INVOKABLE void load();
@@ -68,6 +76,13 @@ public:
     // request at a time. Positions outside the list are passed over.
     Q_INVOKABLE void deleteRows(const QList<int> &rows);
     Q_INVOKABLE void deleteRow(int row) { deleteRows({row}); }
+    // A row's delete control only asks: nothing is deleted until the learner confirms, so a slip of the
+    // mouse loses no memory (a swipe is two steps already: its revealed "删除" deletes at once). The
+    // question is about that memory, wherever a reload moves it; confirming deletes it (nothing when it has
+    // left the list meanwhile), cancelling or closing keeps it.
+    Q_INVOKABLE void requestDelete(int row);
+    Q_INVOKABLE void confirmDelete();
+    Q_INVOKABLE void cancelDelete();
     // "全部清空" in the bar asks; the dialog's "全部清空" clears, "取消" (or closing it) does nothing else.
     Q_INVOKABLE void requestClear();
     Q_INVOKABLE void confirmClearAll();
@@ -81,6 +96,7 @@ public:
 Q_SIGNALS:
     void listStateChanged();
     void confirmClearChanged();
+    void pendingDeleteChanged();
 
 private:
     struct ListState {
@@ -92,8 +108,10 @@ private:
     void setEntries(QList<MemoryEntry> entries);
     void removeEntries(const QString &id);
     void setConfirmClear(bool confirm);
+    void setPendingDelete(std::optional<MemoryEntry> entry);
 
     QList<MemoryEntry> m_entries;
     ListModel<MemoryRow> *m_items;
     bool m_confirmClear = false;
+    std::optional<MemoryEntry> m_pendingDelete; // the memory the open question is about
 };

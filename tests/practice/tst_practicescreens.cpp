@@ -162,6 +162,32 @@ private Q_SLOTS:
         QCOMPARE(platform.transport->requestsTo("/api/v1/wrong-book").first().url.query(),
                  QStringLiteral("state=active&due=false"));
 
+        // A row's trash control, then its menu's "删除", only ask about the entry, on top: "取消" keeps it,
+        // the question's "删除" deletes it.
+        platform.transport->on("DELETE", "/api/v1/wrong-book/32", FakeTransport::Reply::json(204, ""));
+        const auto second = [&] {
+            return QmlHarness::visibleTitled(view.root(), "wrongItemRow", "有理数的加法");
+        };
+        const auto inOverlay = [&](const char *name) {
+            return QmlHarness::findItem(view.window().contentItem(), name, true);
+        };
+        const auto question = [&]() -> QQuickItem * {
+            QQuickItem *top = QmlHarness::topModalPopup(view.window());
+            return top && top->parent()->objectName() == "wrongBookDeleteConfirm" ? top : nullptr;
+        };
+        QVERIFY(view.click(QmlHarness::findItem(second(), "deleteButton", true)));
+        QTRY_VERIFY(question() && QmlHarness::textsBelow(question()).contains("有理数的加法"));
+        QTest::qWait(200);                              // its opening transition
+        QVERIFY(view.click(inOverlay("alertButton1"))); // "取消"
+        QTRY_VERIFY(!question());
+        QTest::mouseClick(&view.window(), Qt::RightButton, {}, QmlHarness::centreOf(second()));
+        QTRY_VERIFY(view.click(inOverlay("deleteEntry")));
+        QTRY_VERIFY(question());
+        QTest::qWait(200);
+        QVERIFY(view.click(inOverlay("alertButton0"))); // "删除"
+        QTRY_VERIFY(!second() && !question());
+        QCOMPARE(platform.transport->count("/api/v1/wrong-book/32"), 1);
+
         QVERIFY(view.click(view.find("wrongItemRow", true)));
         QTRY_VERIFY(view.find("variantRow", true));
         QTest::qWait(300);

@@ -109,10 +109,21 @@ private Q_SLOTS:
         QVERIFY(page.shown("memoriesNote")->height() > 20); // the note row is always first, and shown
         shoot(page, QStringLiteral("memories"));
 
-        // The visible control deletes its row once the server confirms.
+        // The visible control only asks, about that memory and on top: "取消" keeps it, "删除" deletes it.
         page.platform.transport->fallback = [](const HttpRequest &) { return Reply::json(204, ""); };
-        QVERIFY(page.view.click(
-            QmlHarness::findItem(page.rows().at(1), QStringLiteral("deleteMemoryButton"), true)));
+        const auto question = [&]() -> QQuickItem * {
+            QQuickItem *top = QmlHarness::topModalPopup(page.view.window());
+            return top && top->parent()->objectName() == QStringLiteral("memoryDeleteConfirm") ? top
+                                                                                               : nullptr;
+        };
+        for (const char *answer : {"alertButton1", "alertButton0"}) {
+            QVERIFY(page.view.click(
+                QmlHarness::findItem(page.rows().at(1), QStringLiteral("deleteMemoryButton"), true)));
+            QTRY_VERIFY(question() && textsBelow(question()).contains(QStringLiteral("移项时容易忘记变号")));
+            QTest::qWait(200); // its opening transition
+            QVERIFY(page.view.click(page.overlay(answer)));
+            QTRY_VERIFY(!question());
+        }
         QTRY_COMPARE(page.rows().size(), 2);
         QCOMPARE(page.platform.transport->count(memoriesPath + "/m2"), 1);
 

@@ -9,7 +9,8 @@ import Quorvel.Practice
 
 // The wrong-question book ("错题本"): the filter 复习中 / 已掌握, the robot row (it asks for the chat in the
 // scene "wrongbook"), and one row per entry opening its page; a row's trash control (or its context menu)
-// deletes the entry. Loads when shown, on a filter change, and by pull, mouse wheel or F5.
+// asks "删除这道错题？" and only its "删除" deletes the entry. Loads when shown, on a filter change, and by
+// pull, mouse wheel or F5.
 Page {
     id: page
 
@@ -51,7 +52,7 @@ Page {
 
         property int row: -1
         entries: [{ "text": "删除", "symbol": "trash", "destructive": true, "name": "deleteEntry" }]
-        onTriggered: vm.deleteRows([contextMenu.row])
+        onTriggered: vm.requestDelete(contextMenu.row)
     }
 
     // A list view, so that a long book makes only the rows in sight.
@@ -231,7 +232,7 @@ Page {
                     implicitWidth: 36
                     implicitHeight: 36
                     Accessible.name: "删除"
-                    onClicked: vm.deleteRows([entry.index])
+                    onClicked: vm.requestDelete(entry.index)
                     contentItem: SymbolIcon {
                         symbol: "trash"
                         size: 17
@@ -282,6 +283,20 @@ Page {
         visible: vm.showsSpinner
         size: 26
         color: Theme.gray
+    }
+
+    // "取消" comes last, so Return keeps the entry.
+    Alert {
+        objectName: "wrongBookDeleteConfirm"
+        title: "删除这道错题？"
+        message: vm.pendingDeleteText
+        buttons: [
+            { "text": "删除", "role": "destructive" },
+            { "text": "取消", "role": "cancel" }
+        ]
+        visible: vm.confirmingDelete
+        onTriggered: (index) => { if (index === 0) vm.confirmDelete() }
+        onDismissed: vm.cancelDelete()
     }
 
     Alert {

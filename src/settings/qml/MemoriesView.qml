@@ -7,7 +7,8 @@ import Quorvel.Ui
 import Quorvel.Settings
 
 // The companion's memories ("伙伴记忆"): a note on what is kept, then one row per memory (its text, then its
-// kind and date), each deleted by a swipe or its delete control; "全部清空" in the bar after a confirmation.
+// kind and date), each deleted by a swipe and the "删除" it reveals, or by its delete control and "删除" in
+// the question it asks; "全部清空" in the bar after a confirmation.
 // A spinner while the first answer is out, an empty row when there is nothing. Loads each time it comes on
 // screen and by pull, wheel or F5. Pushed on a StackView with {"session"}; popped by its back control.
 Page {
@@ -205,7 +206,7 @@ Page {
                                     implicitWidth: 44
                                     implicitHeight: 44
                                     Accessible.name: "删除"
-                                    onClicked: vm.deleteRow(memoryRow.index)
+                                    onClicked: vm.requestDelete(memoryRow.index)
 
                                     HoverHandler { cursorShape: Qt.PointingHandCursor }
 
@@ -254,6 +255,20 @@ Page {
         visible: vm.confirmClear
         onTriggered: (index) => { if (index === 0) vm.confirmClearAll() }
         onDismissed: vm.cancelClear()
+    }
+
+    // "取消" comes last, so Return keeps the memory.
+    Alert {
+        objectName: "memoryDeleteConfirm"
+        title: "删除这条记忆？"
+        message: vm.pendingDeleteText
+        buttons: [
+            { "text": "删除", "role": "destructive" },
+            { "text": "取消", "role": "cancel" }
+        ]
+        visible: vm.confirmingDelete
+        onTriggered: (index) => { if (index === 0) vm.confirmDelete() }
+        onDismissed: vm.cancelDelete()
     }
 
     Alert {
