@@ -18,8 +18,11 @@ void SettingsHostViewModel::sessionReplaced() {
 }
 
 void SettingsHostViewModel::appear() {
-    // Loading before it is shown, so the page goes straight to "加载中…" and never passes "暂无设置".
+    // Loading before it is shown, so the page goes straight to "加载中…" and never passes "暂无设置". A page
+    // already on show (the learner is back from a page pushed over it) stays, scrolled where it was, until
+    // the new answer replaces it.
     auto *store = new SettingsStore(m_pageId, session(), this);
+    store->carryOver(*m_store);
     store->requestLoad();
     replaceStore(store);
 }

@@ -8,7 +8,8 @@
 
 // The frame of one settings page, the "我的" tab's root page or a page pushed behind it: it owns the page's
 // store, which it replaces with a new one and loads every time the page comes on screen (also when the
-// learner comes back to it from a page pushed over it). A store that is replaced is deleted, so its late
+// learner comes back to it from a page pushed over it); the page already on show stays while the new store
+// loads, so coming back keeps it where it was scrolled. A store that is replaced is deleted, so its late
 // answer goes with it; a load still running when the page leaves the screen ends silently, with no
 // fallback page and no alert.
 //

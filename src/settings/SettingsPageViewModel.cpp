@@ -15,9 +15,18 @@ void SettingsPageViewModel::setStore(SettingsStore *store) {
         connect(m_store, &SettingsStore::documentChanged, this, &SettingsPageViewModel::rebuild);
         connect(m_store, &SettingsStore::prefsChanged, this, &SettingsPageViewModel::rebuild);
         connect(m_store, &QObject::destroyed, this, &SettingsPageViewModel::rebuild);
+        connect(m_store, &SettingsStore::sessionChanged, this, &SettingsPageViewModel::followSession);
     }
-    rebuild();
+    followSession();
     Q_EMIT storeChanged();
+}
+
+void SettingsPageViewModel::followSession() {
+    disconnect(m_darkMode);
+    if (m_store && m_store->session())
+        m_darkMode =
+            connect(m_store->session(), &AppSession::darkModeChanged, this, &SettingsPageViewModel::rebuild);
+    rebuild();
 }
 
 QString SettingsPageViewModel::footerVersion() const {
@@ -52,7 +61,7 @@ void SettingsPageViewModel::toggle(int sectionIndex, int itemIndex, bool value) 
 // only the switches whose value moved.
 void SettingsPageViewModel::rebuild() {
     const SettingsPageDocument *document = m_store && m_store->document() ? &*m_store->document() : nullptr;
-    const SettingsPrefs prefs = m_store ? m_store->prefs() : SettingsPrefs();
+    const SettingsPrefs prefs = m_store ? m_store->shownPrefs() : SettingsPrefs();
 
     QList<SettingsSectionData> sections;
     QHash<QString, SettingsRowListModel *> rowModels;

@@ -11,7 +11,8 @@
 // One settings page as it is drawn: the profile card and shortcut tiles on the root page, the sections that
 // have rows to draw (each its own list of rows), and the footer. It follows its store: a new document
 // rebuilds the lists (only the rows that changed are signalled), a preference that changes moves its
-// switches. The sign-out confirmation of the page's "logout" action is held here.
+// switches; so does the session's dark mode where the server holds no boolean for it (the switch shows what
+// the window shows). The sign-out confirmation of the page's "logout" action is held here.
 class SettingsPageViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,9 +52,11 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    void followSession();
     void setConfirmLogout(bool confirm);
 
     QPointer<SettingsStore> m_store;
+    QMetaObject::Connection m_darkMode; // the store's session's scheme
     std::optional<QString> m_version;
     SettingsSectionListModel m_sections;
     // The rows of each drawn section by its id (and occurrence, should ids repeat), kept across rebuilds so

@@ -91,8 +91,15 @@ QCoro::Task<> SettingsStore::load() {
 
     if (response) {
         m_confirmed = response->prefs;
+        // A switch flipped while the page loaded keeps what the learner chose: its save, still out, decides
+        // that key, and this answer may have been written before the server had it.
+        SettingsPrefs prefs = std::move(response->prefs);
+        for (auto it = m_pendingSaves.cbegin(); it != m_pendingSaves.cend(); ++it) {
+            if (const auto shown = m_prefs.constFind(it.key()); shown != m_prefs.constEnd())
+                prefs.insert(it.key(), *shown);
+        }
         setDocument(std::move(response->page));
-        setPrefs(std::move(response->prefs));
+        setPrefs(std::move(prefs));
         applyDarkMode();
         setUsedFallback(false);
     } else {
@@ -163,11 +170,27 @@ QCoro::Task<> SettingsStore::updatePref(SettingsItem item, bool value) {
     applyDarkMode();
 }
 
+SettingsPrefs SettingsStore::shownPrefs() const {
+    SettingsPrefs shown = m_prefs;
+    const auto dark = shown.constFind(darkModeKey);
+    if (m_session && (dark == shown.constEnd() || dark->kind() != FlexibleValue::Kind::Bool))
+        shown.insert(darkModeKey, FlexibleValue::boolean(m_session->darkMode()));
+    return shown;
+}
+
 void SettingsStore::applyDarkMode() {
     const auto value = m_prefs.constFind(darkModeKey);
     if (value == m_prefs.constEnd() || value->kind() != FlexibleValue::Kind::Bool || !m_session)
         return;
     m_session->setDarkMode(value->boolValue());
+}
+
+void SettingsStore::carryOver(const SettingsStore &previous) {
+    if (!previous.m_document)
+        return;
+    m_confirmed = previous.m_confirmed;
+    setDocument(*previous.m_document);
+    setPrefs(previous.m_prefs);
 }
 
 void SettingsStore::abandonLoads() {

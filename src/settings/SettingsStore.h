@@ -61,6 +61,11 @@ public:
     bool hasDocument() const { return m_document.has_value(); }
     QString title() const { return m_document ? m_document->title : QString(); }
     const SettingsPrefs &prefs() const { return m_prefs; }
+    // The values the page's switches show: the preferences, except that dark mode, when the server holds no
+    // boolean for it, reads as the session's scheme. The session then keeps what it had (this machine's last
+    // choice, perhaps another account's), and the window shows that; a switch showing its default instead
+    // would disagree with the window and take two flips to change it.
+    SettingsPrefs shownPrefs() const;
     // True while any load runs.
     bool loading() const { return m_runningLoads > 0; }
     bool usedFallback() const { return m_usedFallback; }
@@ -78,6 +83,12 @@ public:
     // The page shown when the server's cannot be had: "我的" for the root page, else "设置", with one section
     // "关于与协议" of the app version and the three legal pages.
     static SettingsPageDocument localFallbackPage(const QString &pageId);
+
+    // Shows `previous`'s page and preference values until this store's own load answers, so that a page
+    // loaded afresh as it comes back on screen stays on show meanwhile, where the learner had scrolled it,
+    // instead of giving way to "加载中…". Its message and fallback flag stay behind; the session is not
+    // touched.
+    void carryOver(const SettingsStore &previous);
 
     // The loads under way end without a word: their answers, the fallback page and its alert are dropped
     // and the store stops loading at once. For a page that left the screen while it loaded.

@@ -384,8 +384,8 @@ private Q_SLOTS:
         row("root in other case", "Settings_root", "", "", " => Empty 我的 large=0 busy=0 fb=0 msg=-");
         row("appear loads", "settings_about", "甲 @10", "appear wait",
             "Loading,Page,title=甲 => Page 甲 large=0 busy=0 fb=0 msg=-");
-        row("each appearance loads afresh", "settings_root", "甲 乙@10", "appear wait appear wait",
-            "Loading,Page,title=甲,Loading,title=我的,Page,title=乙 => Page 乙 large=1 busy=0 fb=0 msg=-");
+        row("each appearance loads afresh, the page on show meanwhile", "settings_root", "甲 乙@10",
+            "appear wait appear wait", "Loading,Page,title=甲,title=乙 => Page 乙 large=1 busy=0 fb=0 msg=-");
         row("the replaced store's late answer is dropped", "settings_root", "旧@80 新@10",
             "appear appear wait", "Loading,Page,title=新 => Page 新 large=1 busy=0 fb=0 msg=-");
         row("leaving while loading ends quietly", "settings_root", "甲@30", "appear disappear wait",

@@ -167,6 +167,10 @@ private Q_SLOTS:
             {darkFalse, "GET ok pref.x=1 @40", "PUT ok pref.dark_mode=true @10"},
             {"load", "load&", "flip pref.dark_mode 1", "wait"},
             "p:服务端 fb=0 busy=0 | msg=- | prefs=pref.x:1 | dark=1", {sent(true)});
+        row("a load answering while a save is out keeps the flipped value",
+            {darkFalse, "GET ok pref.dark_mode=false @10", "PUT ok pref.sound=2 @40"},
+            {"load", "load&", "flip& pref.dark_mode 1", "wait"},
+            "p:服务端 fb=0 busy=0 | msg=- | prefs=pref.dark_mode:true,pref.sound:2 | dark=1", {sent(true)});
     }
 
     void machine() {

@@ -61,11 +61,11 @@ class TestSettingsViewE2E : public QObject {
         }
         QQuickItem *top() const { return stack->property("currentItem").value<QQuickItem *>(); }
         int depth() const { return stack->property("depth").toInt(); }
-        // The page on top once it has its document.
+        // The page on top once it has its document and no load is out.
         bool settled() const {
             auto *host = top() ? top()->property("viewModel").value<SettingsHostViewModel *>() : nullptr;
             return !stack->property("busy").toBool() &&
-                   (!host || host->content() == SettingsHostViewModel::Page);
+                   (!host || (host->content() == SettingsHostViewModel::Page && !host->store()->loading()));
         }
         bool run(const QString &script) {
             QQmlExpression expression(qmlContext(stack), stack, script);
@@ -111,10 +111,12 @@ private Q_SLOTS:
 
     void rootPageToggleAndNestedPage() {
         AppSession &session = *service->session;
-        session.setDarkMode(false);
+        session.setDarkMode(true); // this machine's last choice; this account's server holds none
         Tab tab(&session);
         QVERIFY2(tab.loaded, qPrintable(tab.view.error()));
-        QTRY_VERIFY_WITH_TIMEOUT(tab.row(QStringLiteral("深色模式")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab.row(QStringLiteral("深色模式")) && tab.settled(), 10000);
+        QVERIFY(tab.row(QStringLiteral("深色模式"))->property("on").toBool()); // as the window shows
+        session.setDarkMode(false);
         QVERIFY(tab.view.find(QStringLiteral("profileHeaderCard"), true));
         QCOMPARE(visibleNamed(tab.top(), QStringLiteral("quickActionTile")).size(), 4);
         const QStringList texts = textsBelow(tab.top());
@@ -250,6 +252,26 @@ private Q_SLOTS:
                  QList<SettingsStore *>{storeOf(tab.top())});
         QVERIFY(!storeOf(tab.top())->hasErrorMessage());
         QCOMPARE(tab.guard.warnings(), QStringList());
+    }
+
+    // Back from a page pushed over it, "我的" is where the learner had scrolled it, also once reloaded.
+    void backKeepsTheScroll() {
+        Tab tab(service->session.get());
+        tab.view.resize(QSize(430, 640));
+        QTRY_VERIFY_WITH_TIMEOUT(tab.row(QStringLiteral("关于岚帆伴")) && tab.settled(), 10000);
+        QTest::qWait(300); // the profile card's answer laid out
+        const auto page = [&] {
+            return QmlHarness::findItem(tab.top(), QStringLiteral("settingsPage"), true);
+        };
+        const qreal bottom = page()->property("contentHeight").toReal() - page()->height();
+        QVERIFY(bottom > 200);
+        page()->setProperty("contentY", bottom);
+        QVERIFY(tab.view.click(tab.row(QStringLiteral("关于岚帆伴"))));
+        QTRY_VERIFY_WITH_TIMEOUT(tab.depth() == 2 && tab.settled(), 10000);
+        QVERIFY(tab.pop());
+        QTRY_VERIFY_WITH_TIMEOUT(tab.depth() == 1 && tab.settled(), 10000);
+        QTest::qWait(100); // the reloaded page laid out
+        QCOMPARE(page()->property("contentY").toReal(), bottom);
     }
 
     void signOutAfterConfirmation() {

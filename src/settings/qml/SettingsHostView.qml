@@ -106,8 +106,13 @@ Page {
         titleColor: Theme.brandNavy
     }
 
+    // On the page itself below its bar rather than in the page's content area: that area grows by the bar's
+    // height while the page is hidden under a pushed one (a hidden bar takes no room), and a list scrolled to
+    // its end would come back that much higher.
     Loader {
+        parent: host
         anchors.fill: parent
+        anchors.topMargin: host.header ? host.header.height : 0
         active: vm.content === SettingsHostViewModel.Page
         sourceComponent: SettingsPageView {
             store: vm.store
