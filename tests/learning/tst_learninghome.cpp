@@ -106,11 +106,15 @@ private Q_SLOTS:
         QCOMPARE(storeChanged.count(), 1);
     }
 
-    void withoutALastPathThePickerShowsAndNothingIsSent() {
+    // Without a remembered path the service's plan is asked once (a learner signed in again keeps their
+    // path); a plan that has none leaves the picker.
+    void withoutALastPathThePlanIsAskedThenThePickerShows() {
         Fixture f;
+        f.transport().on("GET", QStringLiteral("/api/v1/me/learning-plan"),
+                         FakeTransport::Reply::json(204, {}));
         Await::result(f.home.runAppear());
         QCOMPARE(f.home.face(), Face::Picker);
-        QVERIFY(f.transport().requests.isEmpty());
+        QCOMPARE(f.transport().requests.size(), 1);
         QVERIFY(!f.home.menuVisible());
         QVERIFY(!f.home.alertVisible());
     }
