@@ -319,6 +319,23 @@ private Q_SLOTS:
         QCOMPARE(home.guard.warnings(), QStringList());
     }
 
+    // After "取消" the bar is as it was: the menu button where it stood before the editor opened.
+    void cancelledEditingLeavesTheBarAsItWas() {
+        Home home(QSize(600, 900));
+        QVERIFY2(home.load(), qPrintable(home.view.error()));
+        QTRY_COMPARE(home.store->grid()->count(), 6);
+        QQuickItem *menu = home.view.find(QStringLiteral("homeMenuButton"), true);
+        QVERIFY(menu);
+        const QPointF before = menu->mapToScene(QPointF(0, 0));
+        home.store->beginEditing();
+        QTRY_VERIFY(home.view.find(QStringLiteral("homeSaveButton"), true));
+        QVERIFY(home.view.click(QStringLiteral("homeCancelButton")));
+        QTRY_VERIFY(home.view.find(QStringLiteral("homeGrid"), true));
+        QVERIFY(home.settle());
+        QCOMPARE(menu->mapToScene(QPointF(0, 0)), before);
+        QCOMPARE(home.guard.warnings(), QStringList());
+    }
+
     // Each tool pushes its page; the event comes when the page is shown, and again on coming back to it.
     void toolsOpenTheirPages_data() {
         QTest::addColumn<QString>("key");
