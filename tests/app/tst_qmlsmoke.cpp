@@ -11,15 +11,19 @@
 #include "LoginViewModel.h"
 #include "PathNodeRow.h"
 #include "QmlHarness.h"
+#include "QuorvelApp.h"
 #include "TestPlatform.h"
 #include "Theme.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTranslator>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <functional>
@@ -224,6 +228,55 @@ private Q_SLOTS:
     void components() {
         QFETCH(QString, type);
         show(moduleFile(type), {});
+    }
+
+    // Qt's own texts are Chinese whatever the machine's locale: the file dialog of "从相册选" offers "打开"
+    // and "取消", as the rest of the window would, not "Open" and "Cancel".
+    void qtTextsAreChineseWhateverTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("de_DE") << "de_DE";
+        QTest::newRow("C") << "C";
+    }
+    void qtTextsAreChineseWhateverTheLocale() {
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        QTranslator texts;
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&texts);
+            QLocale::setDefault(before);
+        });
+        QVERIFY(QuorvelApp::loadQtTexts(texts));
+        QCOMPARE(texts.language(), QStringLiteral("zh_CN"));
+        QVERIFY(QCoreApplication::installTranslator(&texts));
+        TestPlatform platform;
+        AppSession session;
+        m_guard->take();
+        QmlHarness::View view(QSize(800, 600));
+        m_guard->watch(view.engine());
+        QVERIFY2(
+            view.loadType(QStringLiteral("PhotoMatchView"), {{"session", QVariant::fromValue(&session)}}),
+            qPrintable(view.error()));
+        QVERIFY(view.click(QStringLiteral("pickPhoto")));
+        const auto shows = [&](const QString &text) {
+            return QTest::qWaitFor([&] {
+                QList<QQuickItem *> pending{view.window().contentItem()};
+                while (!pending.isEmpty()) {
+                    QQuickItem *item = pending.takeFirst();
+                    if (item->isVisible() && item->inherits("QQuickAbstractButton") &&
+                        item->property("text").toString() == text)
+                        return true;
+                    pending << item->childItems();
+                }
+                return false;
+            });
+        };
+        QVERIFY(shows(QStringLiteral("打开")));
+        QVERIFY(shows(QStringLiteral("取消")));
+        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("photo-dialog-chinese")));
+        const QStringList warnings = m_guard->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // Every piece of the shared kit once, together as a screen uses them, with the sheet and the alert open;
