@@ -230,6 +230,51 @@ private Q_SLOTS:
         show(moduleFile(type), {});
     }
 
+    // The lesson page keeps its brand mist in either scheme; its cards (handout, examples, exercises) follow
+    // the scheme as every other card does: white, or the dark scheme's grey.
+    void lessonCardsFollowTheScheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void lessonCardsFollowTheScheme() {
+        QFETCH(bool, dark);
+        TestPlatform platform;
+        platform.transport->on(
+            "GET", "/api/v1/learning-paths/7/items/72",
+            FakeTransport::Reply::json(200, Fixtures::json("learning/lesson-number-line.json")));
+        AppSession session;
+        session.setDarkMode(dark);
+        QmlHarness::View view(QSize(800, 1400));
+        QVERIFY2(view.loadType(QStringLiteral("LearningItemDetailView"),
+                               {{"session", QVariant::fromValue(&session)},
+                                {"store", QVariant::fromValue(new LearningStore(&session, &session))},
+                                {"pathId", 7},
+                                {"itemId", 72}}),
+                 qPrintable(view.error()));
+        QTRY_VERIFY(view.find(QStringLiteral("exercisesCard"), true));
+        QTest::qWait(100);
+        QVERIFY(QmlHarness::saveScreenshot(view.window(),
+                                           QStringLiteral("lesson-cards-") + QTest::currentDataTag()));
+        const QImage shown = view.window().grabWindow();
+        int cards = 0;
+        QList<QQuickItem *> pending{view.root()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            pending << item->childItems();
+            const QMetaObject *type = item->metaObject();
+            while (type && !QByteArray(type->className()).startsWith("LessonCard_QMLTYPE"))
+                type = type->superClass();
+            if (!type || !item->isVisible())
+                continue;
+            ++cards; // the card's padding, left of its content
+            const QPoint inside = item->mapToScene(QPointF(6, item->height() / 2)).toPoint();
+            QCOMPARE(shown.pixel(inside), Theme::color(Theme::SecondaryGroupedBackground, dark).rgb());
+        }
+        QCOMPARE(cards, 3);
+        QCOMPARE(shown.pixel(shown.width() - 2, shown.height() - 2), Theme::brandMist().rgb());
+    }
+
     // Qt's own texts are Chinese whatever the machine's locale: the file dialog of "从相册选" offers "打开"
     // and "取消", as the rest of the window would, not "Open" and "Cancel".
     void qtTextsAreChineseWhateverTheLocale_data() {
