@@ -304,21 +304,10 @@ private Q_SLOTS:
             view.loadType(QStringLiteral("PhotoMatchView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(view.error()));
         QVERIFY(view.click(QStringLiteral("pickPhoto")));
-        const auto shows = [&](const QString &text) {
-            return QTest::qWaitFor([&] {
-                QList<QQuickItem *> pending{view.window().contentItem()};
-                while (!pending.isEmpty()) {
-                    QQuickItem *item = pending.takeFirst();
-                    if (item->isVisible() && item->inherits("QQuickAbstractButton") &&
-                        item->property("text").toString() == text)
-                        return true;
-                    pending << item->childItems();
-                }
-                return false;
-            });
-        };
-        QVERIFY(shows(QStringLiteral("打开")));
-        QVERIFY(shows(QStringLiteral("取消")));
+        const auto shown = [&] { return QmlHarness::textsBelow(view.window().contentItem()); };
+        QTRY_VERIFY2(shown().contains(QStringLiteral("打开")) && shown().contains(QStringLiteral("取消")),
+                     qPrintable(shown().join(u'|')));
+        QVERIFY(!shown().contains(QStringLiteral("Open")));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("photo-dialog-chinese")));
         const QStringList warnings = m_guard->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));

@@ -322,11 +322,9 @@ private Q_SLOTS:
         QVERIFY(greeting);
         const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         const QRectF text = greeting->mapRectToScene(QRectF(0, 0, greeting->width(), greeting->height()));
-        QVERIFY2(shown.contains(text), qPrintable(QStringLiteral("greeting at %1..%2, list shows %3..%4")
-                                                      .arg(text.top())
-                                                      .arg(text.bottom())
-                                                      .arg(shown.top())
-                                                      .arg(shown.bottom())));
+        QVERIFY2(
+            shown.contains(text),
+            qPrintable(QStringLiteral("greeting from %1, list from %2").arg(text.top()).arg(shown.top())));
         QCOMPARE(guard.warnings(), QStringList());
     }
 
