@@ -3,9 +3,9 @@ import QtQuick.Layouts
 import Quorvel.Ui
 
 // The titled card of the lesson screens: an icon tile filled with the tint's gradient and the title, then the
-// content, on a rounded card with a faint navy shadow. The card follows the scheme (white, or dark grey in the
-// dark one) on the lesson page's brand mist, which stays light in either. The content is given as children and laid out
-// in a column (give them Layout.fillWidth to take the card's width).
+// content, on a rounded card with a faint navy shadow. The card follows the scheme (white, or the dark grey)
+// on the lesson page's brand mist, which stays light in either. The content is given as children and laid
+// out in a column (give them Layout.fillWidth to take the card's width).
 Card {
     id: card
 
