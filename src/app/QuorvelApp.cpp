@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "AppSession.h"
+#include "PlatformLogging.h"
 #include "RootViewModel.h"
 #include "SessionKeychain.h"
 #include "WindowPlacement.h"
@@ -88,13 +89,21 @@ QuorvelApp::~QuorvelApp() {
     SessionKeychain::finishOutstandingWrites();
 }
 
+bool QuorvelApp::loadQtTexts(QTranslator &translator) {
+    // Not the system locale: on most desktops here that is English, and the dialogs would be the only
+    // English in a Chinese window.
+    return translator.load(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China),
+                           QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(".qm"));
+}
+
 bool QuorvelApp::show() {
-    // Qt's own texts (the file dialog's buttons, ...) in the learner's language, where Qt has them.
+    // Qt's own texts (the file dialog's buttons, ...) in Chinese, as the rest of the interface.
     static const bool translated = [] {
         auto *qtTexts = new QTranslator(QCoreApplication::instance());
-        if (qtTexts->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(".qm")))
+        if (loadQtTexts(*qtTexts))
             return QCoreApplication::installTranslator(qtTexts);
+        qCDebug(lcPlatform) << "Qt's Chinese translations are not installed; its own texts stay in English";
         delete qtTexts;
         return false;
     }();

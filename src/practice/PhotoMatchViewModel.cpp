@@ -10,6 +10,8 @@
 #include "WrongBookAPIClient.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 PhotoMatchViewModel::PhotoMatchViewModel(QObject *parent)
     : PhotoMatchViewModel(&PhotoMatchViewModel::matchOnServer, {}, parent) {}
@@ -46,6 +48,12 @@ void PhotoMatchViewModel::setShowPicker(bool shown) {
         return;
     m_showPicker = shown;
     Q_EMIT showPickerChanged();
+}
+
+QUrl PhotoMatchViewModel::pictureFolder() const {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QUrl::fromLocalFile(!pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures
+                                                                                  : QDir::homePath());
 }
 
 void PhotoMatchViewModel::pickerUnavailable() {

@@ -66,6 +66,9 @@ public:
     void setShowCamera(bool shown);
     bool showPicker() const { return m_showPicker; }
     void setShowPicker(bool shown);
+    // Where the file dialog opens: the learner's pictures folder, or the home folder where there is none
+    // (never the folder the app was started in).
+    Q_INVOKABLE QUrl pictureFolder() const;
     // The file dialog could not be made (a module it needs is missing): said to the learner, who can still
     // type the question.
     Q_INVOKABLE void pickerUnavailable();

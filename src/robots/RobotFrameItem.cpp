@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGNode>
 #include <QSGTexture>
 #include <QScopeGuard>
 
@@ -15,7 +16,12 @@
 // The item's node: the picture's image node, and the textures it shows, which the node owns so that they go
 // with the node whenever the scene graph drops it. Behind the picture, the fast part; behind that, the
 // ground.
-class RobotFrameNode : public QSGNode {
+//
+// It is a transform node (one that moves nothing) rather than a plain one: the software renderer places a
+// node that joins the tree later (the arm's layer when the robot starts waving on screen) by the state it
+// recorded for the parent, and it records that only for transform, clip and opacity nodes. Under a plain
+// node the layer got no transform, opacity or clip at all, and the arm waved at the window's top left.
+class RobotFrameNode : public QSGTransformNode {
 public:
     explicit RobotFrameNode(QSGImageNode *image) : m_image(image) { appendChildNode(image); }
     // The image nodes (children) are destroyed after this; they do not own the textures.

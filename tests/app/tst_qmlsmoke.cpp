@@ -11,15 +11,19 @@
 #include "LoginViewModel.h"
 #include "PathNodeRow.h"
 #include "QmlHarness.h"
+#include "QuorvelApp.h"
 #include "TestPlatform.h"
 #include "Theme.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTranslator>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <functional>
@@ -224,6 +228,89 @@ private Q_SLOTS:
     void components() {
         QFETCH(QString, type);
         show(moduleFile(type), {});
+    }
+
+    // The lesson page keeps its brand mist in either scheme; its cards (handout, examples, exercises) follow
+    // the scheme as every other card does: white, or the dark scheme's grey.
+    void lessonCardsFollowTheScheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void lessonCardsFollowTheScheme() {
+        QFETCH(bool, dark);
+        TestPlatform platform;
+        platform.transport->on(
+            "GET", "/api/v1/learning-paths/7/items/72",
+            FakeTransport::Reply::json(200, Fixtures::json("learning/lesson-number-line.json")));
+        AppSession session;
+        session.setDarkMode(dark);
+        QmlHarness::View view(QSize(800, 1400));
+        QVERIFY2(view.loadType(QStringLiteral("LearningItemDetailView"),
+                               {{"session", QVariant::fromValue(&session)},
+                                {"store", QVariant::fromValue(new LearningStore(&session, &session))},
+                                {"pathId", 7},
+                                {"itemId", 72}}),
+                 qPrintable(view.error()));
+        QTRY_VERIFY(view.find(QStringLiteral("exercisesCard"), true));
+        QTest::qWait(100);
+        QVERIFY(QmlHarness::saveScreenshot(view.window(),
+                                           QStringLiteral("lesson-cards-") + QTest::currentDataTag()));
+        const QImage shown = view.window().grabWindow();
+        int cards = 0;
+        QList<QQuickItem *> pending{view.root()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            pending << item->childItems();
+            const QMetaObject *type = item->metaObject();
+            while (type && !QByteArray(type->className()).startsWith("LessonCard_QMLTYPE"))
+                type = type->superClass();
+            if (!type || !item->isVisible())
+                continue;
+            ++cards; // the card's padding, left of its content
+            const QPoint inside = item->mapToScene(QPointF(6, item->height() / 2)).toPoint();
+            QCOMPARE(shown.pixel(inside), Theme::color(Theme::SecondaryGroupedBackground, dark).rgb());
+        }
+        QCOMPARE(cards, 3);
+        QCOMPARE(shown.pixel(shown.width() - 2, shown.height() - 2), Theme::brandMist().rgb());
+    }
+
+    // Qt's own texts are Chinese whatever the machine's locale: the file dialog of "从相册选" offers "打开"
+    // and "取消", as the rest of the window would, not "Open" and "Cancel".
+    void qtTextsAreChineseWhateverTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("de_DE") << "de_DE";
+        QTest::newRow("C") << "C";
+    }
+    void qtTextsAreChineseWhateverTheLocale() {
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        QTranslator texts;
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&texts);
+            QLocale::setDefault(before);
+        });
+        QVERIFY(QuorvelApp::loadQtTexts(texts));
+        QCOMPARE(texts.language(), QStringLiteral("zh_CN"));
+        QVERIFY(QCoreApplication::installTranslator(&texts));
+        TestPlatform platform;
+        AppSession session;
+        m_guard->take();
+        QmlHarness::View view(QSize(800, 600));
+        m_guard->watch(view.engine());
+        QVERIFY2(
+            view.loadType(QStringLiteral("PhotoMatchView"), {{"session", QVariant::fromValue(&session)}}),
+            qPrintable(view.error()));
+        QVERIFY(view.click(QStringLiteral("pickPhoto")));
+        const auto shown = [&] { return QmlHarness::textsBelow(view.window().contentItem()); };
+        QTRY_VERIFY2(shown().contains(QStringLiteral("打开")) && shown().contains(QStringLiteral("取消")),
+                     qPrintable(shown().join(u'|')));
+        QVERIFY(!shown().contains(QStringLiteral("Open")));
+        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("photo-dialog-chinese")));
+        const QStringList warnings = m_guard->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // Every piece of the shared kit once, together as a screen uses them, with the sheet and the alert open;

@@ -290,6 +290,44 @@ private Q_SLOTS:
         QCOMPARE(guard.warnings(), QStringList());
     }
 
+    // A fresh chat shows its greeting where the learner reads it: in the list's visible area below the robot
+    // stage, not scrolled up under it to show the prompts beneath.
+    void greetingShowsOnFirstDisplay_data() {
+        QTest::addColumn<QSize>("size");
+        // The chat in a 1000 x 720 window, above the tab bar.
+        QTest::newRow("1000 x 664") << QSize(1000, 664);
+        QTest::newRow("720 x 560") << QSize(720, 560);
+    }
+    void greetingShowsOnFirstDisplay() {
+        QFETCH(QSize, size);
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        platform.transport->fallback = [](const HttpRequest &) {
+            return FakeTransport::Reply::json(404, "{}");
+        };
+        AppSession session;
+        session.setAccessToken(QStringLiteral("tok"));
+        QmlHarness::View view(size);
+        guard.watch(view.engine());
+        QVERIFY2(view.loadType(QStringLiteral("CompanionChatView"),
+                               {{"session", QVariant::fromValue(&session)}, {"frameTime", 1000.0}}),
+                 qPrintable(view.error()));
+        QQuickItem *list = view.find(QStringLiteral("chatList"));
+        QVERIFY(list);
+        QTRY_VERIFY(view.find(QStringLiteral("promptChip"), true));
+        QTest::qWait(300); // the list's layout and any scroll it asks for settle
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        QQuickItem *greeting = row ? QmlHarness::findItem(row, QStringLiteral("bubbleText"), true) : nullptr;
+        QVERIFY(greeting);
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF text = greeting->mapRectToScene(QRectF(0, 0, greeting->width(), greeting->height()));
+        QVERIFY2(
+            shown.contains(text),
+            qPrintable(QStringLiteral("greeting from %1, list from %2").arg(text.top()).arg(shown.top())));
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
     // The list keeps its end in view while the last entry grows: a reply streaming in, a card arriving under
     // it, the hint button once the reply is complete. A learner who scrolled up to read is left there.
     void keepsTheNewestInView_data() {

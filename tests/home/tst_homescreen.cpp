@@ -6,6 +6,7 @@
 #include "Analytics.h"
 #include "AppFonts.h"
 #include "AppSession.h"
+#include "ContrastCheck.h"
 #include "Destination.h"
 #include "HomeLayoutStore.h"
 #include "HomeSearchViewModel.h"
@@ -316,6 +317,44 @@ private Q_SLOTS:
         QCOMPARE(home.store->draftVisible().last().id, QStringLiteral("c_inbox"));
         QVERIFY(home.view.click(QStringLiteral("homeCancelButton")));
         QTRY_VERIFY(home.view.find(QStringLiteral("homeGrid"), true));
+        QCOMPARE(home.guard.warnings(), QStringList());
+    }
+
+    // The editor reads in either scheme: its bar's "取消" and "保存", its rows and their size chips.
+    void editorReadsInEitherScheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void editorReadsInEitherScheme() {
+        QFETCH(bool, dark);
+        Home home(QSize(600, 900));
+        home.session.setDarkMode(dark);
+        QVERIFY2(home.load(), qPrintable(home.view.error()));
+        QTRY_COMPARE(home.store->grid()->count(), 6);
+        home.store->beginEditing();
+        QTRY_VERIFY(home.view.find(QStringLiteral("sizeButton"), true));
+        QVERIFY(home.settle());
+        QVERIFY(QmlHarness::saveScreenshot(home.view.window(),
+                                           QStringLiteral("home-editor-") + QTest::currentDataTag()));
+        const auto findings = ContrastCheck::lowContrastTexts(home.view.window());
+        QVERIFY2(findings.isEmpty(), qPrintable(ContrastCheck::describe(findings)));
+    }
+
+    // After "取消" the bar is as it was: the menu button where it stood before the editor opened.
+    void cancelledEditingLeavesTheBarAsItWas() {
+        Home home(QSize(600, 900));
+        QVERIFY2(home.load(), qPrintable(home.view.error()));
+        QTRY_COMPARE(home.store->grid()->count(), 6);
+        QQuickItem *menu = home.view.find(QStringLiteral("homeMenuButton"), true);
+        QVERIFY(menu);
+        const QPointF before = menu->mapToScene(QPointF(0, 0));
+        home.store->beginEditing();
+        QTRY_VERIFY(home.view.find(QStringLiteral("homeSaveButton"), true));
+        QVERIFY(home.view.click(QStringLiteral("homeCancelButton")));
+        QTRY_VERIFY(home.view.find(QStringLiteral("homeGrid"), true));
+        QVERIFY(home.settle());
+        QCOMPARE(menu->mapToScene(QPointF(0, 0)), before);
         QCOMPARE(home.guard.warnings(), QStringList());
     }
 

@@ -312,6 +312,41 @@ private Q_SLOTS:
                  qPrintable(warnings.join('\n')));
     }
 
+    // The file dialog starts in the learner's pictures folder, or at home where there is none: never in the
+    // folder the app happened to be started from.
+    void albumStartsInThePicturesFolder_data() {
+        QTest::addColumn<bool>("hasPictures");
+        QTest::newRow("pictures folder") << true;
+        QTest::newRow("none: home") << false;
+    }
+    void albumStartsInThePicturesFolder() {
+        QFETCH(bool, hasPictures);
+        QTemporaryDir home;
+        const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", homeBefore);
+            qputenv("XDG_CONFIG_HOME", configBefore);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        if (hasPictures)
+            QVERIFY(QDir(home.path()).mkdir("Pictures"));
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        AppSession session;
+        QmlHarness::View view(QSize(430, 860));
+        guard.watch(view.engine());
+        QVERIFY2(view.loadType("PhotoMatchView", {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(view.error()));
+        QVERIFY(view.click("pickPhoto"));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = view.root()->findChild<QObject *>("photoFileDialog")) &&
+                    dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("currentFolder").toUrl(),
+                 QUrl::fromLocalFile(hasPictures ? home.filePath("Pictures") : home.path()));
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
     // "从相册选" opens the file dialog; a picture picked in it with the mouse is read on this machine and its
     // text matched; without the reader's language data the learner reads why the reading failed.
     void albumPickReadsAndMatches_data() {

@@ -713,6 +713,52 @@ private Q_SLOTS:
         item.setParentItem(nullptr);
     }
 
+    // A robot that starts waving on screen, where the arm's layer joins a picture already shown, shows the
+    // same pixels as one that waved from the start: in a moved item, and under a faded one.
+    void armJoiningLaterSitsOnTheBody_data() {
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("moved") << 1.0;
+        QTest::newRow("moved and faded") << 0.5;
+    }
+    void armJoiningLaterSitsOnTheBody() {
+        QFETCH(double, opacity);
+        TestPlatform platform;
+        const auto show = [&](QQuickWindow &window, CountingAvatar &item, QQuickItem &holder,
+                              RobotMood mood) {
+            window.setColor(Qt::white);
+            window.resize(320, 320);
+            holder.setPosition(QPointF(90, 50));
+            holder.setOpacity(opacity);
+            holder.setParentItem(window.contentItem());
+            item.setRobot(robotWith("round", "antenna"));
+            item.setMood(mood);
+            item.setFigureSize(100);
+            item.setSize(QSizeF(130, 160));
+            item.setPosition(QPointF(10, 20));
+            item.setFrameTime(10.05); // the arm well away from where it hangs at rest
+            item.setParentItem(&holder);
+            window.show();
+            return QTest::qWaitForWindowExposed(&window) &&
+                   QTest::qWaitFor([&] { return item.nodeUpdates > 0; });
+        };
+        QQuickWindow laterWindow, freshWindow;
+        QQuickItem laterHolder, freshHolder;
+        CountingAvatar later, fresh;
+        QVERIFY(show(laterWindow, later, laterHolder, RobotMood::Idle));
+        QVERIFY(!laterWindow.grabWindow().isNull());
+        const int shown = later.nodeUpdates;
+        later.setMood(RobotMood::Waving);
+        QTRY_VERIFY(later.nodeUpdates > shown);
+        QVERIFY(show(freshWindow, fresh, freshHolder, RobotMood::Waving));
+        const QImage changed = laterWindow.grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = freshWindow.grabWindow().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(changed.size(), expected.size());
+        const int worst = worstChannel(changed, expected, changed.size());
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
+        later.setParentItem(nullptr);
+        fresh.setParentItem(nullptr);
+    }
+
     void frameDemandByMood_data() {
         QTest::addColumn<int>("mood");
         QTest::addColumn<bool>("reduceMotion");

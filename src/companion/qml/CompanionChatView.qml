@@ -177,19 +177,31 @@ Page {
                 frameTime: root.frameTime
             }
 
+            // The last message's row, its bottom at the list's bottom: the newest in view. Not the list's end,
+            // which lies below the prompts under a fresh greeting and would push the greeting up under the
+            // robot stage.
+            function showLatest() {
+                if (count > 0)
+                    positionViewAtIndex(count - 1, ListView.End)
+            }
             // A new entry brings the newest into view, and the view stays on it while it grows (a reply
             // streaming in, a card, the hint button once the reply is complete), unless the learner scrolled
-            // away from the end.
+            // away from it.
             function followLatest() {
                 if (vm.followsLatest && !moving)
-                    positionViewAtEnd()
+                    showLatest()
             }
+            // The conversation's first display is left at its start; a change of the count after it scrolls.
             // The prompts under the messages come after them for Tab too: Tab follows the order of the list's
             // items, in which the footer, made first, would stand before every message.
-            onCountChanged: Qt.callLater(() => {
-                list.positionViewAtEnd()
-                TabOrder.moveLast(list.footerItem)
-            })
+            onCountChanged: {
+                const scroll = root.ready
+                Qt.callLater(() => {
+                    if (scroll)
+                        list.showLatest()
+                    TabOrder.moveLast(list.footerItem)
+                })
+            }
             onContentHeightChanged: Qt.callLater(list.followLatest)
             onHeightChanged: Qt.callLater(list.followLatest)
             onMovingChanged: vm.listMoved(moving, atYEnd)

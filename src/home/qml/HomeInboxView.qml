@@ -45,6 +45,8 @@ Page {
     background: Rectangle { color: Theme.brandMist }
 
     header: NavigationBar {
+        id: bar
+
         title: page.title
         color: Theme.brandMist
         showsBack: page.StackView.view === null || page.StackView.index > 0
@@ -53,6 +55,7 @@ Page {
             HomeBarButton {
                 objectName: "markAllReadButton"
                 visible: vm.unreadCount > 0
+                tint: bar.tint
                 text: "全部已读"
                 onClicked: vm.markAllRead()
             }

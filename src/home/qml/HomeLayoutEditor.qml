@@ -161,9 +161,11 @@ Flickable {
                                 Accessible.name: row.size
                                 onClicked: editor.store.toggleSize(row.cardId)
 
+                                // The accent, not the brand teal: teal on the dark scheme's rows can hardly be
+                                // told from them.
                                 background: Rectangle {
                                     radius: 7
-                                    color: Theme.withOpacity(Theme.brandTeal, sizeButton.down ? 0.25 : 0.12)
+                                    color: Theme.withOpacity(Theme.accent, sizeButton.down ? 0.3 : 0.16)
                                 }
                                 contentItem: Text {
                                     id: sizeLabel
@@ -172,7 +174,7 @@ Flickable {
                                     textFormat: Text.PlainText
                                     font.family: "monospace"
                                     font.pixelSize: 12
-                                    color: Theme.brandTeal
+                                    color: Theme.accent
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
                                 }

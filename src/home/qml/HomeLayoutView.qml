@@ -102,9 +102,11 @@ FocusScope {
                     opacity: menuButton.down ? 0.5 : 1
                 }
             },
-            // "保存" and "取消" are made only while editing.
+            // "保存" and "取消" are made only while editing. A loader keeps the size of the button it made after
+            // letting it go: hidden, it takes no room in the row and the menu button stays where it was.
             Loader {
                 active: root.store.editing
+                visible: active
 
                 sourceComponent: HomeBarButton {
                     objectName: "homeSaveButton"

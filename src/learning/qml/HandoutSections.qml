@@ -66,7 +66,7 @@ ColumnLayout {
                                     textFormat: Text.PlainText
                                     font.pixelSize: 12
                                     font.weight: Font.Black
-                                    color: Theme.brandTeal
+                                    color: Theme.accent
                                 }
                                 Text {
                                     Layout.fillWidth: true
@@ -74,7 +74,7 @@ ColumnLayout {
                                     textFormat: Text.PlainText
                                     font.pixelSize: 16
                                     font.bold: true
-                                    color: Theme.color(Theme.Label, false)
+                                    color: Theme.label
                                     wrapMode: Text.Wrap
                                 }
                             }
@@ -90,7 +90,7 @@ ColumnLayout {
                                 selectByMouse: true
                                 wrapMode: TextEdit.Wrap
                                 font.pixelSize: 15
-                                color: Qt.rgba(0, 0, 0, 0.85)
+                                color: Theme.withOpacity(Theme.label, 0.85)
                                 selectionColor: Qt.rgba(Theme.brandTeal.r, Theme.brandTeal.g, Theme.brandTeal.b, 0.3)
                                 selectedTextColor: color
                                 Component.onCompleted: HandoutTextStyle.setLineSpacing(body.textDocument, 4)
@@ -102,7 +102,7 @@ ColumnLayout {
                             Layout.fillWidth: true
                             visible: section.dividerAfter
                             implicitHeight: 1
-                            color: Theme.color(Theme.Separator, false)
+                            color: Theme.separator
                         }
                     }
                 }
@@ -141,15 +141,14 @@ ColumnLayout {
                             textFormat: Text.PlainText
                             font.pixelSize: 15
                             font.bold: true
-                            color: Theme.color(Theme.Label, false)
+                            color: Theme.label
                             wrapMode: Text.Wrap
 
                             Rectangle {
                                 anchors.fill: parent
                                 z: -1
                                 radius: 12
-                                color: Qt.rgba(Theme.color(Theme.Orange, false).r, Theme.color(Theme.Orange, false).g,
-                                               Theme.color(Theme.Orange, false).b, 0.08)
+                                color: Theme.withOpacity(Theme.orange, 0.08)
                             }
                         }
 
@@ -163,7 +162,7 @@ ColumnLayout {
                                 implicitWidth: 20
                                 implicitHeight: 20
                                 radius: 10
-                                color: Theme.underWhiteText(Theme.color(Theme.Orange, false))
+                                color: Theme.underWhiteText(Theme.orange)
 
                                 Text {
                                     anchors.centerIn: parent
@@ -184,7 +183,7 @@ ColumnLayout {
                                 selectByMouse: true
                                 wrapMode: TextEdit.Wrap
                                 font.pixelSize: 15
-                                color: Theme.color(Theme.SecondaryLabel, false)
+                                color: Theme.secondaryLabel
                                 selectionColor: Qt.rgba(Theme.brandTeal.r, Theme.brandTeal.g, Theme.brandTeal.b, 0.3)
                                 selectedTextColor: color
                             }

@@ -185,7 +185,7 @@ Page {
                             text: vm.assets.text
                             textFormat: Text.PlainText
                             font.pixelSize: 15
-                            color: Theme.color(Theme.SecondaryLabel, false)
+                            color: Theme.secondaryLabel
                             wrapMode: Text.Wrap
                         }
                     }

@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import Quorvel.Ui
 
 // The titled card of the lesson screens: an icon tile filled with the tint's gradient and the title, then the
-// content, on a rounded white card with a faint navy shadow. The content is given as children and laid out
-// in a column (give them Layout.fillWidth to take the card's width).
+// content, on a rounded card with a faint navy shadow. The card follows the scheme (white, or the dark grey)
+// on the lesson page's brand mist, which stays light in either. The content is given as children and laid
+// out in a column (give them Layout.fillWidth to take the card's width).
 Card {
     id: card
 
@@ -13,8 +14,7 @@ Card {
     property color tint: Theme.brandTeal
     default property alias cardContent: body.data
 
-    // The lesson page stays light in either scheme.
-    color: Theme.color(Theme.SystemBackground, false)
+    color: Theme.secondaryGroupedBackground
     implicitWidth: column.implicitWidth + 2 * padding
 
     ColumnLayout {
@@ -51,7 +51,7 @@ Card {
                 textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.weight: Font.Black
-                color: Theme.color(Theme.Label, false)
+                color: Theme.label
                 wrapMode: Text.Wrap
             }
         }

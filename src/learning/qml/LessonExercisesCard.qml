@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 import Quorvel.Ui
 
 // The lesson's exercises: one row per question with its number, its text (at most three lines) and, for a
-// question of the bank, the "作答" pill; such a row asks for the practice screen when tapped.
+// question of the bank, the "作答" pill; such a row asks for the practice screen when tapped. The rows lie on
+// the brand's cloud, light in either scheme, and keep the light scheme's texts.
 LessonCard {
     id: root
 

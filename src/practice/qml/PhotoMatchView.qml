@@ -258,7 +258,7 @@ Page {
 
         active: vm.showPicker
         source: "PhotoPicker.qml"
-        onLoaded: item.open()
+        onLoaded: item.open(vm.pictureFolder())
         onStatusChanged: if (status === Loader.Error) vm.pickerUnavailable()
         Connections {
             target: picker.item

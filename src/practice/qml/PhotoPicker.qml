@@ -13,7 +13,11 @@ Item {
     signal picked(url file)
     signal closed()
 
-    function open() { dialog.open() }
+    // Opens in `folder` (the pictures folder the screen names).
+    function open(folder) {
+        dialog.currentFolder = folder
+        dialog.open()
+    }
 
     FileDialog {
         id: dialog
