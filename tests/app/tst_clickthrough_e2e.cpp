@@ -625,7 +625,7 @@ class TestClickThrough : public QObject {
         QQuickItem *file = reach(QStringLiteral("#fileDialogDelegate0"), kWait);
         QVERIFY2(file, qPrintable(describeScreen(m_window)));
         clickAt(QmlHarness::centreOf(file));
-        QQuickItem *open = reach(QStringLiteral("Open"), kWait);
+        QQuickItem *open = reach(QStringLiteral("打开"), kWait);
         QVERIFY(open);
         clickAt(QmlHarness::centreOf(open));
     }
