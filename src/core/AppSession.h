@@ -149,6 +149,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> loadSecrets();
+    // After `refusedToken` was refused: takes the tokens in the store when another copy of the app replaced
+    // them since (true), or leaves everything as it is (false).
+    QCoro::Task<bool> adoptStoredTokens(QString refusedToken);
     void applyDeviceId(const SecretStore::ReadResult &stored);
     void loadDefaults();
 
