@@ -256,7 +256,7 @@ void AppSession::setAccessToken(const std::optional<QString> &token) {
     const bool changed = assign(m_accessToken, token);
     if (!m_loaded)
         m_tokensSetWhileLoading = true;
-    m_keychain.save(token, Keys::accessToken);
+    m_keychain.save(token, Keys::accessToken, token ? tellWhenNotKept() : nullptr);
     if (changed)
         Q_EMIT accessTokenChanged();
 }
@@ -265,9 +265,20 @@ void AppSession::setRefreshToken(const std::optional<QString> &token) {
     const bool changed = assign(m_refreshToken, token);
     if (!m_loaded)
         m_tokensSetWhileLoading = true;
-    m_keychain.save(token, Keys::refreshToken);
+    m_keychain.save(token, Keys::refreshToken, token ? tellWhenNotKept() : nullptr);
     if (changed)
         Q_EMIT refreshTokenChanged();
+}
+
+std::function<void(bool)> AppSession::tellWhenNotKept() {
+    // The write may end after the session is gone (the queue outlives it).
+    return [self = QPointer<AppSession>(this)](bool stored) {
+        if (stored || !self || self->m_toldNotKept)
+            return;
+        self->m_toldNotKept = true;
+        qCWarning(lcSession) << "a token could not be stored: this sign-in is not kept after the app closes";
+        Q_EMIT self->tokensNotKept();
+    };
 }
 
 void AppSession::setAccessExpiresAt(const std::optional<QDateTime> &when) {

@@ -1,5 +1,6 @@
 #include "AppFonts.h"
 #include "AppSession.h"
+#include "AuthAPIClient.h"
 #include "Brand.h"
 #include "ChapterPickerViewModel.h"
 #include "ContrastCheck.h"
@@ -304,6 +305,46 @@ Rectangle {
                 QTRY_VERIFY(!popup->property("visible").toBool());
             }
         }
+    }
+
+    // A sign-in that cannot be stored (a data folder that cannot be written) is told once, over the screen
+    // that follows it, on top of everything; a later failed write does not tell it again.
+    void signInNotKeptIsToldOnce() {
+        m_guard->take();
+        TestPlatform platform;
+        platform.secrets->failWrites = true;
+        AppSession session;
+        QmlHarness::View shown;
+        m_guard->watch(shown.engine());
+        QVERIFY2(shown.loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(shown.error()));
+        QTest::qWait(100);
+        QVERIFY(!QmlHarness::topModalPopup(shown.window()));
+        LoginResponse grant;
+        grant.accessToken = QStringLiteral("at");
+        grant.refreshToken = QStringLiteral("rt");
+        grant.expiresIn = 3600;
+        grant.userId = 7;
+        grant.status = QStringLiteral("PendingProfile");
+        session.storeGrant(grant);
+
+        QQuickItem *alert = nullptr;
+        QTRY_VERIFY((alert = QmlHarness::topModalPopup(shown.window())));
+        QCOMPARE(alert->parent()->objectName(), QStringLiteral("rootNotice"));
+        QVERIFY2(QmlHarness::textsBelow(alert).contains(
+                     QStringLiteral("登录信息无法保存在这台电脑上，关闭岚帆伴后需要重新登录。")),
+                 qPrintable(QmlHarness::textsBelow(alert).join(u'|')));
+        QTRY_VERIFY(alert->parent()->property("opened").toBool());
+        QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("root-notice")));
+        QVERIFY(shown.click(QmlHarness::findItem(alert, QStringLiteral("alertButton0"), true)));
+        QTRY_VERIFY(!QmlHarness::topModalPopup(shown.window()));
+
+        session.setRefreshToken(QStringLiteral("rt2"));
+        QTest::qWait(200);
+        QVERIFY(!QmlHarness::topModalPopup(shown.window()));
+        QVERIFY(session.isLoggedIn());
+        const QStringList warnings = m_guard->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // --- the sign-in screen's wiring: what the learner does reaches the view-model, and back
