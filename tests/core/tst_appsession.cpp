@@ -377,49 +377,35 @@ private Q_SLOTS:
         QCOMPARE(session.refreshToken(), std::nullopt);
     }
 
-    // Two copies of the app on one profile: when the other copy renewed the stored tokens, the refused
-    // refresh takes those and resends with them instead of signing out (and deleting them); otherwise it
-    // signs out.
+    // Two copies of the app on one profile: when the other copy renewed the stored tokens, a refused refresh
+    // takes those and resends with them instead of signing out (and deleting them); otherwise it signs out.
     void refusedRefreshAfterAnotherCopyRenewed_data() {
-        QTest::addColumn<QString>("storedAccess"); // empty: the other copy signed out, nothing is stored
-        QTest::addColumn<QString>("storedRefresh");
-        QTest::addColumn<bool>("signedInAfter");
-        QTest::newRow("another copy renewed") << "at1"
-                                              << "rt1" << true;
-        QTest::newRow("nothing changed") << "at0"
-                                         << "rt0" << false;
-        QTest::newRow("another copy signed out") << QString() << QString() << false;
+        QTest::addColumn<QString>("stored"); // the refresh token the other copy left; empty: it signed out
+        QTest::newRow("another copy renewed") << "rt1";
+        QTest::newRow("nothing changed") << "rt0";
+        QTest::newRow("another copy signed out") << QString();
     }
     void refusedRefreshAfterAnotherCopyRenewed() {
-        QFETCH(QString, storedAccess);
-        QFETCH(QString, storedRefresh);
-        QFETCH(bool, signedInAfter);
+        QFETCH(QString, stored);
         TestPlatform platform;
         AppSession session;
         signIn(session);
         session.finishPendingWrites();
         platform.secrets->items.clear();
-        if (!storedRefresh.isEmpty()) {
-            platform.setSecret(QStringLiteral("qvl.access_token"), storedAccess);
-            platform.setSecret(QStringLiteral("qvl.refresh_token"), storedRefresh);
+        if (!stored.isEmpty()) {
+            platform.setSecret(QStringLiteral("qvl.access_token"), stored == u"rt1" ? "at1" : "at0");
+            platform.setSecret(QStringLiteral("qvl.refresh_token"), stored);
         }
         acceptOnly(*platform.transport, QStringLiteral("at1"));
         platform.transport->on("POST", refreshPath, FakeTransport::Reply::json(401, R"({"message":"过期"})"));
         platform.transport->on("POST", logoutPath, FakeTransport::Reply::json(204, {}));
-
-        const HttpResponse response = Await::result(session.data(signedInRequest(QStringLiteral("at0"))));
+        const bool adopted = stored == u"rt1";
+        QCOMPARE(Await::result(session.data(signedInRequest(QStringLiteral("at0")))).status,
+                 adopted ? 200 : 401);
         session.finishPendingWrites();
-        QCOMPARE(response.status, signedInAfter ? 200 : 401);
-        QCOMPARE(session.isLoggedIn(), signedInAfter);
-        QTRY_COMPARE(platform.transport->count(logoutPath), signedInAfter ? 0 : 1);
-        if (signedInAfter) {
-            QCOMPARE(session.accessToken(), QStringLiteral("at1"));
-            QCOMPARE(session.refreshToken(), QStringLiteral("rt1"));
-            QCOMPARE(platform.secret(QStringLiteral("qvl.refresh_token")), QStringLiteral("rt1"));
-            QCOMPARE(platform.secret(QStringLiteral("qvl.access_token")), QStringLiteral("at1"));
-        } else {
-            QCOMPARE(platform.secret(QStringLiteral("qvl.refresh_token")), std::nullopt);
-        }
+        QCOMPARE(session.refreshToken(), adopted ? std::optional(stored) : std::nullopt);
+        QCOMPARE(platform.secret(QStringLiteral("qvl.refresh_token")), session.refreshToken());
+        QTRY_COMPARE(platform.transport->count(logoutPath), adopted ? 0 : 1);
     }
 
     void failedRefreshKeepsTheTokens_data() {

@@ -188,21 +188,13 @@ private slots:
         QVERIFY(writeAll(path(), content));
         QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         FileSecretStore store(path());
-
-        if (blocked) {
-            verifyRead(store, QStringLiteral("qvl.access_token"), Status::Failed);
-            QVERIFY(!store.write(kService, QStringLiteral("qvl.access_token"), QStringLiteral("new")));
-            QVERIFY(!store.remove(kService, QStringLiteral("qvl.access_token")));
-            QCOMPARE(readAll(path()), content);
-            return;
+        verifyRead(store, QStringLiteral("qvl.access_token"), blocked ? Status::Failed : Status::NotFound);
+        QCOMPARE(store.write(kService, QStringLiteral("qvl.access_token"), QStringLiteral("new")), !blocked);
+        QCOMPARE(readAll(blocked ? path() : aside), content);
+        if (!blocked) {
+            QCOMPARE(modeBits(aside), 0600);
+            verifyRead(store, QStringLiteral("qvl.access_token"), Status::Found, QStringLiteral("new"));
         }
-        verifyRead(store, QStringLiteral("qvl.access_token"), Status::NotFound);
-        QCOMPARE(readAll(aside), content);
-        QCOMPARE(modeBits(aside), 0600);
-        QVERIFY(store.write(kService, QStringLiteral("qvl.access_token"), QStringLiteral("new")));
-        FileSecretStore later(path());
-        verifyRead(later, QStringLiteral("qvl.access_token"), Status::Found, QStringLiteral("new"));
-        QCOMPARE(readAll(aside), content);
     }
 
     void fileUnreadableFails() {

@@ -17,9 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -184,57 +185,43 @@ private Q_SLOTS:
     }
 
     // A body shorter than its announced length is no answer, however the server's close and the last bytes
-    // meet: run many times while every core is busy, since Qt at times ends such a reply as if it were whole.
-    void announcedLengthNotReached_data() {
-        QTest::addColumn<bool>("stream");
-        QTest::addColumn<int>("closeAfterMs");
-        for (const bool stream : {false, true}) {
-            for (const int closeAfterMs : {0, 1, 5}) {
-                QTest::addRow("%s, closed after %d ms", stream ? "stream" : "send", closeAfterMs)
-                    << stream << closeAfterMs;
-            }
-        }
-    }
+    // meet: many runs while every core is busy, since Qt at times ends such a reply as if it were whole.
     void announcedLengthNotReached() {
-        QFETCH(bool, stream);
-        QFETCH(int, closeAfterMs);
-        const QByteArray grant = R"({"access_token":"a","refresh_token":"r","user_id":7})";
-        RawServer raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                          QByteArray::number(grant.size() + 40) + "\r\n\r\n" + grant + "\n",
-                      closeAfterMs);
-        HttpRequest post;
-        post.method = "POST";
-        post.url = raw.url();
-
         std::atomic<bool> busy = true;
-        std::vector<std::thread> load;
-        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
-            load.emplace_back([&busy] {
-                while (busy.load(std::memory_order_relaxed)) {
+        std::vector<std::thread> load(std::thread::hardware_concurrency());
+        for (std::thread &thread : load)
+            thread = std::thread([&busy] {
+                while (busy) {
                 }
             });
-        }
-        int takenAsWhole = 0;
-        for (int run = 0; run < 60; ++run) {
-            std::optional<TransportError> failure;
-            if (stream) {
-                std::unique_ptr<ByteStream> body = Await::result(m_transport.open(post));
-                failure = failureOf([](ByteStream &body) -> QCoro::Task<void> {
-                    while (co_await body.nextLine()) {
-                    }
-                }(*body));
-            } else {
-                failure = failureOf(m_transport.send(post));
-            }
-            if (!failure)
-                ++takenAsWhole;
-            else
+        const auto idle = qScopeGuard([&] {
+            busy = false;
+            for (std::thread &thread : load)
+                thread.join();
+        });
+        for (const int closeAfterMs : {0, 1, 5}) {
+            RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n{\"access_token\":\"a\"}\n",
+                          closeAfterMs);
+            HttpRequest post;
+            post.method = "POST";
+            post.url = raw.url();
+            for (int run = 0; run < 120; ++run) {
+                const bool stream = run % 2;
+                const std::unique_ptr<ByteStream> body =
+                    stream ? Await::result(m_transport.open(post)) : nullptr;
+                const std::optional<TransportError> failure =
+                    body ? failureOf([](ByteStream &stream) -> QCoro::Task<void> {
+                        while (co_await stream.nextLine()) {
+                        }
+                    }(*body))
+                         : failureOf(m_transport.send(post));
+                QVERIFY2(failure,
+                         qPrintable(QStringLiteral("a cut body taken as whole: closed after %1 ms, %2")
+                                        .arg(closeAfterMs)
+                                        .arg(stream ? "stream" : "send")));
                 QCOMPARE(failure->kind(), TransportError::Kind::NoConnection);
+            }
         }
-        busy = false;
-        for (std::thread &thread : load)
-            thread.join();
-        QCOMPARE(takenAsWhole, 0);
     }
 
     // Finishing a request's abort handle cancels it while it waits for its answer, and ends its body.
