@@ -414,11 +414,15 @@ void LocalAppStore::load() {
                 dropped << QStringLiteral("\"%1\", which is not a list").arg(key);
             return value.toArray();
         };
+        // An entry is taken as it will be written back; one that would not be written back exactly (a field
+        // of another type or unknown here, a token that is no UUID) loses something, however little.
         int unreadable = 0;
+        int altered = 0;
         for (const QJsonValue &value : list(QStringLiteral("transactions"))) {
             if (const auto transaction = transactionFrom(value.toObject())) {
                 m_transactions.append(*transaction);
                 m_lastId = std::max(m_lastId, transaction->id);
+                altered += transactionJson(*transaction) != value.toObject();
             } else {
                 ++unreadable;
             }
@@ -430,12 +434,15 @@ void LocalAppStore::load() {
             if (const auto purchase = pendingFrom(value.toObject())) {
                 m_pending.append(*purchase);
                 m_lastId = std::max(m_lastId, purchase->id);
+                altered += pendingJson(*purchase) != value.toObject();
             } else {
                 ++unreadable;
             }
         }
         if (unreadable > 0)
             dropped << QStringLiteral("%1 unreadable pending purchase(s)").arg(unreadable);
+        if (altered > 0)
+            dropped << QStringLiteral("what %1 entr(y/ies) held beyond what is kept of them").arg(altered);
     }
     if (dropped.isEmpty())
         return;

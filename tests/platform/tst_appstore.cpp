@@ -275,6 +275,8 @@ private slots:
         QTest::newRow("another shape") << R"({"transactions":{"a":)" + good + "}}" << 0 << ".corrupt";
         QTest::newRow("wrong types, unknown field")
             << R"({"transactions":[)" + good + R"(,{"id":19}],"refunds":[1]})" << 1 << ".corrupt";
+        QTest::newRow("a field kept nowhere")
+            << "{\"transactions\":[" + good.chopped(1) + R"(,"note":"x"}]})" << 1 << ".corrupt";
         QTest::newRow("beside an earlier copy") << good.left(40) << 0 << ".corrupt.2";
         QTest::newRow("unreadable") << QByteArray() << 0 << QString();
     }
