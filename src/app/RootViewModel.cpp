@@ -14,9 +14,20 @@ void RootViewModel::setSession(AppSession *session) {
         connect(m_session, &AppSession::accessTokenChanged, this, &RootViewModel::update);
         connect(m_session, &AppSession::statusChanged, this, &RootViewModel::update);
         connect(m_session, &AppSession::loadedChanged, this, &RootViewModel::update);
+        connect(m_session, &AppSession::tokensNotKept, this, [this] {
+            m_notice = tokensNotKeptNotice;
+            Q_EMIT noticeChanged();
+        });
     }
     Q_EMIT sessionChanged();
     update();
+}
+
+void RootViewModel::dismissNotice() {
+    if (m_notice.isEmpty())
+        return;
+    m_notice.clear();
+    Q_EMIT noticeChanged();
 }
 
 RootViewModel::Screen RootViewModel::decide(const AppSession &session) {

@@ -18,6 +18,8 @@ class RootViewModel : public QObject {
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     // The file of the screen's view; empty for `Launch`.
     Q_PROPERTY(QUrl screenFile READ screenFile NOTIFY screenChanged)
+    // A notice over whatever screen shows (empty: none): that the sign-in could not be stored.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     enum class Screen { GuestHome, ProfileBirth, MainGate, Launch };
@@ -30,6 +32,11 @@ public:
     Screen screen() const { return m_screen; }
     QUrl screenFile() const { return fileOf(m_screen); }
 
+    QString notice() const { return m_notice; }
+    Q_INVOKABLE void dismissNotice();
+    static inline const QString tokensNotKeptNotice =
+        QStringLiteral("登录信息无法保存在这台电脑上，关闭岚帆伴后需要重新登录。");
+
     static Screen decide(const AppSession &session);
     // Each screen is loaded by its file, not named in the root view as a type: naming them all would load
     // every type of both the signed-out and the signed-in app before the first frame.
@@ -38,10 +45,12 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void screenChanged();
+    void noticeChanged();
 
 private:
     void update();
 
     QPointer<AppSession> m_session;
     Screen m_screen = Screen::GuestHome;
+    QString m_notice;
 };

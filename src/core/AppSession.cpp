@@ -182,6 +182,31 @@ QCoro::Task<void> AppSession::loadSecrets() {
     loaded->finish();
 }
 
+QCoro::Task<bool> AppSession::adoptStoredTokens(QString refusedToken) {
+    QPointer<AppSession> self(this);
+    const SecretStore::ReadResult refresh = co_await m_keychain.lookup(Keys::refreshToken);
+    if (!self || refresh.status != SecretStore::Status::Found || refresh.value.isEmpty() ||
+        refresh.value == refusedToken)
+        co_return false;
+    const SecretStore::ReadResult access = co_await m_keychain.lookup(Keys::accessToken);
+    // Nothing is written back: the store already holds these, and the other copy may renew again meanwhile.
+    if (!self || m_refreshToken != refusedToken || access.status != SecretStore::Status::Found ||
+        access.value.isEmpty())
+        co_return false;
+    qCInfo(lcSession)
+        << "the refresh token was refused, but another copy of the app renewed the stored tokens: "
+           "taking those";
+    const bool refreshChanged = assign(m_refreshToken, std::optional(refresh.value));
+    const bool accessChanged = assign(m_accessToken, std::optional(access.value));
+    // When that copy's access token expires is not known here: the next check renews it.
+    setAccessExpiresAt(std::nullopt);
+    if (refreshChanged)
+        Q_EMIT refreshTokenChanged();
+    if (accessChanged)
+        Q_EMIT accessTokenChanged();
+    co_return true;
+}
+
 void AppSession::applyDeviceId(const SecretStore::ReadResult &stored) {
     switch (stored.status) {
     case SecretStore::Status::Found:
@@ -231,7 +256,7 @@ void AppSession::setAccessToken(const std::optional<QString> &token) {
     const bool changed = assign(m_accessToken, token);
     if (!m_loaded)
         m_tokensSetWhileLoading = true;
-    m_keychain.save(token, Keys::accessToken);
+    m_keychain.save(token, Keys::accessToken, token ? tellWhenNotKept() : nullptr);
     if (changed)
         Q_EMIT accessTokenChanged();
 }
@@ -240,9 +265,20 @@ void AppSession::setRefreshToken(const std::optional<QString> &token) {
     const bool changed = assign(m_refreshToken, token);
     if (!m_loaded)
         m_tokensSetWhileLoading = true;
-    m_keychain.save(token, Keys::refreshToken);
+    m_keychain.save(token, Keys::refreshToken, token ? tellWhenNotKept() : nullptr);
     if (changed)
         Q_EMIT refreshTokenChanged();
+}
+
+std::function<void(bool)> AppSession::tellWhenNotKept() {
+    // The write may end after the session is gone (the queue outlives it).
+    return [self = QPointer<AppSession>(this)](bool stored) {
+        if (stored || !self || self->m_toldNotKept)
+            return;
+        self->m_toldNotKept = true;
+        qCWarning(lcSession) << "a token could not be stored: this sign-in is not kept after the app closes";
+        Q_EMIT self->tokensNotKept();
+    };
 }
 
 void AppSession::setAccessExpiresAt(const std::optional<QDateTime> &when) {
@@ -447,6 +483,7 @@ QCoro::Task<void> AppSession::refreshIfNeeded(bool force) {
     QPointer<AppSession> self(this);
     const QString sentToken = *m_refreshToken;
     const std::shared_ptr<Completion> refresh = m_refresh = std::make_shared<Completion>();
+    bool refused = false;
     try {
         const LoginResponse grant = co_await AuthAPIClient().refresh(sentToken, *this);
         // A sign-out (or a new sign-in) while the refresh was under way wins: its grant is not stored.
@@ -454,8 +491,7 @@ QCoro::Task<void> AppSession::refreshIfNeeded(bool force) {
             storeGrant(grant);
     } catch (const AuthAPIError &error) {
         if (error.kind() == AuthAPIError::Case::Http && error.status() == 401) {
-            if (self && m_refreshToken == sentToken)
-                signOut();
+            refused = true;
         } else if (error.kind() == AuthAPIError::Case::Http) {
             qCWarning(lcSession, "token refresh failed with status %d; the tokens stay as they are",
                       error.status());
@@ -473,6 +509,14 @@ QCoro::Task<void> AppSession::refreshIfNeeded(bool force) {
     } catch (...) {
         // The caller sees the first 401; the next request tries again.
         qCWarning(lcSession) << "token refresh failed; the tokens stay as they are";
+    }
+    if (refused && self && m_refreshToken == sentToken) {
+        // Another copy of the app on this profile may have renewed with the same refresh token a moment ago:
+        // the service then refuses the old one, and signing out here would delete the tokens that copy just
+        // stored. Its tokens are taken instead; only tokens that did not change since are given up.
+        const bool adopted = co_await adoptStoredTokens(sentToken);
+        if (self && !adopted && m_refreshToken == sentToken)
+            signOut();
     }
     if (!self || refresh->isSettled())
         co_return;

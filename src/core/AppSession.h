@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -146,11 +147,19 @@ Q_SIGNALS:
     void profileAskedChanged();
 
     void loadedChanged();
+    // A token could not be stored (a data folder that cannot be written, a keyring that refuses it): this
+    // sign-in ends with the app. Told once per session.
+    void tokensNotKept();
 
 private:
     QCoro::Task<void> loadSecrets();
+    // After `refusedToken` was refused: takes the tokens in the store when another copy of the app replaced
+    // them since (true), or leaves everything as it is (false).
+    QCoro::Task<bool> adoptStoredTokens(QString refusedToken);
     void applyDeviceId(const SecretStore::ReadResult &stored);
     void loadDefaults();
+    // What a token write reports back to: tells `tokensNotKept` when a token could not be stored.
+    std::function<void(bool)> tellWhenNotKept();
 
     QUrl m_baseURL;
     QUrl m_aiBaseURL;
@@ -171,6 +180,7 @@ private:
     // Set by the token setters: a value stored while the secrets were still being read wins over what the
     // read brings.
     bool m_tokensSetWhileLoading = false;
+    bool m_toldNotKept = false;
 
     // Hand-over to callers waiting on the load, a renewal or a refresh in flight. Finished when it ends,
     // abandoned when the session is destroyed, so no waiter is left suspended for good.

@@ -131,6 +131,33 @@ std::optional<LocalAppStore::PendingPurchase> pendingFrom(const QJsonObject &obj
     return purchase;
 }
 
+// A copy of the transactions file beside it, made before anything of it is dropped: "<file>.corrupt", or
+// the first free "<file>.corrupt.N" when an earlier copy holds something else (that one is kept too). A copy
+// with the same bytes already is the copy. Empty when none could be made.
+QString keptCopy(const QString &path) {
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = original.readAll();
+    if (original.error() != QFileDevice::NoError)
+        return {};
+    for (int n = 1; n <= 20; ++n) {
+        const QString copy =
+            path + QStringLiteral(".corrupt") + (n > 1 ? u'.' + QString::number(n) : QString());
+        QFile existing(copy);
+        if (existing.exists()) {
+            if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+                return copy;
+            continue;
+        }
+        QSaveFile file(copy);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            return copy;
+        return {};
+    }
+    return {};
+}
+
 } // namespace
 
 QList<LocalAppStore::CatalogueEntry> LocalAppStore::loadCatalogue() {
@@ -363,39 +390,85 @@ void LocalAppStore::approve(QList<qint64> ids) {
 void LocalAppStore::load() {
     if (m_path.isEmpty() || !QFile::exists(m_path))
         return;
+    // What of the file is not taken, each with why. Unfinished purchases are money: before any of it is
+    // dropped the file is copied aside, and without a copy the file is not written over at all.
+    QStringList dropped;
     QString reason;
     const auto stored = readObject(m_path, &reason);
     if (!stored) {
-        // The next change rewrites the file; keep the damaged one beside it so no purchase is silently lost.
-        const QString copy = m_path + QStringLiteral(".corrupt");
-        QFile::remove(copy);
-        QFile::copy(m_path, copy);
-        qCWarning(lcPlatform) << "LocalAppStore: cannot read" << m_path << "-" << reason << "- kept as"
-                              << copy;
+        dropped << QStringLiteral("the whole file (%1)").arg(reason);
+    } else {
+        static const QStringList known{QStringLiteral("last_id"), QStringLiteral("transactions"),
+                                       QStringLiteral("pending")};
+        for (auto it = stored->begin(); it != stored->end(); ++it) {
+            if (!known.contains(it.key()))
+                dropped << QStringLiteral("the unknown field \"%1\"").arg(it.key());
+        }
+        const QJsonValue lastId = stored->value(QStringLiteral("last_id"));
+        m_lastId = idFrom(lastId);
+        if (!lastId.isUndefined() && m_lastId == 0)
+            dropped << QStringLiteral("an unreadable last_id");
+        const auto list = [&](const QString &key) {
+            const QJsonValue value = stored->value(key);
+            if (!value.isUndefined() && !value.isArray())
+                dropped << QStringLiteral("\"%1\", which is not a list").arg(key);
+            return value.toArray();
+        };
+        // An entry is taken as it will be written back; one that would not be written back exactly (a field
+        // of another type or unknown here, a token that is no UUID) loses something, however little.
+        int unreadable = 0;
+        int altered = 0;
+        for (const QJsonValue &value : list(QStringLiteral("transactions"))) {
+            if (const auto transaction = transactionFrom(value.toObject())) {
+                m_transactions.append(*transaction);
+                m_lastId = std::max(m_lastId, transaction->id);
+                altered += transactionJson(*transaction) != value.toObject();
+            } else {
+                ++unreadable;
+            }
+        }
+        if (unreadable > 0)
+            dropped << QStringLiteral("%1 unreadable transaction(s)").arg(unreadable);
+        unreadable = 0;
+        for (const QJsonValue &value : list(QStringLiteral("pending"))) {
+            if (const auto purchase = pendingFrom(value.toObject())) {
+                m_pending.append(*purchase);
+                m_lastId = std::max(m_lastId, purchase->id);
+                altered += pendingJson(*purchase) != value.toObject();
+            } else {
+                ++unreadable;
+            }
+        }
+        if (unreadable > 0)
+            dropped << QStringLiteral("%1 unreadable pending purchase(s)").arg(unreadable);
+        if (altered > 0)
+            dropped << QStringLiteral("what %1 entr(y/ies) held beyond what is kept of them").arg(altered);
+    }
+    if (dropped.isEmpty())
+        return;
+    const QString copy = keptCopy(m_path);
+    if (copy.isEmpty()) {
+        m_keepFile = true;
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral(
+                   "LocalAppStore: cannot take %1 from %2, and no copy of it could be kept: the file "
+                   "is left as it is and no purchase is recorded in it")
+                   .arg(dropped.join(QStringLiteral(", ")), m_path);
         return;
     }
-    m_lastId = idFrom(stored->value(QStringLiteral("last_id")));
-    for (const QJsonValue &value : stored->value(QStringLiteral("transactions")).toArray()) {
-        if (const auto transaction = transactionFrom(value.toObject())) {
-            m_transactions.append(*transaction);
-            m_lastId = std::max(m_lastId, transaction->id);
-        } else {
-            qCWarning(lcPlatform) << "LocalAppStore: dropping an unreadable transaction in" << m_path;
-        }
-    }
-    for (const QJsonValue &value : stored->value(QStringLiteral("pending")).toArray()) {
-        if (const auto purchase = pendingFrom(value.toObject())) {
-            m_pending.append(*purchase);
-            m_lastId = std::max(m_lastId, purchase->id);
-        } else {
-            qCWarning(lcPlatform) << "LocalAppStore: dropping an unreadable pending purchase in" << m_path;
-        }
-    }
+    qCWarning(lcPlatform).noquote() << QStringLiteral(
+                                           "LocalAppStore: dropping %1 from %2; the file is kept as %3")
+                                           .arg(dropped.join(QStringLiteral(", ")), m_path, copy);
 }
 
 bool LocalAppStore::save() {
     if (m_path.isEmpty())
         return true;
+    if (m_keepFile) {
+        qCWarning(lcPlatform) << "LocalAppStore: not writing over" << m_path
+                              << "while what it holds could neither be read nor copied";
+        return false;
+    }
     const QString directory = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(directory)) {
         qCWarning(lcPlatform) << "LocalAppStore: cannot create" << directory;

@@ -73,4 +73,7 @@ private:
     QList<PendingPurchase> m_pending;
     qint64 m_lastId = 0;
     bool m_purchasing = false;
+    // The file held something this store could not take and no copy of it could be made: it is not written
+    // over (and so no purchase is made) in this run.
+    bool m_keepFile = false;
 };

@@ -19,6 +19,9 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <cerrno>
+#include <cstdio>
+
 // ---------------------------------------------------------------------------------------------------------
 // FileSecretStore
 
@@ -28,8 +31,21 @@ QString fileItemKey(const QString &service, const QString &account) {
     return service + u'/' + account;
 }
 
-// The items of the file; nothing when the file exists but cannot be read or is not what we write. A missing
-// file, or an empty one, holds no items.
+// Moves a damaged file out of the way, to "<file>.corrupt" (an older one there is replaced): it keeps its
+// owner-only permissions, and the store starts afresh. Left as it was, it would fail every read and every
+// write, and every start would be signed out with no way to store the next sign-in.
+bool setAside(const QString &path) {
+    const QString aside = path + QStringLiteral(".corrupt");
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        qCWarning(lcSecrets) << path << "is damaged and cannot be set aside:" << qt_error_string(errno);
+        return false;
+    }
+    qCWarning(lcSecrets) << path << "is damaged; kept as" << aside << "and started afresh";
+    return true;
+}
+
+// The items of the file; nothing when the file exists but cannot be read. A missing file, or an empty one,
+// holds no items; a damaged one (not what we write) is set aside and holds none either.
 std::optional<QJsonObject> loadItems(const QString &path) {
     QFile file(path);
     if (!file.exists())
@@ -39,13 +55,19 @@ std::optional<QJsonObject> loadItems(const QString &path) {
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) { // not read whole: nothing says it is damaged
+        qCWarning(lcSecrets) << "cannot read" << path << file.errorString();
+        return std::nullopt;
+    }
+    file.close();
     if (bytes.trimmed().isEmpty())
         return QJsonObject();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCWarning(lcSecrets) << path << "is damaged; leaving it untouched";
-        return std::nullopt;
+        if (!setAside(path))
+            return std::nullopt;
+        return QJsonObject();
     }
     return document.object();
 }

@@ -208,6 +208,34 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return code >= 1 && code <= 199;
 }
 
+// The body length the head of `reply` announces, when it says one the bytes read can be held to: a
+// `Content-Length` of an answer that is not compressed (a decoded body has another length), to anything but
+// a HEAD, and with a status that has a body.
+std::optional<qint64> announcedLength(QNetworkReply *reply, const QByteArray &method) {
+    if (method == "HEAD")
+        return std::nullopt;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status == 204 || status == 304)
+        return std::nullopt;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
+    if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    bool known = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && announced >= 0 ? std::optional(announced) : std::nullopt;
+}
+
+// Qt 6.4 at times ends a reply whose server closed the connection before the announced length as if it were
+// whole, without an error. Such a body is cut, and a cut answer is no answer: the grant of a sign-in, a
+// list, an event stream must never be taken from part of it.
+bool cutShort(QNetworkReply *reply, const QByteArray &method, qint64 received) {
+    const std::optional<qint64> announced = announcedLength(reply, method);
+    if (!announced || received >= *announced)
+        return false;
+    qCDebug(lcHttp) << "answer ended after" << received << "of" << *announced << "announced bytes";
+    return true;
+}
+
 // Resumes once `reply` has its headers, more to read or has finished (also when it is destroyed).
 QCoro::Task<void> moreOrFinished(QNetworkReply *reply) {
     auto settled = std::make_shared<Completion>();
@@ -225,9 +253,9 @@ QCoro::Task<void> moreOrFinished(QNetworkReply *reply) {
 
 class NetworkByteStream final : public ByteStream {
 public:
-    NetworkByteStream(Started started, HttpResponse head)
-        : m_reply(std::move(started.reply)), m_head(std::move(head)),
-          m_underway(std::move(started.underway)) {}
+    NetworkByteStream(Started started, HttpResponse head, QByteArray method)
+        : m_reply(std::move(started.reply)), m_head(std::move(head)), m_underway(std::move(started.underway)),
+          m_method(std::move(method)) {}
     ~NetworkByteStream() override { cancel(); }
 
     const HttpResponse &response() const override { return m_head; }
@@ -246,7 +274,9 @@ public:
             if (!reply)
                 throw TransportError::fromKind(TransportError::Kind::Cancelled);
             if (reply->bytesAvailable() > 0) {
-                m_buffer += reply->readAll();
+                const QByteArray read = reply->readAll();
+                m_received += read.size();
+                m_buffer += read;
                 continue;
             }
             // More data, or the end: a reply that finishes (or breaks) with an unfinished line in the buffer
@@ -260,8 +290,14 @@ public:
         // chunk, fewer bytes than announced) is a failure, and its unfinished last line is not a line.
         if (isTransportFailure(reply->error()))
             throw TransportError::fromKind(kindOf(reply->error(), m_underway->aborted));
-        // (Qt 6.4 at times ends a chunked body that the connection broke off as if it were whole, when it
-        // sees the connection closed before its error; nothing of the reply tells the two apart then.)
+        // (Qt 6.4 at times ends a body that the connection broke off as if it were whole, when it sees the
+        // connection closed before its error. A body with a length is held to it; of a chunked one nothing
+        // tells the two apart then.)
+        if (cutShort(reply, m_method, m_received)) {
+            m_buffer.clear();
+            m_start = m_scanned = 0;
+            throw TransportError::fromKind(TransportError::Kind::NoConnection);
+        }
         if (pending() > 0) {
             QByteArray rest = m_buffer.mid(m_start);
             m_buffer.clear();
@@ -302,6 +338,8 @@ private:
     ReplyPtr m_reply;
     HttpResponse m_head;
     std::shared_ptr<Underway> m_underway;
+    QByteArray m_method;
+    qint64 m_received = 0; // bytes of the body read so far
     QByteArray m_buffer;
     qsizetype m_start = 0;   // where the unread part of m_buffer begins
     qsizetype m_scanned = 0; // m_buffer holds no line break from m_start up to here
@@ -358,6 +396,10 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager &manager,
     if (!response.isHttp() || isTransportFailure(reply->error())) {
         log.failed(reply->error());
         throw TransportError::fromKind(kindOf(reply->error(), started.underway->aborted));
+    }
+    if (cutShort(reply, request.method, body.size())) {
+        log.refused("answer cut short");
+        throw TransportError::fromKind(TransportError::Kind::NoConnection);
     }
     response.body = std::move(body);
     log.answered(response.status);
@@ -447,7 +489,8 @@ QCoro::Task<std::unique_ptr<ByteStream>> NetworkTransport::open(HttpRequest requ
         log.answered(head.status, "(stream opened)");
         std::optional<HttpRequest> next = hop < redirectLimit ? redirected(request, head) : std::nullopt;
         if (!next)
-            co_return std::make_unique<NetworkByteStream>(std::move(started), std::move(head));
+            co_return std::make_unique<NetworkByteStream>(std::move(started), std::move(head),
+                                                          request.method);
         abortRunning(started); // the redirect's own body is not read
         request = std::move(*next);
     }

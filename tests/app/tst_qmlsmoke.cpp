@@ -393,6 +393,33 @@ Rectangle {
         }
     }
 
+    // A sign-in that cannot be stored (a data folder that cannot be written) is told once, above the screen
+    // that follows it; a later failed write does not tell it again.
+    void signInNotKeptIsToldOnce() {
+        m_guard->take();
+        TestPlatform platform;
+        platform.secrets->failWrites = true;
+        AppSession session;
+        QmlHarness::View shown;
+        m_guard->watch(shown.engine());
+        QVERIFY2(shown.loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(shown.error()));
+        session.setStatus(QStringLiteral("PendingProfile"));
+        session.setAccessToken(QStringLiteral("at"));
+        QQuickItem *alert = nullptr;
+        QTRY_VERIFY((alert = QmlHarness::topModalPopup(shown.window())));
+        QVERIFY(QmlHarness::textsBelow(alert).contains(
+            QStringLiteral("登录信息无法保存在这台电脑上，关闭岚帆伴后需要重新登录。")));
+        QTRY_VERIFY(alert->parent()->property("opened").toBool());
+        QVERIFY(shown.click(QmlHarness::findItem(alert, QStringLiteral("alertButton0"), true)));
+        QTRY_VERIFY(!QmlHarness::topModalPopup(shown.window()));
+        session.setRefreshToken(QStringLiteral("rt"));
+        QTest::qWait(200);
+        QVERIFY(!QmlHarness::topModalPopup(shown.window()));
+        const QStringList warnings = m_guard->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
     // --- the sign-in screen's wiring: what the learner does reaches the view-model, and back
 
     void loginViewWiring() {

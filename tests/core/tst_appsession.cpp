@@ -377,6 +377,37 @@ private Q_SLOTS:
         QCOMPARE(session.refreshToken(), std::nullopt);
     }
 
+    // Two copies of the app on one profile: when the other copy renewed the stored tokens, a refused refresh
+    // takes those and resends with them instead of signing out (and deleting them); otherwise it signs out.
+    void refusedRefreshAfterAnotherCopyRenewed_data() {
+        QTest::addColumn<QString>("stored"); // the refresh token the other copy left; empty: it signed out
+        QTest::newRow("another copy renewed") << "rt1";
+        QTest::newRow("nothing changed") << "rt0";
+        QTest::newRow("another copy signed out") << QString();
+    }
+    void refusedRefreshAfterAnotherCopyRenewed() {
+        QFETCH(QString, stored);
+        TestPlatform platform;
+        AppSession session;
+        signIn(session);
+        session.finishPendingWrites();
+        platform.secrets->items.clear();
+        if (!stored.isEmpty()) {
+            platform.setSecret(QStringLiteral("qvl.access_token"), stored == u"rt1" ? "at1" : "at0");
+            platform.setSecret(QStringLiteral("qvl.refresh_token"), stored);
+        }
+        acceptOnly(*platform.transport, QStringLiteral("at1"));
+        platform.transport->on("POST", refreshPath, FakeTransport::Reply::json(401, R"({"message":"过期"})"));
+        platform.transport->on("POST", logoutPath, FakeTransport::Reply::json(204, {}));
+        const bool adopted = stored == u"rt1";
+        QCOMPARE(Await::result(session.data(signedInRequest(QStringLiteral("at0")))).status,
+                 adopted ? 200 : 401);
+        session.finishPendingWrites();
+        QCOMPARE(session.refreshToken(), adopted ? std::optional(stored) : std::nullopt);
+        QCOMPARE(platform.secret(QStringLiteral("qvl.refresh_token")), session.refreshToken());
+        QTRY_COMPARE(platform.transport->count(logoutPath), adopted ? 0 : 1);
+    }
+
     void failedRefreshKeepsTheTokens_data() {
         QTest::addColumn<FakeTransport::Reply>("refreshReply");
         QTest::newRow("server error") << FakeTransport::Reply::json(500, "oops");

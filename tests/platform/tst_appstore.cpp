@@ -263,6 +263,50 @@ private slots:
         QVERIFY(*ids.begin() > kept.last().id);
     }
 
+    // Whatever of the file the store cannot take is copied aside before it is dropped (an earlier copy is
+    // kept too), the log names a copy only when there is one, and without a copy nothing is written over it.
+    void unreadableFile_data() {
+        const QByteArray good =
+            R"({"id":"17","product_id":"p1","purchase_date":"2026-03-01T08:00:00.000Z",)"
+            R"("app_account_token":"6f1c1f4e-2d7b-4c55-9a51-3d1f0e6b2a10","verified":true})";
+        QTest::addColumn<QByteArray>("content"); // null: a folder where the file should be
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("copy"); // empty: none can be made
+        QTest::newRow("another shape") << R"({"transactions":{"a":)" + good + "}}" << 0 << ".corrupt";
+        QTest::newRow("wrong types, unknown field")
+            << R"({"transactions":[)" + good + R"(,{"id":19}],"refunds":[1]})" << 1 << ".corrupt";
+        QTest::newRow("a field kept nowhere")
+            << "{\"transactions\":[" + good.chopped(1) + R"(,"note":"x"}]})" << 1 << ".corrupt";
+        QTest::newRow("beside an earlier copy") << good.left(40) << 0 << ".corrupt.2";
+        QTest::newRow("unreadable") << QByteArray() << 0 << QString();
+    }
+    void unreadableFile() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, kept);
+        QFETCH(QString, copy);
+        QVERIFY(QDir().mkpath(content.isNull() ? path() : QFileInfo(path()).absolutePath()));
+        QFile file(path()), older(path() + QStringLiteral(".corrupt"));
+        QVERIFY(content.isNull() || (file.open(QIODevice::WriteOnly) && file.write(content) && file.flush()));
+        QVERIFY(!copy.endsWith(u'2') ||
+                (older.open(QIODevice::WriteOnly) && older.write("older") && older.flush()));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(copy.isEmpty()
+                                                    ? QStringLiteral("^(?!.*kept as).*no copy")
+                                                    : QStringLiteral("kept as ") +
+                                                          QRegularExpression::escape(path() + copy) + u'$'));
+        auto store = makeStore(oneProduct(QStringLiteral("success")));
+        QCOMPARE(store->unfinished().size(), kept);
+        if (copy.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not writing over")));
+            QVERIFY_THROWS_EXCEPTION(AppStoreError, buy(*store));
+            return;
+        }
+        QCOMPARE(buy(*store).kind, PurchaseResult::Kind::Success);
+        QFile copied(path() + copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), content);
+    }
+
     // A finish that cannot be recorded leaves the transaction unfinished.
     void finishNotRecorded() {
         auto store = makeStore(oneProduct(QStringLiteral("success")));

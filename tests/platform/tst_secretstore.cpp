@@ -169,23 +169,32 @@ private slots:
         QCOMPARE(modeBits(path()), 0600);
     }
 
-    // A damaged file is never taken for an empty one and never overwritten.
+    // A damaged file is set aside as ".corrupt" (still owner-only) and the store starts afresh, so that the
+    // next sign-in is kept; where it cannot be set aside it is never taken for an empty one nor overwritten.
     void fileCorrupt_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("garbage") << QByteArray("\xff\xfe garbage");
-        QTest::newRow("truncated") << QByteArray("{\"com.quorvel.app.session/qvl.access_token\": \"ab");
-        QTest::newRow("array") << QByteArray("[\"com.quorvel.app.session/qvl.access_token\"]");
+        QTest::addColumn<bool>("blocked"); // a folder stands where the copy would go
+        QTest::newRow("garbage") << QByteArray("\xff\xfe garbage") << false;
+        QTest::newRow("truncated") << QByteArray("{\"com.quorvel.app.session/qvl.access_token\": \"ab")
+                                   << false;
+        QTest::newRow("array") << QByteArray("[\"com.quorvel.app.session/qvl.access_token\"]") << false;
+        QTest::newRow("cannot be set aside") << QByteArray("{ not json") << true;
     }
     void fileCorrupt() {
         QFETCH(QByteArray, content);
-        QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+        QFETCH(bool, blocked);
+        const QString aside = path() + QStringLiteral(".corrupt");
+        QVERIFY(QDir().mkpath(blocked ? aside + QStringLiteral("/x") : QFileInfo(path()).absolutePath()));
         QVERIFY(writeAll(path(), content));
+        QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         FileSecretStore store(path());
-
-        verifyRead(store, QStringLiteral("qvl.access_token"), Status::Failed);
-        QVERIFY(!store.write(kService, QStringLiteral("qvl.access_token"), QStringLiteral("new")));
-        QVERIFY(!store.remove(kService, QStringLiteral("qvl.access_token")));
-        QCOMPARE(readAll(path()), content);
+        verifyRead(store, QStringLiteral("qvl.access_token"), blocked ? Status::Failed : Status::NotFound);
+        QCOMPARE(store.write(kService, QStringLiteral("qvl.access_token"), QStringLiteral("new")), !blocked);
+        QCOMPARE(readAll(blocked ? path() : aside), content);
+        if (!blocked) {
+            QCOMPARE(modeBits(aside), 0600);
+            verifyRead(store, QStringLiteral("qvl.access_token"), Status::Found, QStringLiteral("new"));
+        }
     }
 
     void fileUnreadableFails() {
@@ -342,16 +351,17 @@ private slots:
         QVERIFY(defaults.boolValue(KeychainSecretStore::fileNoticeKey));
     }
 
-    // A damaged fallback file is "could not read", not "nothing stored", and is left alone.
+    // A damaged fallback file is set aside, and the next sign-in is stored afresh.
     void keychainFallbackCorrupt() {
         if (realKeyring())
             QSKIP("a real keyring is reachable");
         QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
         QVERIFY(writeAll(path(), "{ not json"));
         KeychainSecretStore store(path());
-        verifyRead(store, QStringLiteral("qvl.device_id"), Status::Failed);
-        QVERIFY(!store.write(kService, QStringLiteral("qvl.device_id"), QStringLiteral("ios-new")));
-        QCOMPARE(readAll(path()), QByteArray("{ not json"));
+        verifyRead(store, QStringLiteral("qvl.refresh_token"), Status::NotFound);
+        QVERIFY(store.write(kService, QStringLiteral("qvl.refresh_token"), QStringLiteral("rt")));
+        verifyRead(store, QStringLiteral("qvl.refresh_token"), Status::Found, QStringLiteral("rt"));
+        QCOMPARE(readAll(path() + QStringLiteral(".corrupt")), QByteArray("{ not json"));
     }
 
     // A bus that accepts the connection and never answers: the probe gives up after its timeout and the store

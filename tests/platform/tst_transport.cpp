@@ -17,6 +17,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QScopeGuard>
+
+#include <atomic>
+#include <thread>
+
 namespace {
 
 QStringList g_messages;
@@ -176,6 +181,46 @@ private Q_SLOTS:
             QVERIFY(response.body.endsWith("da"));
         } catch (const TransportError &) {
             QVERIFY(cut);
+        }
+    }
+
+    // A body shorter than its announced length is no answer, however the server's close and the last bytes
+    // meet: many runs while every core is busy, since Qt at times ends such a reply as if it were whole.
+    void announcedLengthNotReached() {
+        std::atomic<bool> busy = true;
+        std::vector<std::thread> load(std::thread::hardware_concurrency());
+        for (std::thread &thread : load)
+            thread = std::thread([&busy] {
+                while (busy) {
+                }
+            });
+        const auto idle = qScopeGuard([&] {
+            busy = false;
+            for (std::thread &thread : load)
+                thread.join();
+        });
+        for (const int closeAfterMs : {0, 1, 5}) {
+            RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n{\"access_token\":\"a\"}\n",
+                          closeAfterMs);
+            HttpRequest post;
+            post.method = "POST";
+            post.url = raw.url();
+            for (int run = 0; run < 120; ++run) {
+                const bool stream = run % 2;
+                const std::unique_ptr<ByteStream> body =
+                    stream ? Await::result(m_transport.open(post)) : nullptr;
+                const std::optional<TransportError> failure =
+                    body ? failureOf([](ByteStream &stream) -> QCoro::Task<void> {
+                        while (co_await stream.nextLine()) {
+                        }
+                    }(*body))
+                         : failureOf(m_transport.send(post));
+                QVERIFY2(failure,
+                         qPrintable(QStringLiteral("a cut body taken as whole: closed after %1 ms, %2")
+                                        .arg(closeAfterMs)
+                                        .arg(stream ? "stream" : "send")));
+                QCOMPARE(failure->kind(), TransportError::Kind::NoConnection);
+            }
         }
     }
 

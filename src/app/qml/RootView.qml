@@ -46,6 +46,41 @@ Item {
         }
     }
 
+    // The notice over every screen, loaded by its file the first time there is one: a start that has none
+    // does not load the alert.
+    Loader {
+        id: notice
+
+        objectName: "rootNoticeLoader"
+        anchors.fill: parent
+        z: 100
+
+        readonly property bool wanted: model.notice !== ""
+        function show() {
+            if (wanted && !item)
+                setSource("qrc:/qt/qml/Quorvel/Ui/Alert.qml",
+                          { "objectName": "rootNotice", "z": 100, "message": model.notice, "visible": true })
+        }
+        onWantedChanged: show()
+        Component.onCompleted: show()
+    }
+    Binding {
+        target: notice.item
+        when: notice.item !== null
+        property: "message"
+        value: model.notice
+    }
+    Binding {
+        target: notice.item
+        when: notice.item !== null
+        property: "visible"
+        value: notice.wanted
+    }
+    Connections {
+        target: notice.item
+        function onDismissed() { model.dismissNotice() }
+    }
+
     NumberAnimation {
         id: fadeIn
         target: screen.item
