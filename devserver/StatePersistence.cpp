@@ -102,7 +102,8 @@ QJsonObject ServerState::saveLocked() const {
         QJsonObject entry{{"request_id", qint64(request.requestId)},
                           {"user_id", qint64(request.userId)},
                           {"kp", request.kp},
-                          {"difficulty", qint64(request.difficulty)}};
+                          {"difficulty", qint64(request.difficulty)},
+                          {"delivered", request.delivered}};
         if (request.qtype)
             entry.insert("qtype", *request.qtype);
         requests.append(entry);
@@ -361,6 +362,8 @@ void ServerState::loadLocked(const QJsonObject &saved) {
         request.difficulty = number(entry, "difficulty");
         if (entry.contains("qtype"))
             request.qtype = entry.value("qtype").toString();
+        // Requests of a file from before sets were delivered stay quiet rather than all arriving at once.
+        request.delivered = entry.value("delivered").toBool(true);
         learning.questionRequests.push_back(request);
     }
     learning.nextPathId = std::max<std::int64_t>(learning.nextPathId, number(saved, "next_path_id"));
