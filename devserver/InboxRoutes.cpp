@@ -279,6 +279,14 @@ std::vector<std::int64_t> ServerState::appendInboxMessagesLocked(std::int64_t us
     return ids;
 }
 
+void retellSeededSetNotice(InboxMessageRecord &message) {
+    for (const Notice &notice : kNotices) {
+        if (notice.setPoint && message.kind == QLatin1String(notice.kind) && message.refId == notice.refId &&
+            message.refType == QLatin1String(notice.refType))
+            message.body = questionSetNotice(QString::fromUtf8(notice.setPoint), std::nullopt).body;
+    }
+}
+
 void registerInboxRoutes(Router &router) {
     ServerState &state = router.state();
     using Req = const httplib::Request &;

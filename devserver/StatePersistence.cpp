@@ -471,6 +471,7 @@ void ServerState::loadLocked(const QJsonObject &saved) {
                 message.refId = number(stored, "ref_id");
             message.createdAtMs = number(stored, "created_at_ms");
             message.read = stored.value("read").toBool();
+            retellSeededSetNotice(message);
             record.messages.push_back(std::move(message));
         }
         inbox.byUser[number(entry, "user_id")] = std::move(record);

@@ -7,6 +7,7 @@
 #include "InboxKindNames.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -538,6 +539,37 @@ private slots:
             m_port, "GET", "/api/v1/practice/questions?kp=" + kp.toStdString() + "&difficulty=3&count=20", {},
             m_token);
         QCOMPARE(bank.json.value("items").toArray().size(), match.captured(2).toInt());
+    }
+
+    // An earlier run's state file may hold the seeded set notice in words that named a set the bank never
+    // had: a restart tells it afresh, as the first read of a new learner does.
+    void seededSetToldAfreshOnARestart() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("state.json"));
+        m_server = std::make_unique<DevServer>();
+        QVERIFY(m_server->setStateFile(file.toStdString()));
+        m_port = m_server->start();
+        m_token = signIn(m_port, kPhone);
+        const QByteArray told = inbox().body;
+        m_server.reset();
+        QFile state(file);
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        const QJsonArray seeded = QJsonDocument::fromJson(told).array();
+        const QString body =
+            seeded.at(0).toObject().value("body").toString(); // the set, newest of the seeded
+        QByteArray saved = state.readAll();
+        state.close();
+        QVERIFY(saved.contains(body.toUtf8()));
+        saved.replace(body.toUtf8(), "「一元一次方程」专项练习已经准备好了，共 10 道题，快去试试吧。");
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(saved);
+        state.close();
+
+        m_server = std::make_unique<DevServer>();
+        QVERIFY(m_server->setStateFile(file.toStdString()));
+        m_port = m_server->start();
+        QCOMPARE(inbox().body, told);
     }
 
     // The notices, their marks and the next id survive a restart on a state file.
