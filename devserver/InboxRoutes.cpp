@@ -85,7 +85,7 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// The label the question bank gives a question type; "题" for every type.
+// The label the question bank gives a question type; plain "题" when every type was asked for.
 QString typeLabel(const std::optional<QString> &qtype) {
     if (qtype == QLatin1String("single_choice"))
         return QStringLiteral("选择题");
