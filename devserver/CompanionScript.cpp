@@ -237,6 +237,16 @@ const learning::Chapter *namedChapter(const QString &text) {
     return nullptr;
 }
 
+// The membership a purchase card offers: one the commerce routes sell through the app's store, the year or
+// the quarter when the learner names it, else the month.
+QString proposedSku(const QString &message) {
+    if (containsAny(message, {"年度", "一年", "年卡", "全年"}))
+        return QStringLiteral("member_year");
+    if (containsAny(message, {"季度", "三个月", "三個月", "季卡"}))
+        return QStringLiteral("member_quarter");
+    return QStringLiteral("member_month");
+}
+
 QList<Event> confirmCards(const QString &message, const Texts &texts) {
     auto card = [&texts](int title, const char *skill, const QJsonObject &args) {
         return Event{QStringLiteral("confirm"),
@@ -259,7 +269,7 @@ QList<Event> confirmCards(const QString &message, const Texts &texts) {
     if (containsAny(message, {"出题", "出題", "练习题", "練習題"}))
         cards.append(card(2, "practice.request", textArgs));
     if (containsAny(message, {"购买", "購買", "会员", "會員"}))
-        cards.append(card(3, "order.preview", {{QStringLiteral("sku_id"), QStringLiteral("vip_month")}}));
+        cards.append(card(3, "order.preview", {{QStringLiteral("sku_id"), proposedSku(message)}}));
     if (containsAny(message, {"视频", "視頻", "影片"}))
         cards.append(card(4, "video.generate", textArgs));
     // A skill the client does not know, with a number among its arguments: the card must still show.

@@ -98,10 +98,11 @@ public:
     // what an earlier call forced; a field left out is computed as usual, the rest follows from the forced
     // ones (remaining minutes from the used ones; the reason, and the default message, from being blocked or
     // over the allowance). Forcing enforcement on a learner who is not a minor gives them the oldest band's
-    // 120 minutes and the night rest. Heartbeats go on counting underneath; the limits answer is never
-    // forced. Not kept in the state file. Both throw std::invalid_argument for a phone that never signed in,
-    // forcing also for used minutes outside 0..1440. Over HTTP: POST "/__dev/usage" {"phone", and any of
-    // "enforced", "blocked_now", "daily_exceeded", "used_minutes", "message"}; DELETE
+    // 120 minutes and the night rest. Heartbeats count nothing while the forced answer holds the learner,
+    // as while a computed one does, and count as usual otherwise; the limits answer is never forced. Not kept
+    // in the state file. Both throw std::invalid_argument for a phone that never signed in, forcing also for
+    // used minutes outside 0..1440. Over HTTP: POST "/__dev/usage" {"phone", and any of "enforced",
+    // "blocked_now", "daily_exceeded", "used_minutes", "message"}; DELETE
     // "/__dev/usage?phone=..." clears one learner, without "phone" everyone.
     struct UsageOverride {
         std::optional<bool> enforced;

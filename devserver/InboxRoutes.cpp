@@ -1,5 +1,6 @@
 #include "Http.h"
 #include "InboxKindNames.h"
+#include "LearningContent.h"
 #include "Routes.h"
 #include "ServerState.h"
 
@@ -15,6 +16,10 @@
 // kind it does not, spread from seconds to more than a year back so that every form of the client's time
 // texts shows up, about half of them unread. Lists come newest first; marking read takes at most 50 ids per
 // request and quietly passes over ids that are not the learner's own (another learner's included).
+//
+// A practice set the learner asked for (LearningRoutes.cpp) arrives with the next read of the inbox, as a
+// notice that it is ready or that it failed, told from the questions the bank really serves
+// (questionSetNotice).
 //
 // Times go out in Beijing time with their offset, the way the service writes them.
 
@@ -34,17 +39,20 @@ constexpr std::int64_t kDay = 24 * kHour;
 struct Notice {
     const char *kind;
     const char *title;
-    const char *body;
+    const char *body; // null: the notice of a practice set of `setPoint`, told from the bank
     std::int64_t ageSeconds;
     bool read;
     const char *refType = nullptr;
     std::int64_t refId = 0;
+    const char *setPoint = nullptr;
 };
+
+const char kSetReadyTitle[] = "专项练习已生成";
+const char kSetFailedTitle[] = "练习题生成失败";
 
 // Newest first. Notices added by a test take their texts from this table in turn.
 const Notice kNotices[] = {
-    {"question_set_ready", "专项练习已生成", "「一元一次方程」专项练习已经准备好了，共 10 道题，快去试试吧。",
-     20, false, "question_set", 880001},
+    {"question_set_ready", kSetReadyTitle, nullptr, 20, false, "question_set", 880001, "math-g7a-c3-03"},
     {"learning_item_ready", "新的学习内容已准备好",
      "「有理数的加减法」的讲解和例题已经生成，可以开始学习了。", 3 * kMinute, false},
     {"study_reminder", "今天的学习还没完成哦", "今天还有 2 个学习任务没有完成，花 15 分钟学一学吧。",
@@ -56,7 +64,7 @@ const Notice kNotices[] = {
      false},
     {"weekly_report", "上周学情报告已生成", "上周你完成了 42 道题，正确率 86%，看看哪些知识点还需要加强。",
      30 * kHour, false},
-    {"question_set_failed", "练习题生成失败", "「勾股定理」专项练习没有生成成功，请稍后在题库里重新生成。",
+    {"question_set_failed", kSetFailedTitle, "「勾股定理」专项练习没有生成成功，请稍后在题库里重新生成。",
      2 * kDay + 3 * kHour, true},
     {InboxKindNames::achievement, "获得新成就：连续学习 7 天", "你已经连续学习 7 天了，继续保持这个好习惯！",
      3 * kDay, true},
@@ -77,12 +85,54 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The label the question bank gives a question type; plain "题" when every type was asked for.
+QString typeLabel(const std::optional<QString> &qtype) {
+    if (qtype == QLatin1String("single_choice"))
+        return QStringLiteral("选择题");
+    if (qtype == QLatin1String("fill_blank"))
+        return QStringLiteral("填空题");
+    if (qtype == QLatin1String("solution"))
+        return QStringLiteral("解答题");
+    return QStringLiteral("题");
+}
+
+// The set is the questions the bank serves under the point (of the type asked for, if any): the notice
+// gives their true number and where the bank lists them, since its "去练习" opens the bank with nothing
+// chosen. Nothing that fits gives the failure instead.
+struct SetNotice {
+    bool ready = false;
+    QString body;
+};
+
+SetNotice questionSetNotice(const QString &kp, const std::optional<QString> &qtype) {
+    using namespace devserver::learning;
+    const Chapter *chapter = nullptr;
+    const KnowledgePoint *point = findPoint(kp, &chapter);
+    if (!point)
+        return {false, QStringLiteral("这个知识点已不在题库里，专项练习没有生成成功。")};
+    const auto count =
+        std::count_if(point->questions.begin(), point->questions.end(), [&](const SampleQuestion &question) {
+            return !qtype || qtype->isEmpty() || question.qtype == *qtype;
+        });
+    if (count == 0)
+        return {false,
+                QStringLiteral("题库里「%1」暂时没有符合条件的%2，专项练习没有生成成功，可以换个题型再试试。")
+                    .arg(point->name, typeLabel(qtype))};
+    return {true, QStringLiteral(
+                      "「%1」专项练习已经准备好了，共 %2 道%3。在题库里选「%4」这一章和「%1」这个知识点，"
+                      "就能开始练习。")
+                      .arg(point->name)
+                      .arg(count)
+                      .arg(typeLabel(qtype), chapter->name)};
+}
+
 InboxMessageRecord fromNotice(const Notice &notice, std::int64_t id, std::int64_t createdAtMs, bool read) {
     InboxMessageRecord message;
     message.id = id;
     message.kind = QString::fromUtf8(notice.kind);
     message.title = QString::fromUtf8(notice.title);
-    message.body = QString::fromUtf8(notice.body);
+    message.body = notice.body ? QString::fromUtf8(notice.body)
+                               : questionSetNotice(QString::fromUtf8(notice.setPoint), std::nullopt).body;
     if (notice.refType) {
         message.refType = QString::fromUtf8(notice.refType);
         message.refId = notice.refId;
@@ -133,7 +183,8 @@ void listInbox(ServerState &state, const httplib::Request &req, httplib::Respons
     std::vector<InboxMessageRecord> messages;
     {
         std::lock_guard lock(state.mutex);
-        messages = state.seededInboxLocked(who->userId).messages;
+        state.seededInboxLocked(who->userId);
+        messages = state.deliverQuestionSetsLocked(who->userId).messages;
     }
     // Notices added together share their moment; the later id is the newer one.
     std::sort(messages.begin(), messages.end(), [](const InboxMessageRecord &a, const InboxMessageRecord &b) {
@@ -193,6 +244,28 @@ InboxRecord &ServerState::seededInboxLocked(std::int64_t userId) {
     return record;
 }
 
+InboxRecord &ServerState::deliverQuestionSetsLocked(std::int64_t userId) {
+    InboxRecord &record = inbox.byUser[userId];
+    const std::int64_t now = nowMs();
+    for (QuestionRequestRecord &request : learning.questionRequests) {
+        if (request.userId != userId || request.delivered)
+            continue;
+        request.delivered = true;
+        const SetNotice notice = questionSetNotice(request.kp, request.qtype);
+        InboxMessageRecord message;
+        message.id = inbox.nextMessageId++;
+        message.kind =
+            notice.ready ? QStringLiteral("question_set_ready") : QStringLiteral("question_set_failed");
+        message.title = QString::fromUtf8(notice.ready ? kSetReadyTitle : kSetFailedTitle);
+        message.body = notice.body;
+        message.refType = QStringLiteral("question_set");
+        message.refId = request.requestId;
+        message.createdAtMs = now;
+        record.messages.push_back(std::move(message));
+    }
+    return record;
+}
+
 std::vector<std::int64_t> ServerState::appendInboxMessagesLocked(std::int64_t userId, int count) {
     InboxRecord &record = inbox.byUser[userId];
     const std::int64_t now = nowMs();
@@ -204,6 +277,14 @@ std::vector<std::int64_t> ServerState::appendInboxMessagesLocked(std::int64_t us
         ids.push_back(id);
     }
     return ids;
+}
+
+void retellSeededSetNotice(InboxMessageRecord &message) {
+    for (const Notice &notice : kNotices) {
+        if (notice.setPoint && message.kind == QLatin1String(notice.kind) && message.refId == notice.refId &&
+            message.refType == QLatin1String(notice.refType))
+            message.body = questionSetNotice(QString::fromUtf8(notice.setPoint), std::nullopt).body;
+    }
 }
 
 void registerInboxRoutes(Router &router) {

@@ -34,6 +34,11 @@ struct InboxRecord {
     }
 };
 
+// Tells the seeded notice of a practice set as this server's bank stands now; leaves any other notice as it
+// is. A state file of an earlier run may hold it in words that named a set the bank never had
+// (InboxRoutes.cpp).
+void retellSeededSetNotice(InboxMessageRecord &message);
+
 struct InboxState {
     // Ids start above 2^53, beyond what a JSON double holds exactly: a client that reads them through a
     // double marks the wrong notices read, and the tests see it.

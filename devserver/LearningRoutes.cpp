@@ -496,7 +496,8 @@ void practiceQuestions(ServerState &state, const httplib::Request &req, httplib:
     sendJson(res, 200, {{QStringLiteral("items"), items}});
 }
 
-// A learner asking again for what is already queued is merged into the earlier request.
+// A learner asking again for what is still queued is merged into the earlier request; once its set has been
+// delivered to the inbox, asking again makes a new one.
 void requestQuestions(ServerState &state, const httplib::Request &req, httplib::Response &res) {
     const auto who = requireSignedIn(state, req, res);
     if (!who)
@@ -523,7 +524,7 @@ void requestQuestions(ServerState &state, const httplib::Request &req, httplib::
     LearningState &learning = state.learning;
     const auto earlier = std::find_if(learning.questionRequests.begin(), learning.questionRequests.end(),
                                       [&](const QuestionRequestRecord &r) {
-                                          return r.userId == who->userId && r.kp == *kp &&
+                                          return !r.delivered && r.userId == who->userId && r.kp == *kp &&
                                                  r.difficulty == *difficulty && r.qtype == qtype;
                                       });
     const bool merged = earlier != learning.questionRequests.end();

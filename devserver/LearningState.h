@@ -37,12 +37,16 @@ struct LearningPathRecord {
     std::vector<LearningItemRecord> items;
 };
 
+// A learner's request for a practice set. It waits in the queue (where an equal request joins it) until the
+// learner next reads the inbox, which delivers it: a notice of the set made from the bank's questions, or of
+// the failure when the bank has none that fit (InboxRoutes.cpp).
 struct QuestionRequestRecord {
     std::int64_t requestId = 0;
     std::int64_t userId = 0;
     QString kp;
     std::int64_t difficulty = 0;
     std::optional<QString> qtype;
+    bool delivered = false;
 };
 
 // One entry of a learner's wrong-question book: made by a wrong answer to the question, reset by every

@@ -196,6 +196,9 @@ public:
     std::optional<std::int64_t> userIdForPhoneLocked(const std::string &phone) const;
     // The learner's inbox, filled with its first notices on first use (InboxRoutes.cpp).
     InboxRecord &seededInboxLocked(std::int64_t userId);
+    // Adds to the learner's inbox the notice of every practice set they asked for since the last delivery,
+    // and marks those requests delivered (InboxRoutes.cpp).
+    InboxRecord &deliverQuestionSetsLocked(std::int64_t userId);
     // Adds `count` unread notices, created now, to the learner's inbox as it stands (filled or not); their
     // ids in the order added. The caller checks `count` against the limit.
     static constexpr int kMaxInboxAppend = 1000;

@@ -13,8 +13,9 @@
 // use: the client reads an absent key, never an empty text or a null, as "not set".
 //
 // The root page carries every row kind the client draws, every native screen it opens, a row of a kind it
-// does not know yet (which it must leave out) and a nested page. A row never names the study report: the
-// report is reached through the quick actions only.
+// does not know yet (which it must leave out) and a nested page, which nests the help page in turn. Every
+// navigation row leads to a screen the client has or a page served here. A row never names the study
+// report: the report is reached through the quick actions only.
 
 namespace devserver {
 
@@ -193,12 +194,72 @@ const std::vector<Page> &pages() {
              {"help",
               "帮助",
               {
-                  // A screen of a later client: this one shows its "update the app" page.
                   {.id = "help_center",
                    .type = "navigation",
                    .title = "帮助中心",
                    .icon = "help",
-                   .route = "native/help-center"},
+                   .route = "settings/help"},
+              }},
+         }},
+        // Answers to what learners ask most, each pointing at the place in the app that does it; the
+        // screens themselves are a tap away.
+        {"settings_help",
+         1,
+         "帮助中心",
+         {
+             {"faq",
+              "常见问题",
+              {
+                  {.id = "help_sign_in",
+                   .type = "info",
+                   .title = "怎么登录？",
+                   .icon = "help",
+                   .value = "手机号 + 短信验证码"},
+                  {.id = "help_practice",
+                   .type = "info",
+                   .title = "伙伴出的题在哪里做？",
+                   .icon = "help",
+                   .value = "学习通知 › 去练习"},
+                  {.id = "help_wrong_book",
+                   .type = "info",
+                   .title = "做错的题怎么复习？",
+                   .icon = "help",
+                   .value = "我的 › 错题本"},
+                  {.id = "help_time_limit",
+                   .type = "info",
+                   .title = "为什么提示该休息了？",
+                   .icon = "help",
+                   .value = "休息时段或今日时长已用完"},
+                  {.id = "help_membership",
+                   .type = "info",
+                   .title = "怎么开通会员？",
+                   .icon = "help",
+                   .value = "我的 › 会员中心"},
+              }},
+             {"places",
+              "去设置",
+              {
+                  {.id = "study_limits",
+                   .type = "navigation",
+                   .title = "学习时长管理",
+                   .subtitle = "每日学习时长和休息时段",
+                   .icon = "youth_limit",
+                   .route = "native/study-limits"},
+                  {.id = "memories",
+                   .type = "navigation",
+                   .title = "伙伴的记忆",
+                   .subtitle = "伙伴记住的学习目标和难点",
+                   .icon = "memory",
+                   .route = "native/memories"},
+              }},
+             {"contact",
+              "联系我们",
+              {
+                  {.id = "service_hours",
+                   .type = "info",
+                   .title = "客服时间",
+                   .icon = "help",
+                   .value = "每天 9:00-21:00"},
               }},
          }},
     };

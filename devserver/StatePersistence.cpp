@@ -16,12 +16,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace devserver {
 
 namespace {
 
 using namespace std::chrono;
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 qint64 toWallMs(Clock::time_point at) {
     const auto wall = system_clock::now() + duration_cast<system_clock::duration>(at - Clock::now());
@@ -99,7 +102,8 @@ QJsonObject ServerState::saveLocked() const {
         QJsonObject entry{{"request_id", qint64(request.requestId)},
                           {"user_id", qint64(request.userId)},
                           {"kp", request.kp},
-                          {"difficulty", qint64(request.difficulty)}};
+                          {"difficulty", qint64(request.difficulty)},
+                          {"delivered", request.delivered}};
         if (request.qtype)
             entry.insert("qtype", *request.qtype);
         requests.append(entry);
@@ -358,6 +362,8 @@ void ServerState::loadLocked(const QJsonObject &saved) {
         request.difficulty = number(entry, "difficulty");
         if (entry.contains("qtype"))
             request.qtype = entry.value("qtype").toString();
+        // Requests of a file from before sets were delivered stay quiet rather than all arriving at once.
+        request.delivered = entry.value("delivered").toBool(true);
         learning.questionRequests.push_back(request);
     }
     learning.nextPathId = std::max<std::int64_t>(learning.nextPathId, number(saved, "next_path_id"));
@@ -465,6 +471,7 @@ void ServerState::loadLocked(const QJsonObject &saved) {
                 message.refId = number(stored, "ref_id");
             message.createdAtMs = number(stored, "created_at_ms");
             message.read = stored.value("read").toBool();
+            retellSeededSetNotice(message);
             record.messages.push_back(std::move(message));
         }
         inbox.byUser[number(entry, "user_id")] = std::move(record);
@@ -565,10 +572,26 @@ bool ServerState::readStateFile(const std::string &path, std::string &error) {
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!document.isObject() || document.object().value("version").toInt() != 1) {
-        error = document.isObject() ? "unknown version" : parseError.errorString().toStdString();
+    if (parseError.error != QJsonParseError::NoError) {
+        error = "not a JSON object (" + parseError.errorString().toStdString() + " at byte " +
+                std::to_string(parseError.offset) + ")";
         return false;
     }
+    if (!document.isObject()) {
+        // Valid JSON of another shape: the parser has no error to tell, so say what is there.
+        error =
+            document.isArray() ? "a JSON array where the state's JSON object belongs" : "not a JSON object";
+        return false;
+    }
+    if (document.object().value("version").toInt() != 1) {
+        error = "unknown version";
+        return false;
+    }
+    // The file holds live tokens and phone numbers: one written by an older run for everyone to read is
+    // narrowed to its owner before it is used.
+    if (!file.setPermissions(kOwnerOnly))
+        std::fprintf(stderr, "devserver: cannot make the state file %s readable by its owner only: %s\n",
+                     path.c_str(), qPrintable(file.errorString()));
     std::lock_guard lock(mutex);
     loadLocked(document.object());
     stateFile = path;
@@ -584,7 +607,10 @@ void ServerState::persistLocked() {
         return;
     // Written beside the old file and renamed over it: a crash mid-write leaves the previous state whole.
     QSaveFile file(QString::fromStdString(stateFile));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Readable by the owner only, like the app's own secrets: the new file is made so before anything is
+    // written to it, whatever the umask or the old file's mode.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         std::fprintf(stderr, "devserver: cannot write the state file %s: %s\n", stateFile.c_str(),
                      qPrintable(file.errorString()));
         return;

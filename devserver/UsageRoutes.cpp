@@ -22,9 +22,12 @@
 //   night rest 22:00-06:00; a learner may add periods (at most 4 in all) and move them, but the periods
 //   together must still cover the whole night rest.
 // - Heartbeats add their seconds to the learner's counter of the current day in Shanghai (adults' too: the
-//   limits page shows them what they used). Used minutes are whole minutes of those seconds.
+//   limits page shows them what they used), except while the learner is held (a minor in a rest period or
+//   over the allowance, forced so or not): the app beats on under its rest notice, and that is no study.
+//   Used minutes are whole minutes of those seconds.
 // - A reason and a message come with the usage only while the learner is blocked (a rest period first) or
-//   over the allowance.
+//   over the allowance. The message says when a rest period that ends later today ends; the night rest, and
+//   a used-up allowance, send the learner to tomorrow.
 // - The test control "/__dev/usage" (DevControlRoutes.cpp) forces fields of one learner's usage answers;
 //   fixing "now" is an in-process control only (DevServer::fixUsageClock).
 
@@ -134,7 +137,56 @@ bool blockedAt(const std::vector<StudyPeriodRecord> &periods, const QDateTime &n
                        [minute](const StudyPeriodRecord &period) { return periodContains(period, minute); });
 }
 
-QJsonObject usageJsonLocked(const ServerState &state, std::int64_t userId) {
+bool inNightRest(int minute) {
+    return minute >= kNightStart || minute < kNightEnd;
+}
+
+// When the rest that holds the learner at `minute` of the day ends, in minutes since midnight, following
+// one period into the next; nothing when that rest takes in any of the night rest (whose text says to come
+// back tomorrow), so what is given always ends later today.
+std::optional<int> daytimeRestEnd(const std::vector<StudyPeriodRecord> &periods, int minute) {
+    for (int step = 0; step < kMinutesPerDay; ++step, minute = (minute + 1) % kMinutesPerDay) {
+        if (inNightRest(minute))
+            return std::nullopt;
+        const bool resting =
+            std::any_of(periods.begin(), periods.end(),
+                        [minute](const StudyPeriodRecord &p) { return periodContains(p, minute); });
+        if (!resting)
+            return minute;
+    }
+    return std::nullopt;
+}
+
+// What the usage query and the heartbeat answer.
+struct UsageAnswer {
+    bool enforced = false;
+    bool blocked = false;
+    bool exceeded = false;
+    std::int64_t daily = 0;
+    std::int64_t used = 0;
+    std::optional<QString> reason;
+    std::optional<QString> message;
+
+    // The app lays its rest notice over everything while this holds.
+    bool holdsTheLearner() const { return enforced && (blocked || exceeded); }
+
+    QJsonObject toJson() const {
+        QJsonObject answer{
+            {"enforced", enforced},
+            {"blocked_now", blocked},
+            {"daily_exceeded", exceeded},
+            {"daily_minutes", qint64(daily)},
+            {"used_minutes", qint64(used)},
+            {"remaining_minutes", qint64(enforced ? std::max<std::int64_t>(0, daily - used) : 0)}};
+        if (reason)
+            answer.insert("reason_code", *reason);
+        if (message)
+            answer.insert("message", *message);
+        return answer;
+    }
+};
+
+UsageAnswer usageLocked(const ServerState &state, std::int64_t userId) {
     const QDateTime now = shanghaiNowLocked(state);
     const QDate today = now.date();
     const std::optional<std::int64_t> cap = minorCapLocked(state, userId, today);
@@ -142,30 +194,35 @@ QJsonObject usageJsonLocked(const ServerState &state, std::int64_t userId) {
     const UsageOverrideRecord forced =
         found == state.usage.overrides.end() ? UsageOverrideRecord() : found->second;
 
-    const bool enforced = forced.enforced.value_or(cap.has_value());
+    UsageAnswer answer;
+    answer.enforced = forced.enforced.value_or(cap.has_value());
     const StudyLimitsRecord limits =
         cap ? minorLimitsLocked(state, userId, *cap) : defaultLimits(kForcedDailyMinutes);
-    const std::int64_t daily = enforced ? limits.dailyMinutes : 0;
-    const std::int64_t used = forced.usedMinutes.value_or(usedMinutesLocked(state, userId, today));
-    const bool exceeded = forced.dailyExceeded.value_or(enforced && used >= daily);
-    const bool blocked = forced.blockedNow.value_or(enforced && blockedAt(limits.blockedPeriods, now));
+    answer.daily = answer.enforced ? limits.dailyMinutes : 0;
+    answer.used = forced.usedMinutes.value_or(usedMinutesLocked(state, userId, today));
+    answer.exceeded = forced.dailyExceeded.value_or(answer.enforced && answer.used >= answer.daily);
+    answer.blocked = forced.blockedNow.value_or(answer.enforced && blockedAt(limits.blockedPeriods, now));
 
-    QJsonObject answer{{"enforced", enforced},
-                       {"blocked_now", blocked},
-                       {"daily_exceeded", exceeded},
-                       {"daily_minutes", qint64(daily)},
-                       {"used_minutes", qint64(used)},
-                       {"remaining_minutes", qint64(enforced ? std::max<std::int64_t>(0, daily - used) : 0)}};
-    std::optional<QString> message = forced.message;
-    if (blocked) {
-        answer.insert("reason_code", QStringLiteral("blocked_period"));
-        message = message.value_or(QStringLiteral("现在是休息时段，早点休息，明天再来学习吧。"));
-    } else if (exceeded) {
-        answer.insert("reason_code", QStringLiteral("daily_limit"));
-        message = message.value_or(QStringLiteral("今天的学习时长已经用完了，明天再来吧。"));
+    // Each case in its own words: a rest period that ends later today says when; the night rest and a
+    // used-up allowance send the learner to tomorrow.
+    answer.message = forced.message;
+    const int minute = now.time().hour() * 60 + now.time().minute();
+    const std::optional<int> restEnd =
+        blockedAt(limits.blockedPeriods, now) ? daytimeRestEnd(limits.blockedPeriods, minute) : std::nullopt;
+    if (answer.blocked)
+        answer.reason = QStringLiteral("blocked_period");
+    else if (answer.exceeded)
+        answer.reason = QStringLiteral("daily_limit");
+    if (answer.blocked && restEnd && !answer.exceeded) {
+        const QString end = QTime(*restEnd / 60, *restEnd % 60).toString(QStringLiteral("HH:mm"));
+        answer.message =
+            answer.message.value_or(QStringLiteral("现在是休息时段，%1 以后再来学习吧。").arg(end));
+    } else if (answer.blocked && !answer.exceeded) {
+        answer.message =
+            answer.message.value_or(QStringLiteral("现在是休息时段，早点休息，明天再来学习吧。"));
+    } else if (answer.blocked || answer.exceeded) {
+        answer.message = answer.message.value_or(QStringLiteral("今天的学习时长已经用完了，明天再来吧。"));
     }
-    if (message)
-        answer.insert("message", *message);
     return answer;
 }
 
@@ -201,7 +258,7 @@ void usage(ServerState &state, const httplib::Request &req, httplib::Response &r
     if (!who)
         return;
     std::lock_guard lock(state.mutex);
-    sendJson(res, 200, usageJsonLocked(state, who->userId));
+    sendJson(res, 200, usageLocked(state, who->userId).toJson());
 }
 
 void heartbeat(ServerState &state, const httplib::Request &req, httplib::Response &res) {
@@ -220,8 +277,10 @@ void heartbeat(ServerState &state, const httplib::Request &req, httplib::Respons
     UsageCounterRecord &counter = state.usage.counters[who->userId];
     if (counter.day != today)
         counter = {today, 0};
-    counter.seconds += *delta;
-    sendJson(res, 200, usageJsonLocked(state, who->userId));
+    // The app keeps beating under its rest notice; that time is rest, not study.
+    if (!usageLocked(state, who->userId).holdsTheLearner())
+        counter.seconds += *delta;
+    sendJson(res, 200, usageLocked(state, who->userId).toJson());
 }
 
 void getLimits(ServerState &state, const httplib::Request &req, httplib::Response &res) {

@@ -460,9 +460,14 @@ private slots:
         QTest::newRow("practice questions") << QStringLiteral("来几道平行线的练习题")
                                             << QStringList{"confirm"} << "practice.request" << textArg;
         QTest::newRow("purchase") << QStringLiteral("我想购买") << QStringList{"confirm"} << "order.preview"
-                                  << QJsonObject{{"sku_id", "vip_month"}};
+                                  << QJsonObject{{"sku_id", "member_month"}};
         QTest::newRow("membership") << QStringLiteral("会员有什么用") << QStringList{"confirm"}
-                                    << "order.preview" << QJsonObject{{"sku_id", "vip_month"}};
+                                    << "order.preview" << QJsonObject{{"sku_id", "member_month"}};
+        QTest::newRow("a year's membership") << QStringLiteral("我想买年度会员") << QStringList{"confirm"}
+                                             << "order.preview" << QJsonObject{{"sku_id", "member_year"}};
+        QTest::newRow("a quarter's membership")
+            << QStringLiteral("購買三個月會員") << QStringList{"confirm"} << "order.preview"
+            << QJsonObject{{"sku_id", "member_quarter"}};
         QTest::newRow("video") << QStringLiteral("做个讲解视频") << QStringList{"confirm"} << "video.generate"
                                << textArg;
         QTest::newRow("calendar, an unknown skill")
@@ -537,6 +542,9 @@ private slots:
         QTest::newRow("topic") << QStringLiteral("把有理数加入计划");
         QTest::newRow("practice") << QStringLiteral("出题：有理数的加减法");
         QTest::newRow("practice questions") << QStringLiteral("给我几道三角形内角和的练习题");
+        QTest::newRow("purchase") << QStringLiteral("我想购买");
+        QTest::newRow("a year's membership") << QStringLiteral("开通一年的会员");
+        QTest::newRow("a quarter's membership") << QStringLiteral("买个季度会员");
     }
     void chatStream_cardsWorkWithTheLearningRoutes() {
         QFETCH(QString, message);
@@ -544,6 +552,17 @@ private slots:
         QCOMPARE(cards.size(), 1);
         const QJsonObject card = cards.first().data;
         const QJsonObject args = card.value("args").toObject();
+        if (card.value("skill") == QLatin1String("order.preview")) {
+            // A product this server sells through the app's store, so the membership page can buy it.
+            const Reply skus = request(m_port, "GET", "/api/v1/commerce/skus?platform=ios", {}, m_token);
+            QCOMPARE(skus.status, 200);
+            QStringList sold;
+            for (const QJsonValue &sku : skus.json.value("items").toArray())
+                if (sku.toObject().contains("apple_product_id"))
+                    sold.append(sku.toObject().value("sku_id").toString());
+            QVERIFY2(sold.contains(args.value("sku_id").toString()), qPrintable(sold.join(' ')));
+            return;
+        }
         if (card.value("skill") == QLatin1String("path.create")) {
             const Reply created = request(m_port, "POST", "/api/v1/learning-paths",
                                           json({{"goal_type", "chapter"},

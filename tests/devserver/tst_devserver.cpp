@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace HttpProbe;
@@ -203,6 +205,77 @@ private slots:
                       {"--port", "0", "--state", QString::fromStdString(file)});
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 1);
+    }
+
+    // A state file the server refuses is refused with what is wrong with it, in the library and in the
+    // executable's message alike.
+    void stateFile_refusalSaysWhatIsWrong_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("array") << QByteArray("[]") << "a JSON array where the state's JSON object belongs";
+        QTest::newRow("array of a state")
+            << QByteArray(R"([{"version": 1}])") << "a JSON array where the state's JSON object belongs";
+        QTest::newRow("text") << QByteArray(R"("state")") << "not a JSON object (";
+        QTest::newRow("cut") << QByteArray(R"({"version":1,)") << "not a JSON object (";
+        QTest::newRow("empty") << QByteArray() << "not a JSON object (";
+        QTest::newRow("another version") << QByteArray(R"({"version": 2})") << "unknown version";
+    }
+    void stateFile_refusalSaysWhatIsWrong() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("state.json"));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write(content);
+        written.close();
+        DevServer refusing;
+        std::string error;
+        QVERIFY(!refusing.setStateFile(file.toStdString(), &error));
+        QVERIFY2(QString::fromStdString(error).startsWith(reason), error.c_str());
+        QVERIFY2(error.find("no error") == std::string::npos, error.c_str());
+        QProcess process;
+        process.start(QStringLiteral(QVL_DEVSERVER_EXE), {"--port", "0", "--state", file});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString printed = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(printed.contains(reason), qPrintable(printed));
+    }
+
+    // The state file holds live tokens and phone numbers: it is its owner's alone, whether the server makes
+    // it or finds one an older run left readable by everyone.
+    void stateFile_ownerOnly_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("made by the server") << false;
+        QTest::newRow("left open by an older run") << true;
+    }
+    void stateFile_ownerOnly() {
+        QFETCH(bool, existing);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("state.json"));
+        const auto mode = [&file] {
+            struct stat status {};
+            return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? int(status.st_mode & 0777)
+                                                                             : -1;
+        };
+        if (existing) {
+            QFile open(file);
+            QVERIFY(open.open(QIODevice::WriteOnly));
+            open.write(R"({"version": 1})");
+            open.close();
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        }
+        m_server = std::make_unique<DevServer>();
+        QVERIFY(m_server->setStateFile(file.toStdString()));
+        if (existing)
+            QCOMPARE(mode(), 0600); // before anything is written
+        m_port = m_server->start();
+        QCOMPARE(login().status, 200);
+        QCOMPARE(mode(), 0600);
+        QCOMPARE(login(kOtherPhone).status, 200); // written again over the old file
+        QCOMPARE(mode(), 0600);
     }
 
     // The plan summary follows the learner's newest path lesson by lesson; no path is 204 without a body.

@@ -7,6 +7,7 @@
 #include "InboxKindNames.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +99,39 @@ private:
     }
     int unread(const QString &phone = kPhone) const {
         return m_server->inboxCounts(phone.toStdString()).unread;
+    }
+    // The catalogue as the question bank reads it: chapters, then each chapter's points.
+    QList<std::pair<QJsonObject, QJsonObject>> catalogue() const {
+        QList<std::pair<QJsonObject, QJsonObject>> points; // chapter, point
+        const Reply chapters = request(m_port, "GET", "/api/v1/knowledge/chapters", {}, m_token);
+        for (const QJsonValue &chapter : chapters.json.value("items").toArray()) {
+            const std::string path = "/api/v1/knowledge/chapters/" +
+                                     chapter.toObject().value("code").toString().toStdString() + "/points";
+            for (const QJsonValue &point :
+                 request(m_port, "GET", path, {}, m_token).json.value("items").toArray())
+                points.append({chapter.toObject(), point.toObject()});
+        }
+        return points;
+    }
+    QString pointName(const QString &kp) const {
+        for (const auto &[chapter, point] : catalogue())
+            if (point.value("code").toString() == kp)
+                return point.value("name").toString();
+        return QStringLiteral("(none)");
+    }
+    QString chapterName(const QString &kp) const {
+        for (const auto &[chapter, point] : catalogue())
+            if (point.value("code").toString() == kp)
+                return chapter.value("name").toString();
+        return QStringLiteral("(none)");
+    }
+    // The code of the point named `point` in the chapter named `chapter`; empty when the bank has none.
+    QString pointCode(const QString &chapter, const QString &point) const {
+        for (const auto &[chapterItem, pointItem] : catalogue())
+            if (chapterItem.value("name").toString() == chapter &&
+                pointItem.value("name").toString() == point)
+                return pointItem.value("code").toString();
+        return {};
     }
 
 private slots:
@@ -418,6 +452,124 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, m_server->inboxCounts("13700137000"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  m_server->appendInboxMessages(kPhone.toStdString(), 0));
+    }
+
+    // A practice set arrives only after the learner asked for it, with the next read of the inbox, once per
+    // request (equal requests still queued merge into one): ready with the number of questions the bank
+    // serves under that point and type, or failed when it serves none. Each row asks `times` times.
+    void questionSetsFollowRequests_data() {
+        QTest::addColumn<QString>("kp");
+        QTest::addColumn<QString>("qtype"); // empty: every type
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("every type") << "math-g7a-c3-03" << QString() << 1 << "question_set_ready";
+        QTest::newRow("choices") << "math-g7a-c3-03"
+                                 << "single_choice" << 1 << "question_set_ready";
+        QTest::newRow("blanks") << "math-g7a-c1-01"
+                                << "fill_blank" << 1 << "question_set_ready";
+        QTest::newRow("merged") << "math-g8a-c11-01" << QString() << 3 << "question_set_ready";
+        QTest::newRow("a type the point has none of") << "math-g7a-c1-01"
+                                                      << "solution" << 1 << "question_set_failed";
+    }
+    void questionSetsFollowRequests() {
+        QFETCH(QString, kp);
+        QFETCH(QString, qtype);
+        QFETCH(int, times);
+        QFETCH(QString, kind);
+        const qsizetype seeded = messages().size();
+        QJsonObject body{{"kp", kp}, {"difficulty", 3}};
+        if (!qtype.isEmpty())
+            body.insert("qtype", qtype);
+        for (int i = 0; i < times; ++i) {
+            const Reply asked =
+                request(m_port, "POST", "/api/v1/practice/question-requests", json(body), m_token);
+            QCOMPARE(asked.status, 200);
+            QCOMPARE(asked.json.value("merged").toBool(), i > 0);
+        }
+        const QJsonArray after = messages();
+        QCOMPARE(after.size(), seeded + 1);
+        const QJsonObject notice = after.first().toObject();
+        QCOMPARE(notice.value("kind").toString(), kind);
+        QVERIFY(!notice.value("read").toBool());
+
+        // What the question bank lists for the point and type, the way the app asks for it.
+        std::string query = "/api/v1/practice/questions?kp=" + kp.toStdString() + "&difficulty=3&count=20";
+        if (!qtype.isEmpty())
+            query += "&qtype=" + qtype.toStdString();
+        const Reply bank = request(m_port, "GET", query, {}, m_token);
+        QCOMPARE(bank.status, 200);
+        const qsizetype served = bank.json.value("items").toArray().size();
+        QCOMPARE(served > 0, kind == QLatin1String("question_set_ready"));
+        const QString text = notice.value("body").toString();
+        QVERIFY2(text.contains(pointName(kp)), qPrintable(text));
+        if (served > 0) {
+            QVERIFY2(text.contains(QStringLiteral("共 %1 道").arg(served)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("「%1」这一章").arg(chapterName(kp))), qPrintable(text));
+        }
+
+        // Delivered once; asking again afterwards is a new set.
+        QCOMPARE(messages().size(), seeded + 1);
+        const Reply again =
+            request(m_port, "POST", "/api/v1/practice/question-requests", json(body), m_token);
+        QVERIFY(!again.json.value("merged").toBool());
+        QCOMPARE(messages().size(), seeded + 2);
+    }
+
+    // The set-ready notice of the first read names a chapter and a point the bank has, with the number of
+    // questions it serves there; no other learner's request reaches this inbox.
+    void seededSetExists() {
+        const QString other = signIn(m_port, kOtherPhone);
+        QCOMPARE(request(m_port, "POST", "/api/v1/practice/question-requests",
+                         json({{"kp", "math-g7a-c2-01"}, {"difficulty", 2}}), other)
+                     .status,
+                 200);
+        QJsonObject ready;
+        for (const QJsonValue &message : messages())
+            if (message.toObject().value("kind") == QLatin1String("question_set_ready")) {
+                QVERIFY2(ready.isEmpty(), "one set notice only");
+                ready = message.toObject();
+            }
+        static const QRegularExpression shape(QStringLiteral("^「(.+)」专项练习已经准备好了，共 (\\d+) 道题。"
+                                                             "在题库里选「(.+)」这一章和「\\1」这个知识点"));
+        const QRegularExpressionMatch match = shape.match(ready.value("body").toString());
+        QVERIFY2(match.hasMatch(), qPrintable(ready.value("body").toString()));
+        const QString kp = pointCode(match.captured(3), match.captured(1));
+        QVERIFY2(!kp.isEmpty(), qPrintable(match.captured(0)));
+        const Reply bank = request(
+            m_port, "GET", "/api/v1/practice/questions?kp=" + kp.toStdString() + "&difficulty=3&count=20", {},
+            m_token);
+        QCOMPARE(bank.json.value("items").toArray().size(), match.captured(2).toInt());
+    }
+
+    // An earlier run's state file may hold the seeded set notice in words that named a set the bank never
+    // had: a restart tells it afresh, as the first read of a new learner does.
+    void seededSetToldAfreshOnARestart() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("state.json"));
+        m_server = std::make_unique<DevServer>();
+        QVERIFY(m_server->setStateFile(file.toStdString()));
+        m_port = m_server->start();
+        m_token = signIn(m_port, kPhone);
+        const QByteArray told = inbox().body;
+        m_server.reset();
+        QFile state(file);
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        const QJsonArray seeded = QJsonDocument::fromJson(told).array();
+        const QString body =
+            seeded.at(0).toObject().value("body").toString(); // the set, newest of the seeded
+        QByteArray saved = state.readAll();
+        state.close();
+        QVERIFY(saved.contains(body.toUtf8()));
+        saved.replace(body.toUtf8(), "「一元一次方程」专项练习已经准备好了，共 10 道题，快去试试吧。");
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(saved);
+        state.close();
+
+        m_server = std::make_unique<DevServer>();
+        QVERIFY(m_server->setStateFile(file.toStdString()));
+        m_port = m_server->start();
+        QCOMPARE(inbox().body, told);
     }
 
     // The notices, their marks and the next id survive a restart on a state file.

@@ -87,8 +87,12 @@ private Q_SLOTS:
                               << QStringList{"pref.dark_mode", "pref.study_reminder", "logout destructive"};
         QTest::newRow("nested") << "settings_about"
                                 << "关于岚帆伴" << QStringList{"协议与政策", "帮助"}
-                                << QStringList{"info", "link", "navigation"}
-                                << QStringList{"native/help-center"} << QStringList{};
+                                << QStringList{"info", "link", "navigation"} << QStringList{"settings/help"}
+                                << QStringList{};
+        QTest::newRow("help") << "settings_help"
+                              << "帮助中心" << QStringList{"常见问题", "去设置", "联系我们"}
+                              << QStringList{"info", "navigation"}
+                              << QStringList{"native/memories", "native/study-limits"} << QStringList{};
     }
     void pages() {
         QFETCH(QString, pageId);
@@ -111,17 +115,46 @@ private Q_SLOTS:
         QCOMPARE(titles, sectionTitles);
         QCOMPARE(sorted(itemValues(document, "type")), types);
         QCOMPARE(sorted(itemValues(document, "route")), routes);
-        QCOMPARE(sorted(itemValues(document, "url")),
-                 (QStringList{"https://api.quorvel.cn/legal/children.html",
-                              "https://api.quorvel.cn/legal/privacy.html",
-                              "https://api.quorvel.cn/legal/terms.html"}));
-        QVERIFY(itemValues(document, "valueFrom").contains("app_version"));
+        if (types.contains("link")) {
+            QCOMPARE(sorted(itemValues(document, "url")),
+                     (QStringList{"https://api.quorvel.cn/legal/children.html",
+                                  "https://api.quorvel.cn/legal/privacy.html",
+                                  "https://api.quorvel.cn/legal/terms.html"}));
+            QVERIFY(itemValues(document, "valueFrom").contains("app_version"));
+        }
         QStringList actions = itemValues(document, "action");
         for (qsizetype i = 0; i < actions.size(); ++i)
             actions[i] += ' ' + itemValues(document, "style").value(i);
         QCOMPARE(itemValues(document, "key") + actions, controls);
         QCOMPARE(itemValues(document, "default").size(),
                  itemValues(document, "key").size()); // one per toggle
+    }
+
+    // Every navigation row of every page reachable from the root leads somewhere the app goes: one of its
+    // own screens, or another page served here; none to the "update the app" placeholder.
+    void everyRowLeadsToAPage() {
+        const QStringList appScreens{"native/membership",  "native/orders",        "native/wrong-book",
+                                     "native/inbox",       "native/profile-birth", "native/memories",
+                                     "native/study-limits"};
+        QStringList pending{"settings_root"};
+        QStringList visited;
+        while (!pending.isEmpty()) {
+            const QString pageId = pending.takeFirst();
+            visited << pageId;
+            const Reply reply = page(pageId.toStdString(), m_token);
+            QVERIFY2(reply.status == 200, qPrintable(pageId));
+            const QJsonObject document = reply.json.value("page").toObject();
+            for (const QString &route : itemValues(document, "route")) {
+                if (route.startsWith("settings/")) {
+                    const QString next = "settings_" + route.section('/', -1);
+                    if (!visited.contains(next) && !pending.contains(next))
+                        pending << next;
+                } else {
+                    QVERIFY2(appScreens.contains(route), qPrintable(pageId + ": " + route));
+                }
+            }
+        }
+        QCOMPARE(visited, (QStringList{"settings_root", "settings_about", "settings_help"}));
     }
 
     void pageIds_data() {

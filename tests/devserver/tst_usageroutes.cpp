@@ -226,6 +226,82 @@ private slots:
         QVERIFY(!usage().value("daily_exceeded").toBool());
     }
 
+    // Beats that come while the learner is held, in a rest period or over the allowance, count nothing: the
+    // app beats on under its rest notice. Each row beats twice at a moment of a 12-year-old's day (allowance
+    // 20 minutes, rests 22:00-06:00 and 12:00-13:00) after `before` seconds were counted at 08:00.
+    void heartbeatUnderTheRestNotice_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<int>("used"); // minutes afterwards
+        QTest::newRow("free morning") << 60 << "09:00" << 7;
+        QTest::newRow("noon rest") << 60 << "12:30" << 1;
+        QTest::newRow("noon rest's last minute") << 60 << "12:59" << 1;
+        QTest::newRow("after the noon rest") << 60 << "13:00" << 7;
+        QTest::newRow("night rest") << 60 << "22:30" << 1;
+        QTest::newRow("small hours") << 60 << "02:00" << 0; // a new day, held from its start
+        QTest::newRow("allowance used up") << 1200 << "09:00" << 20;
+        QTest::newRow("one beat left") << 1140 << "09:00" << 22; // the beat that uses it up still counts
+    }
+    void heartbeatUnderTheRestNotice() {
+        QFETCH(int, before);
+        QFETCH(QString, clock);
+        QFETCH(int, used);
+        becomeAge(12);
+        QCOMPARE(call("PUT", "/api/v1/me/limits",
+                      limitsBody(20, periods({{"22:00", "06:00"}, {"12:00", "13:00"}})))
+                     .status,
+                 200);
+        m_server->fixUsageClock(shanghaiAt("08:00"));
+        for (int left = before; left > 0; left -= 180)
+            QCOMPARE(beat(std::min(left, 180)).status, 200);
+        m_server->fixUsageClock(clock == "02:00" ? shanghaiAt(clock, 1) : shanghaiAt(clock));
+        QCOMPARE(beat(180).status, 200);
+        QCOMPARE(beat(180).json.value("used_minutes").toInt(), used);
+        QCOMPARE(limits().value("used_minutes").toInt(), used);
+    }
+
+    // The rest notice's text for each case: a rest period that ends later today says when it ends (where
+    // periods meet, the end of the last one); the night rest and a used-up allowance send the learner to
+    // tomorrow.
+    void restMessage_data() {
+        QTest::addColumn<QJsonArray>("blocked");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<int>("usedSeconds");
+        QTest::addColumn<QString>("message"); // empty: none
+        const QString night = QStringLiteral("现在是休息时段，早点休息，明天再来学习吧。");
+        const QString allowance = QStringLiteral("今天的学习时长已经用完了，明天再来吧。");
+        const QJsonArray day = periods({{"22:00", "06:00"}, {"12:00", "13:30"}, {"17:00", "17:45"}});
+        const QJsonArray joined = periods({{"22:00", "06:00"}, {"12:00", "13:00"}, {"13:00", "14:15"}});
+        const QJsonArray intoNight = periods({{"20:00", "22:00"}, {"22:00", "06:00"}});
+        QTest::newRow("noon") << day << "12:10" << 0
+                              << QStringLiteral("现在是休息时段，13:30 以后再来学习吧。");
+        QTest::newRow("evening") << day << "17:44" << 0
+                                 << QStringLiteral("现在是休息时段，17:45 以后再来学习吧。");
+        QTest::newRow("periods that meet")
+            << joined << "12:30" << 0 << QStringLiteral("现在是休息时段，14:15 以后再来学习吧。");
+        QTest::newRow("night") << day << "23:00" << 0 << night;
+        QTest::newRow("small hours") << day << "03:00" << 0 << night;
+        QTest::newRow("evening rest into the night") << intoNight << "20:30" << 0 << night;
+        QTest::newRow("allowance") << day << "15:00" << 3600 << allowance;
+        QTest::newRow("noon rest, allowance used") << day << "12:10" << 3600 << allowance;
+        QTest::newRow("free") << day << "15:00" << 0 << QString();
+    }
+    void restMessage() {
+        QFETCH(QJsonArray, blocked);
+        QFETCH(QString, clock);
+        QFETCH(int, usedSeconds);
+        QFETCH(QString, message);
+        becomeAge(12);
+        QCOMPARE(call("PUT", "/api/v1/me/limits", limitsBody(60, blocked)).status, 200);
+        m_server->fixUsageClock(shanghaiAt("08:00"));
+        for (int left = usedSeconds; left > 0; left -= 180)
+            beat(std::min(left, 180));
+        m_server->fixUsageClock(shanghaiAt(clock));
+        const QJsonObject answer = usage();
+        QCOMPARE(answer.value("message").toString(), message);
+        QCOMPARE(answer.contains("message"), !message.isEmpty());
+    }
+
     void heartbeatDelta_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
@@ -329,7 +405,9 @@ private slots:
                       limitsBody(20, periods({{"22:00", "06:00"}, {"11:30", "12:30"}})))
                      .status,
                  200);
+        m_server->fixUsageClock(shanghaiAt("11:00"));
         beat(180);
+        m_server->fixUsageClock(shanghaiAt("12:00"));
         const QJsonObject answer = usage();
         QCOMPARE(answer.value("daily_minutes").toInt(), 20);
         QCOMPARE(answer.value("remaining_minutes").toInt(), 17);
@@ -341,26 +419,35 @@ private slots:
         QTest::addColumn<int>("age"); // -1: no birth month
         QTest::addColumn<QString>("forced");
         QTest::addColumn<QString>("expected"); // the fields that must hold
+        QTest::addColumn<bool>("counted");     // whether the forced answer's heartbeat counted its minute
         QTest::newRow("blocked, own message")
             << -1 << R"({"blocked_now": true, "message": "测试休息"})"
-            << R"({"enforced": false, "blocked_now": true, "reason_code": "blocked_period", "message": "测试休息"})";
+            << R"({"enforced": false, "blocked_now": true, "reason_code": "blocked_period", "message": "测试休息"})"
+            << true;
         QTest::newRow("enforced on an adult, used up")
             << 30 << R"({"enforced": true, "used_minutes": 120})"
             << R"({"enforced": true, "daily_minutes": 120, "used_minutes": 120, "remaining_minutes": 0,
-                   "daily_exceeded": true, "reason_code": "daily_limit"})";
+                   "daily_exceeded": true, "reason_code": "daily_limit"})"
+            << false;
         QTest::newRow("minor's minutes")
             << 12 << R"({"used_minutes": 25})"
-            << R"({"daily_minutes": 60, "used_minutes": 25, "remaining_minutes": 35})";
+            << R"({"daily_minutes": 60, "used_minutes": 25, "remaining_minutes": 35})" << true;
         QTest::newRow("minor let off") << 12 << R"({"enforced": false})"
-                                       << R"({"enforced": false, "daily_minutes": 0})";
+                                       << R"({"enforced": false, "daily_minutes": 0})" << true;
         QTest::newRow("exceeded") << 12 << R"({"daily_exceeded": true})"
                                   << R"({"daily_exceeded": true, "reason_code": "daily_limit",
-                                         "message": "今天的学习时长已经用完了，明天再来吧。"})";
+                                         "message": "今天的学习时长已经用完了，明天再来吧。"})"
+                                  << false;
+        QTest::newRow("minor blocked") << 12 << R"({"blocked_now": true})"
+                                       << R"({"blocked_now": true, "reason_code": "blocked_period",
+                                              "message": "现在是休息时段，早点休息，明天再来学习吧。"})"
+                                       << false;
     }
     void forcedUsage() {
         QFETCH(int, age);
         QFETCH(QString, forced);
         QFETCH(QString, expected);
+        QFETCH(bool, counted);
         if (age >= 0)
             becomeAge(age);
         const QJsonObject plain = usage();
@@ -372,11 +459,15 @@ private slots:
             for (auto it = fields.begin(); it != fields.end(); ++it)
                 QVERIFY2(answer.value(it.key()) == it.value(), qPrintable(it.key()));
         QCOMPARE(request(m_port, "DELETE", "/__dev/usage?phone=" + kPhone.toStdString()).status, 204);
-        QJsonObject counted = plain; // back to what is computed, with the forced heartbeat counted
-        counted.insert("used_minutes", 1);
-        if (plain.value("enforced").toBool())
-            counted.insert("remaining_minutes", plain.value("remaining_minutes").toInt() - 1);
-        QCOMPARE(usage(), counted);
+        // Back to what is computed, with the forced heartbeat counted unless the forced answer held the
+        // learner under the rest notice.
+        QJsonObject after = plain;
+        if (counted) {
+            after.insert("used_minutes", 1);
+            if (plain.value("enforced").toBool())
+                after.insert("remaining_minutes", plain.value("remaining_minutes").toInt() - 1);
+        }
+        QCOMPARE(usage(), after);
     }
 
     void controlRefusals() {
@@ -417,6 +508,7 @@ private slots:
         becomeAge(12);
         const QJsonArray saved = periods({{"21:30", "06:30"}, {"12:00", "12:30"}});
         QCOMPARE(call("PUT", "/api/v1/me/limits", limitsBody(30, saved)).status, 200);
+        m_server->fixUsageClock(shanghaiAt("11:00")); // before the noon rest, whose minutes count nothing
         beat(180);
         m_server->forceUsage(kPhone.toStdString(), DevServer::UsageOverride{{}, {}, {}, 0, {}});
 

@@ -1,12 +1,14 @@
 // The inbox against the local stand-in: 120 unread notices added through its control, "全部已读" on the
 // view-model marking read on the server exactly what it listed, the client marking every notice read in runs
 // of at most 50, and a weekly report's action opening the study report inside the detail sheet, reached from
-// the home tab's tool dock. Saves pictures when QVL_SCREENSHOT_DIR names a folder.
+// the home tab's tool dock; and a practice set asked for on the question bank screen arriving as a notice of
+// what that screen then lists. Saves pictures when QVL_SCREENSHOT_DIR names a folder.
 #include "AppFonts.h"
 #include "HomeInboxViewModel.h"
 #include "InboxAPIClient.h"
 #include "LocalService.h"
 #include "QmlHarness.h"
+#include "QuestionBankViewModel.h"
 
 #include <httplib.h>
 
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -96,6 +99,65 @@ private Q_SLOTS:
 
     // From the home tab's tool dock to the inbox, the study chip, the weekly report's row, its detail sheet
     // and its action: the study report opens inside the sheet, and the notice is read on the server.
+    // A set asked for on the question bank screen arrives with the next read of the inbox, and what its
+    // notice names is there: on a fresh bank screen (the one "去练习" opens, with nothing chosen), its
+    // chapter and point list as many questions as it counts. A type the point has none of is a failure
+    // notice instead.
+    void questionSetFromTheBank_data() {
+        QTest::addColumn<QString>("chapter");
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("qtypeIndex"); // of the type picker; 0 is every type
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("every type") << "一元一次方程"
+                                    << "移项与合并同类项" << 0 << "question_set_ready";
+        QTest::newRow("choices") << "有理数"
+                                 << "正数和负数" << 1 << "question_set_ready";
+        QTest::newRow("no worked problems") << "有理数"
+                                            << "正数和负数" << 3 << "question_set_failed";
+    }
+    void questionSetFromTheBank() {
+        QFETCH(QString, chapter);
+        QFETCH(QString, point);
+        QFETCH(int, qtypeIndex);
+        QFETCH(QString, kind);
+        LocalService service(QStringLiteral("13800138044"));
+        HomeInboxViewModel inbox;
+        inbox.setSession(service.session.get());
+        Await::result(inbox.runLoad());
+        const qsizetype before = inbox.messages().size();
+        const auto choose = [&](QuestionBankViewModel &bank) {
+            bank.setSession(service.session.get());
+            bank.appear();
+            QTRY_VERIFY_WITH_TIMEOUT(bank.chapterOptions().contains(chapter), 10000);
+            bank.setChapterIndex(int(bank.chapterOptions().indexOf(chapter)));
+            QTRY_VERIFY_WITH_TIMEOUT(bank.pointOptions().contains(point), 10000);
+            bank.setPointIndex(int(bank.pointOptions().indexOf(point)));
+            bank.setQtypeIndex(qtypeIndex);
+        };
+        QuestionBankViewModel asking;
+        choose(asking);
+        asking.requestSet();
+        QTRY_VERIFY_WITH_TIMEOUT(asking.hasRequestNote(), 10000);
+
+        Await::result(inbox.runLoad());
+        QCOMPARE(inbox.messages().size(), before + 1);
+        const InboxMessage notice = inbox.messages().first();
+        QCOMPARE(notice.kind, kind);
+        QVERIFY2(notice.body.contains(QStringLiteral("「%1」").arg(point)), qPrintable(notice.body));
+        if (kind != QLatin1String("question_set_ready"))
+            return;
+        QVERIFY2(notice.body.contains(QStringLiteral("「%1」这一章").arg(chapter)), qPrintable(notice.body));
+        static const QRegularExpression count(QStringLiteral("共 (\\d+) 道"));
+        const int counted = count.match(notice.body).captured(1).toInt();
+        QVERIFY2(counted > 0 && counted <= QuestionBankViewModel::batchSize, qPrintable(notice.body));
+
+        QuestionBankViewModel practising;
+        choose(practising);
+        practising.pick();
+        QTRY_VERIFY_WITH_TIMEOUT(practising.showsQuestions(), 10000);
+        QCOMPARE(practising.questions().size(), counted);
+    }
+
     void weeklyReportAction() {
         LocalService service(kPhone);
         QmlHarness::View view(QSize(1000, 900));

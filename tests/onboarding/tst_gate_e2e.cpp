@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -106,22 +107,93 @@ private Q_SLOTS:
         QCOMPARE(warnings.warnings(), QStringList());
     }
 
-    // Three beats of a minute each are three minutes used today on the server.
+    // Three beats of a minute each are three minutes used today on the server, while the learner is free;
+    // under the rest overlay (the night rest, or a rest the stand-in calls) they are no study and count
+    // nothing, however long the overlay stays.
+    void heartbeatsAddUp_data() {
+        QTest::addColumn<int>("hour"); // in Beijing
+        QTest::addColumn<bool>("restCalled");
+        QTest::addColumn<int>("added");
+        QTest::newRow("free at noon") << 12 << false << 3;
+        QTest::newRow("night rest") << 23 << false << 0;
+        QTest::newRow("rest called at noon") << 12 << true << 0;
+    }
     void heartbeatsAddUp() {
+        QFETCH(int, hour);
+        QFETCH(bool, restCalled);
+        QFETCH(int, added);
         LocalService service(QStringLiteral("13800138201"));
+        service.server.fixUsageClock(LocalService::noonInBeijing() + qint64(hour - 12) * 3600 * 1000);
         becomeMinor(service);
+        if (restCalled)
+            QCOMPARE(post(service, "/__dev/usage", {{"phone", "13800138201"}, {"blocked_now", true}}), 204);
         YouthModeGuard guard;
         guard.start(service.session.get());
         QTRY_VERIFY_WITH_TIMEOUT(guard.hasSnapshot(), 10000);
         QVERIFY(guard.snapshot()->enforced);
+        QCOMPARE(guard.overlayShown(), added == 0);
         const qint64 before = guard.snapshot()->usedMinutes;
         for (int beat = 0; beat < 3; ++beat) {
             service.platform->clock->advance(60);
             Await::result(guard.heartbeat());
         }
-        QCOMPARE(guard.snapshot()->usedMinutes, before + 3);
-        QCOMPARE(usage(service)["used_minutes"].toInteger(), before + 3);
+        QCOMPARE(guard.snapshot()->usedMinutes, before + added);
+        QCOMPARE(usage(service)["used_minutes"].toInteger(), before + added);
         guard.stop();
+    }
+
+    // The overlay says in the stand-in's words why the learner rests: a rest period that ends later today
+    // says when, the night rest and a used-up allowance send the learner to tomorrow.
+    void overlaySaysWhyTheLearnerRests_data() {
+        QTest::addColumn<int>("minutes"); // after midnight in Beijing
+        QTest::addColumn<int>("usedSeconds");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("noon rest") << 12 * 60 + 10 << 0 << "现在是休息时段，13:30 以后再来学习吧。"
+                                   << "今日已用 0/60 分钟";
+        QTest::newRow("night rest") << 22 * 60 + 30 << 120 << "现在是休息时段，早点休息，明天再来学习吧。"
+                                    << "今日已用 2/60 分钟";
+        QTest::newRow("allowance used") << 15 * 60 << 3600 << "今天的学习时长已经用完了，明天再来吧。"
+                                        << "今日已用 60/60 分钟";
+    }
+    void overlaySaysWhyTheLearnerRests() {
+        QFETCH(int, minutes);
+        QFETCH(int, usedSeconds);
+        QFETCH(QString, message);
+        QFETCH(QString, used);
+        LocalService service(QStringLiteral("13800138203"), "Active");
+        service.session->setOnboardingDone(true);
+        service.session->setProfileAsked(true);
+        const qint64 midnight = LocalService::noonInBeijing() - 12 * 3600 * 1000;
+        service.server.fixUsageClock(midnight + 8 * 3600 * 1000);
+        becomeMinor(service);
+        httplib::Client client("127.0.0.1", service.server.port());
+        const QJsonObject limits{
+            {"daily_minutes", 60},
+            {"blocked_periods", QJsonArray{QJsonObject{{"start", "22:00"}, {"end", "06:00"}},
+                                           QJsonObject{{"start", "12:00"}, {"end", "13:30"}}}}};
+        const httplib::Result saved =
+            client.Put("/api/v1/me/limits", bearer(service), QJsonDocument(limits).toJson().toStdString(),
+                       "application/json");
+        QVERIFY(saved && saved->status == 200);
+        for (int left = usedSeconds; left > 0; left -= 180)
+            QCOMPARE(post(service, "/api/v1/me/usage/heartbeat", {{"delta_seconds", std::min(left, 180)}}),
+                     200);
+        service.server.fixUsageClock(midnight + qint64(minutes) * 60 * 1000);
+
+        QmlHarness::View view(QSize(900, 700));
+        QmlHarness::WarningGuard warnings;
+        warnings.watch(view.engine());
+        QVERIFY2(view.loadType(QStringLiteral("RootView"),
+                               {{"session", QVariant::fromValue(service.session.get())}}),
+                 qPrintable(view.error()));
+        QQuickItem *window = view.window().contentItem();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(window, QStringLiteral("restMessage")).value(0), 10000);
+        QCOMPARE(visibleNamed(window, QStringLiteral("restMessage")).value(0)->property("text").toString(),
+                 message);
+        QCOMPARE(visibleNamed(window, QStringLiteral("restUsage")).value(0)->property("text").toString(),
+                 used);
+        QCOMPARE(warnings.warnings(), QStringList());
     }
 
     // The stand-in forces a rest while a sheet of the tab shell is open: the overlay lies above it, takes

@@ -208,14 +208,35 @@ private Q_SLOTS:
         QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
-    // A route this build does not know leads to the update page, never to nothing.
-    void unknownRouteOpensTheUpdatePage() {
+    // 帮助中心 on the about page opens the stand-in's help page: its answers, and rows that lead on to the
+    // screens they name.
+    void helpCentreOpensItsPage() {
         Tab tab(service->session.get());
         QTRY_VERIFY_WITH_TIMEOUT(tab.row(QStringLiteral("关于岚帆伴")), 10000);
         QVERIFY(tab.view.click(tab.row(QStringLiteral("关于岚帆伴"))));
         QTRY_VERIFY_WITH_TIMEOUT(tab.depth() == 2 && tab.settled(), 10000);
         QVERIFY(tab.view.click(tab.row(QStringLiteral("帮助中心"))));
         QTRY_COMPARE(tab.depth(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(tab.settled(), 10000);
+        QCOMPARE(tab.top()->property("title").toString(), QStringLiteral("帮助中心"));
+        QVERIFY(tab.row(QStringLiteral("怎么登录？")));
+        QCOMPARE(tab.row(QStringLiteral("伙伴出的题在哪里做？"))->property("value").toString(),
+                 QStringLiteral("学习通知 › 去练习"));
+        shoot(tab, QStringLiteral("settings-help"));
+        QVERIFY(tab.view.click(tab.row(QStringLiteral("学习时长管理"))));
+        QTRY_COMPARE(tab.depth(), 4);
+        QVERIFY2(isA(tab.top(), "StudyLimitsView"), tab.top()->metaObject()->className());
+        QTRY_VERIFY(!tab.stack->property("busy").toBool());
+        QTest::qWait(200); // the screen's first answer
+        QCOMPARE(tab.guard.warnings(), QStringList());
+    }
+
+    // A route this build does not know leads to the update page, never to nothing.
+    void unknownRouteOpensTheUpdatePage() {
+        Tab tab(service->session.get());
+        QTRY_VERIFY_WITH_TIMEOUT(tab.row(QStringLiteral("关于岚帆伴")), 10000);
+        QVERIFY(tab.run(QStringLiteral("open(Destination.NativeRoute, { route: \"native/help-center\" })")));
+        QTRY_COMPARE(tab.depth(), 2);
         QVERIFY(isA(tab.top(), "NativeRouteUnavailableView"));
         QTRY_VERIFY(textsBelow(tab.top()).contains(QStringLiteral("升级后可用")));
         QCOMPARE(tab.guard.warnings(), QStringList());
