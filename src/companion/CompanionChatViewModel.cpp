@@ -214,7 +214,8 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
         while (std::optional<CompanionEvent> event = co_await stream->next()) {
             if (!self)
                 co_return;
-            ++decoded;
+            if (event->wellFormed)
+                ++decoded;
             if (const auto *done = event->as<CompanionEvents::Done>())
                 doneLanguage = done->language;
             self->apply(*event, turnId, question);
@@ -227,8 +228,8 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
     if (failure) {
         self->failTurn(turnId, failure);
     } else if (decoded == 0 && !stream->isCancelled()) {
-        // A success answer without a single event the chat understands (a web page, an empty body) must
-        // not end as silence.
+        // A success answer without a single event the chat understands (a web page, an empty body, events
+        // whose every field is of another type) must not end as silence.
         self->failTurn(turnId, std::make_exception_ptr(ApiError::decoding()));
     } else {
         co_await finishTurn(self, turnId, std::move(doneLanguage));

@@ -160,6 +160,15 @@ private Q_SLOTS:
             << Reply::json(200, "") << QStringList{"A:", "U:问", "A!响应格式不正确"};
         QTest::newRow("renamed events")
             << ok({{"message", delta("x")}}) << QStringList{"A:", "U:问", "A!响应格式不正确"};
+        QTest::newRow("every event of another shape")
+            << ok({{"delta", R"({"text":5})"},
+                   {"delta", R"({"content":"x"})"},
+                   {"hint", R"({"level":"2"})"},
+                   {"citation", R"({"items":[{"index":1},{"index":"2"}]})"},
+                   {"done", R"({"language":1})"}})
+            << QStringList{"A:", "U:问", "A!响应格式不正确"};
+        QTest::newRow("one well-formed event among them keeps the reply")
+            << ok({{"delta", R"({"text":5})"}, {"delta", delta("好")}}) << QStringList{"A:", "U:问", "A:好"};
         QTest::newRow("a failed status with the server's message")
             << Reply::json(503, R"({"message":"伙伴在休息"})") << QStringList{"A:", "U:问", "A!伙伴在休息"};
         QTest::newRow("a failed status without one")
