@@ -13,6 +13,18 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+namespace {
+
+// The length of `text` in UTF-8, without encoding it.
+qsizetype utf8Size(QStringView text) {
+    qsizetype size = 0;
+    for (const QChar c : text)
+        size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+    return size;
+}
+
+} // namespace
+
 CompanionChatViewModel::CompanionChatViewModel(QObject *parent)
     : CompanionChatViewModel(Dependencies(), parent) {}
 
@@ -208,6 +220,7 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
                                                   QString question) {
     std::optional<QString> doneLanguage;
     int decoded = 0;
+    qsizetype replyBytes = 0;
     std::exception_ptr failure;
     try {
         // One event at a time: each is applied before the next one is read.
@@ -218,8 +231,16 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
                 ++decoded;
             if (const auto *done = event->as<CompanionEvents::Done>())
                 doneLanguage = done->language;
+            if (const auto *delta = event->as<CompanionEvents::Delta>())
+                replyBytes += utf8Size(delta->text);
+            if (replyBytes > kReplyTextLimit) {
+                stream->cancel();
+                throw TransportError::fromKind(TransportError::Kind::TooLarge);
+            }
             self->apply(*event, turnId, question);
         }
+    } catch (const TransportError &tooLarge) {
+        failure = std::make_exception_ptr(ApiError::transport(tooLarge));
     } catch (...) {
         failure = std::current_exception();
     }

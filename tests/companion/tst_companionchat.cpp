@@ -230,6 +230,40 @@ private Q_SLOTS:
                               "companion_send(quick_prompt=true)"}));
     }
 
+    // One reply takes 256 KB of text (in UTF-8) at most: a reply that runs past it ends as an answer too
+    // large, its request ended, and nothing of it is kept; the events after it are not read.
+    void replyLimit_data() {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("ASCII to the limit") << QString(1024, u'a') << 256 << true;
+        QTest::newRow("ASCII a byte past it") << QString(1024, u'a') << 256 << false;
+        QTest::newRow("Chinese to the limit") << QString(512, u'题') + QStringLiteral("ab") << 170 << true;
+        QTest::newRow("Chinese past it") << QString(1024, u'题') << 86 << false;
+    }
+    void replyLimit() {
+        QFETCH(QString, piece);
+        QFETCH(int, pieces);
+        QFETCH(bool, kept);
+        Lines events(pieces, qMakePair(QStringLiteral("delta"), delta(piece)));
+        if (!kept && piece.front() == u'a')
+            events.append(qMakePair(QStringLiteral("delta"), delta("b")));
+        events.append(qMakePair(QStringLiteral("delta"), delta("")));
+        events.append(qMakePair(QStringLiteral("confirm"), QByteArray(R"({"skill":"path.create"})")));
+        Rig rig;
+        rig.reply(events);
+        rig.chat->send("写长一点");
+        rig.waitUntilIdle();
+        const ChatMessage &reply = rig.chat->messages().at(2);
+        if (kept) {
+            QCOMPARE(reply.text(), piece.repeated(pieces));
+            QCOMPARE(rig.chat->messages().rows().size(), 4);
+        } else {
+            QCOMPARE(rig.entries(), (QStringList{"A:", "U:写长一点", "A!服务器返回的数据过大，请稍后重试"}));
+            QCOMPARE(rig.platform.transport->abortedStreams(), 1);
+        }
+    }
+
     // Stop keeps the partial reply (no "stopped" mark), aborts the request, and a new send is accepted at
     // once; the stopped turn's late ending leaves the newer turn streaming.
     void stopAndLateEnding() {
