@@ -55,6 +55,9 @@ private Q_SLOTS:
         QTest::newRow("250 kB, kept") << 250 << true << 32.0;
     }
     void streamedReply() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer keeps freed memory in quarantine: the resident set says nothing there");
+#endif
         QFETCH(int, kb);
         QFETCH(bool, kept);
         QFETCH(double, bound);
