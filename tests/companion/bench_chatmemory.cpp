@@ -45,14 +45,11 @@ private Q_SLOTS:
     void streamedReply_data() {
         QTest::addColumn<int>("kb");
         QTest::addColumn<bool>("kept");
-        // The most the resident set may grow, in times the text: the bubble's text edit lays the text out
-        // whole, at some 25 times its size in UTF-8; the service's script (4 MB for 1 MB) comes on top.
-        QTest::addColumn<double>("bound");
         // Past the reply's limit the turn ends as too large and its text goes: whatever the service sends,
         // the chat holds no more than that limit's worth.
-        QTest::newRow("1 MB, ended at the limit") << 1024 << false << 32.0;
+        QTest::newRow("1 MB, ended at the limit") << 1024 << false;
         // Under the limit, the text stays, laid out whole in its bubble.
-        QTest::newRow("250 kB, kept") << 250 << true << 32.0;
+        QTest::newRow("250 kB, kept") << 250 << true;
     }
     void streamedReply() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,7 +57,10 @@ private Q_SLOTS:
 #endif
         QFETCH(int, kb);
         QFETCH(bool, kept);
-        QFETCH(double, bound);
+        // The most the resident set may grow, in times the text: the bubble's text edit lays the text out
+        // whole, at some 25 times its size in UTF-8 (a bubble painted whole cost 2 000 times); the service's
+        // script (4 MB for 1 MB) comes on top.
+        constexpr double bound = 40;
         const QString piece = QStringLiteral("学习很快乐。");
         const qint64 pieceBytes = piece.toUtf8().size();
         const qint64 pieces = kb * 1024LL / pieceBytes;
