@@ -2,11 +2,20 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGNinePatchNode>
 
 #include <algorithm>
+#include <cmath>
 
-BubbleShape::BubbleShape(QQuickItem *parent) : QQuickPaintedItem(parent) {
+BubbleShape::BubbleShape(QQuickItem *parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
     setAntialiasing(true);
+}
+
+void BubbleShape::repaint() {
+    m_pictureDirty = true;
+    update();
 }
 
 void BubbleShape::setRadius(qreal &field, qreal radius) {
@@ -14,7 +23,7 @@ void BubbleShape::setRadius(qreal &field, qreal radius) {
         return;
     field = radius;
     Q_EMIT shapeChanged();
-    update();
+    repaint();
 }
 
 void BubbleShape::setFillColor(const QColor &color) {
@@ -22,7 +31,7 @@ void BubbleShape::setFillColor(const QColor &color) {
         return;
     m_fillColor = color;
     Q_EMIT fillChanged();
-    update();
+    repaint();
 }
 
 void BubbleShape::setFillColorEnd(const QColor &color) {
@@ -30,7 +39,7 @@ void BubbleShape::setFillColorEnd(const QColor &color) {
         return;
     m_fillColorEnd = color;
     Q_EMIT fillChanged();
-    update();
+    repaint();
 }
 
 void BubbleShape::setStrokeColor(const QColor &color) {
@@ -38,13 +47,54 @@ void BubbleShape::setStrokeColor(const QColor &color) {
         return;
     m_strokeColor = color;
     Q_EMIT strokeColorChanged();
-    update();
+    repaint();
 }
 
 void BubbleShape::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    // A new height only stretches the picture, unless the bubble is short enough to be painted whole.
     if (newGeometry.size() != oldGeometry.size())
         update();
+}
+
+qreal BubbleShape::cornerExtent() const {
+    const qreal limit = std::min(width(), height()) / 2;
+    const qreal largest = std::max({m_topLeft, m_topRight, m_bottomLeft, m_bottomRight, 0.0});
+    return std::ceil(std::min(largest, limit));
+}
+
+QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
+    auto *node = static_cast<QSGNinePatchNode *>(old);
+    const QSizeF size(width(), height());
+    if (size.isEmpty() || !window()) {
+        delete node;
+        m_pictureDirty = true;
+        return nullptr;
+    }
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const qreal corner = cornerExtent();
+    // Taller than the corners and a row between them: the row in the middle of the picture stretches.
+    const bool stretched = size.height() > 2 * corner + 2;
+    const QSizeF picture(size.width(), stretched ? 2 * corner + 1 : size.height());
+    if (!node) {
+        node = window()->createNinePatchNode();
+        m_pictureDirty = true;
+    }
+    if (m_pictureDirty || picture != m_paintedSize || ratio != m_paintedRatio) {
+        // The node takes the texture and frees the one it had.
+        node->setTexture(window()->createTextureFromImage(paintPicture(picture, ratio)));
+        m_paintedSize = picture;
+        m_paintedRatio = ratio;
+        m_pictureDirty = false;
+    }
+    // The picture's whole pixels: its edge stays where the outline is, at the item's own size.
+    node->setBounds(QRectF(0, 0, m_pictureSize.width() / ratio,
+                           stretched ? size.height() : m_pictureSize.height() / ratio));
+    node->setDevicePixelRatio(ratio);
+    const qreal padding = stretched ? corner * ratio : 0;
+    node->setPadding(0, padding, 0, padding);
+    node->update();
+    return node;
 }
 
 QPainterPath BubbleShape::outline(const QSizeF &size, qreal topLeft, qreal topRight, qreal bottomRight,
@@ -67,26 +117,34 @@ QPainterPath BubbleShape::outline(const QSizeF &size, qreal topLeft, qreal topRi
     return path;
 }
 
-void BubbleShape::paint(QPainter *painter) {
+QImage BubbleShape::paintPicture(const QSizeF &size, qreal ratio) {
     ++m_paints;
-    const QSizeF size(width(), height());
-    if (size.isEmpty())
-        return;
-    painter->setRenderHint(QPainter::Antialiasing);
+    QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    m_pictureSize = image.size();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
     if (m_fillColorEnd.isValid()) {
         QLinearGradient gradient(0, 0, size.width(), 0);
         gradient.setColorAt(0, m_fillColor);
         gradient.setColorAt(1, m_fillColorEnd);
-        painter->setBrush(gradient);
+        painter.setBrush(gradient);
     } else if (m_fillColor.alpha() > 0) {
-        painter->setBrush(m_fillColor);
+        painter.setBrush(m_fillColor);
     } else {
-        painter->setBrush(Qt::NoBrush);
+        painter.setBrush(Qt::NoBrush);
     }
     // A hairline like a path's stroke: one unit wide, centred on the outline.
     if (m_strokeColor.alpha() > 0)
-        painter->setPen(QPen(m_strokeColor, 1));
+        painter.setPen(QPen(m_strokeColor, 1));
     else
-        painter->setPen(Qt::NoPen);
-    painter->drawPath(outline(size, m_topLeft, m_topRight, m_bottomRight, m_bottomLeft));
+        painter.setPen(Qt::NoPen);
+    // The corners as the bubble's own size cuts them, however short the picture is.
+    const qreal limit = std::min(width(), height()) / 2;
+    const auto cut = [limit](qreal radius) { return std::min(radius, limit); };
+    painter.drawPath(outline(size, cut(m_topLeft), cut(m_topRight), cut(m_bottomRight), cut(m_bottomLeft)));
+    painter.end();
+    return image;
 }

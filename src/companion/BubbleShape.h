@@ -1,19 +1,25 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
+#include <QSize>
 #include <QtQml/qqmlregistration.h>
 
 // A chat bubble's outline: a rounded rectangle whose corners each have their own radius (the small corner
 // points at the speaker), filled with a colour, or with a gradient from `fillColor` at the left edge to
 // `fillColorEnd` at the right, and outlined with a hairline of `strokeColor`.
 //
-// It is painted once into a picture, and again only when its size or a property changes. The chat's robots
-// redraw many times a second close to their bubbles; a picture that did not change costs the frames they
-// draw nothing but the copy of what they overlap, where a Shape drawn through a layer was drawn again, with
-// its whole rectangle, on every frame the window rendered.
-class BubbleShape : public QQuickPaintedItem {
+// It is painted once into a picture, and again only when its width, its corners or a colour change. The
+// chat's robots redraw many times a second close to their bubbles; a picture that did not change costs the
+// frames they draw nothing but the copy of what they overlap, where a Shape drawn through a layer was drawn
+// again, with its whole rectangle, on every frame the window rendered.
+//
+// The picture holds the corners and one row between them, which is stretched over the bubble's height: the
+// fill changes only across, so nothing is lost. A picture of the whole bubble grew with a long answer, four
+// bytes a pixel, to hundreds of megabytes.
+class BubbleShape : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal topLeft READ topLeft WRITE setTopLeft NOTIFY shapeChanged)
@@ -48,10 +54,9 @@ public:
     static QPainterPath outline(const QSizeF &size, qreal topLeft, qreal topRight, qreal bottomRight,
                                 qreal bottomLeft);
 
-    void paint(QPainter *painter) override;
-
-    // How often the bubble was painted (tests).
+    // How often the bubble was painted (tests), and the size of its picture in pixels.
     int paintCount() const { return m_paints; }
+    QSize pictureSize() const { return m_pictureSize; }
 
 Q_SIGNALS:
     void shapeChanged();
@@ -60,9 +65,15 @@ Q_SIGNALS:
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
 
 private:
     void setRadius(qreal &field, qreal radius);
+    void repaint();
+    // The largest corner once cut to half the width and height: the height of the picture's top and bottom.
+    qreal cornerExtent() const;
+    // The picture: the corners and a row between them, or the whole bubble when it is not taller than that.
+    QImage paintPicture(const QSizeF &size, qreal devicePixelRatio);
 
     qreal m_topLeft = 20;
     qreal m_topRight = 20;
@@ -72,4 +83,9 @@ private:
     QColor m_fillColorEnd;
     QColor m_strokeColor = Qt::transparent;
     int m_paints = 0;
+    bool m_pictureDirty = true;
+    // What the picture was last painted for (in points), and its size in pixels.
+    QSizeF m_paintedSize;
+    qreal m_paintedRatio = 0;
+    QSize m_pictureSize;
 };

@@ -13,6 +13,18 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+namespace {
+
+// The length of `text` in UTF-8, without encoding it.
+qsizetype utf8Size(QStringView text) {
+    qsizetype size = 0;
+    for (const QChar c : text)
+        size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+    return size;
+}
+
+} // namespace
+
 CompanionChatViewModel::CompanionChatViewModel(QObject *parent)
     : CompanionChatViewModel(Dependencies(), parent) {}
 
@@ -208,17 +220,27 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
                                                   QString question) {
     std::optional<QString> doneLanguage;
     int decoded = 0;
+    qsizetype replyBytes = 0;
     std::exception_ptr failure;
     try {
         // One event at a time: each is applied before the next one is read.
         while (std::optional<CompanionEvent> event = co_await stream->next()) {
             if (!self)
                 co_return;
-            ++decoded;
+            if (event->wellFormed)
+                ++decoded;
             if (const auto *done = event->as<CompanionEvents::Done>())
                 doneLanguage = done->language;
+            if (const auto *delta = event->as<CompanionEvents::Delta>())
+                replyBytes += utf8Size(delta->text);
+            if (replyBytes > kReplyTextLimit) {
+                stream->cancel();
+                throw TransportError::fromKind(TransportError::Kind::TooLarge);
+            }
             self->apply(*event, turnId, question);
         }
+    } catch (const TransportError &tooLarge) {
+        failure = std::make_exception_ptr(ApiError::transport(tooLarge));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -227,8 +249,8 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
     if (failure) {
         self->failTurn(turnId, failure);
     } else if (decoded == 0 && !stream->isCancelled()) {
-        // A success answer without a single event the chat understands (a web page, an empty body) must
-        // not end as silence.
+        // A success answer without a single event the chat understands (a web page, an empty body, events
+        // whose every field is of another type) must not end as silence.
         self->failTurn(turnId, std::make_exception_ptr(ApiError::decoding()));
     } else {
         co_await finishTurn(self, turnId, std::move(doneLanguage));

@@ -98,6 +98,11 @@ public:
     enum class SendButton { SendDisabled, Send, Stop };
     Q_ENUM(SendButton)
 
+    // The most text one reply takes, in bytes of UTF-8: past it the turn ends as an answer too large, as the
+    // transport ends a body past its limit. A reply this long is no answer to a pupil's question, and every
+    // byte of it is laid out and drawn.
+    static constexpr qsizetype kReplyTextLimit = 256 * 1024;
+
     struct Dependencies {
         RobotStore *store = nullptr;    // the shared store when none
         SpeechPlayer *speech = nullptr; // the shared player when none

@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -81,6 +82,102 @@ std::optional<Citations> citationsOf(const QJsonObject &object) {
     return citations;
 }
 
+enum class Shape { String, Whole, Bool, Object, Objects };
+
+bool fits(const QJsonValue &value, Shape shape) {
+    switch (shape) {
+    case Shape::String:
+        return value.isString();
+    case Shape::Whole:
+        return wholeNumber(value).has_value();
+    case Shape::Bool:
+        return value.isBool();
+    case Shape::Object:
+        return value.isObject();
+    case Shape::Objects:
+        return value.isArray() && objectsOf(value).size() == value.toArray().size();
+    }
+    return false;
+}
+
+using Fields = std::initializer_list<std::pair<const char16_t *, Shape>>;
+
+bool allFit(const QJsonObject &object, Fields fields) {
+    for (const auto &[key, shape] : fields) {
+        const QJsonValue value = object.value(QStringView(key));
+        if (!value.isUndefined() && !value.isNull() && !fits(value, shape))
+            return false;
+    }
+    return true;
+}
+
+// Whether every field of the event that is there (null counts as absent) has its type, and a delta has its
+// text. A lenient decode hides what a server of another protocol sends: a reply of such events would
+// otherwise end as an empty bubble that is dropped without a word.
+bool fieldsFit(const QString &name, const QJsonObject &object) {
+    if (name == u"delta")
+        return object.value(QStringLiteral("text")).isString();
+    if (name == u"tool_call")
+        return allFit(object, {{u"skill", Shape::String}});
+    if (name == u"confirm")
+        return allFit(object,
+                      {{u"skill", Shape::String}, {u"title", Shape::String}, {u"args", Shape::Object}});
+    if (name == u"crisis") {
+        if (!allFit(object, {{u"text", Shape::String}, {u"hotlines", Shape::Objects}}))
+            return false;
+        for (const QJsonObject &hotline : objectsOf(object.value(QStringLiteral("hotlines")))) {
+            if (!allFit(hotline, {{u"name", Shape::String}, {u"number", Shape::String}}))
+                return false;
+        }
+        return true;
+    }
+    if (name == u"error")
+        return allFit(object, {{u"code", Shape::String}, {u"message", Shape::String}});
+    if (name == u"hint")
+        return allFit(object,
+                      {{u"level", Shape::Whole}, {u"max_level", Shape::Whole}, {u"label", Shape::String}});
+    if (name == u"citation") {
+        const QList<QJsonObject> items = objectsOf(object.value(QStringLiteral("items")));
+        return std::all_of(items.begin(), items.end(),
+                           [](const QJsonObject &item) { return Citation::fromJSON(item).has_value(); });
+    }
+    return allFit(object, {{u"model", Shape::String},
+                           {u"degraded", Shape::Bool},
+                           {u"location", Shape::String},
+                           {u"language", Shape::String}});
+}
+
+std::optional<CompanionEvent> eventOf(const QString &name, const QJsonObject &object) {
+    if (name == u"delta")
+        return CompanionEvent{Delta{stringOr(object, QStringLiteral("text"))}};
+    if (name == u"tool_call")
+        return CompanionEvent{ToolCall{stringOr(object, QStringLiteral("skill"))}};
+    if (name == u"confirm")
+        return CompanionEvent{confirmOf(object)};
+    if (name == u"crisis")
+        return CompanionEvent{crisisOf(object)};
+    if (name == u"error")
+        return CompanionEvent{Error{stringOr(object, QStringLiteral("code")),
+                                    stringOr(object, QStringLiteral("message"), QStringLiteral("出错了"))}};
+    if (name == u"hint")
+        return CompanionEvent{Hint{integerOr(object, QStringLiteral("level"), 1),
+                                   integerOr(object, QStringLiteral("max_level"), 3),
+                                   stringOr(object, QStringLiteral("label"))}};
+    if (name == u"citation") {
+        if (std::optional<Citations> citations = citationsOf(object))
+            return CompanionEvent{std::move(*citations)};
+        return std::nullopt;
+    }
+    if (name == u"done") {
+        const QJsonValue degraded = object.value(QStringLiteral("degraded"));
+        return CompanionEvent{Done{optionalString(object, QStringLiteral("model")),
+                                   degraded.isBool() && degraded.toBool(),
+                                   optionalString(object, QStringLiteral("location")),
+                                   optionalString(object, QStringLiteral("language"))}};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Citation> Citation::fromJSON(const QJsonObject &object) {
@@ -121,33 +218,8 @@ std::optional<CompanionEvent> CompanionEvent::decode(const QString &name, const 
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-
-    if (name == u"delta")
-        return CompanionEvent{Delta{stringOr(object, QStringLiteral("text"))}};
-    if (name == u"tool_call")
-        return CompanionEvent{ToolCall{stringOr(object, QStringLiteral("skill"))}};
-    if (name == u"confirm")
-        return CompanionEvent{confirmOf(object)};
-    if (name == u"crisis")
-        return CompanionEvent{crisisOf(object)};
-    if (name == u"error")
-        return CompanionEvent{Error{stringOr(object, QStringLiteral("code")),
-                                    stringOr(object, QStringLiteral("message"), QStringLiteral("出错了"))}};
-    if (name == u"hint")
-        return CompanionEvent{Hint{integerOr(object, QStringLiteral("level"), 1),
-                                   integerOr(object, QStringLiteral("max_level"), 3),
-                                   stringOr(object, QStringLiteral("label"))}};
-    if (name == u"citation") {
-        if (std::optional<Citations> citations = citationsOf(object))
-            return CompanionEvent{std::move(*citations)};
-        return std::nullopt;
-    }
-    if (name == u"done") {
-        const QJsonValue degraded = object.value(QStringLiteral("degraded"));
-        return CompanionEvent{Done{optionalString(object, QStringLiteral("model")),
-                                   degraded.isBool() && degraded.toBool(),
-                                   optionalString(object, QStringLiteral("location")),
-                                   optionalString(object, QStringLiteral("language"))}};
-    }
-    return std::nullopt;
+    std::optional<CompanionEvent> event = eventOf(name, object);
+    if (event)
+        event->wellFormed = fieldsFit(name, object);
+    return event;
 }

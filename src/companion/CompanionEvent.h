@@ -86,8 +86,12 @@ struct CompanionEvent {
                                CompanionEvents::Crisis, CompanionEvents::Error, CompanionEvents::Done,
                                CompanionEvents::Hint, CompanionEvents::Citations>;
     Value value;
+    // False when a field the event carries came with the wrong type, or a delta came without its text: the
+    // event still applies with the defaults, but it is no sign that the server answered in this protocol.
+    bool wellFormed = true;
 
-    bool operator==(const CompanionEvent &) const = default;
+    // Events are equal by what they carry.
+    bool operator==(const CompanionEvent &other) const { return value == other.value; }
 
     template <typename T>
     const T *as() const {

@@ -199,9 +199,19 @@ private Q_SLOTS:
         QTRY_VERIFY(frames.count() >= 10);
         QCOMPARE(bubble->paintCount(), painted);
 
-        // A longer streamed answer makes the bubble taller: it is painted again at its new size.
-        bubble->setHeight(90);
+        // A longer streamed answer makes the bubble taller: its picture of the corners only stretches, and
+        // stays the same few rows however tall the bubble grows.
+        for (const int height : {90, 4000, 400000}) {
+            const qsizetype before = frames.count();
+            bubble->setHeight(height);
+            QTRY_VERIFY(frames.count() > before + 1);
+            QCOMPARE(bubble->paintCount(), painted);
+            QCOMPARE(bubble->pictureSize(), QSize(300, 41));
+        }
+        // A new width or colour paints it again.
+        bubble->setWidth(320);
         QTRY_VERIFY(bubble->paintCount() > painted);
+        QCOMPARE(bubble->pictureSize(), QSize(320, 41));
         const int resized = bubble->paintCount();
         bubble->setStrokeColor(QColor(0x35, 0x14, 0xA0, 0x98));
         QTRY_VERIFY(bubble->paintCount() > resized);

@@ -449,6 +449,58 @@ private Q_SLOTS:
         QCOMPARE(guard.warnings(), QStringList());
     }
 
+    // However much is pasted, the composer grows to five lines and then scrolls: the send button stays in the
+    // window and sends, and the chat above keeps its room.
+    void longPastes_data() {
+        QTest::addColumn<QString>("pasted");
+        const QString line = QStringLiteral("第一步：把已知条件列出来。");
+        QTest::newRow("20 lines") << QStringList(20, line).join(u'\n');
+        QTest::newRow("60 lines") << QStringList(60, line).join(u'\n');
+        QTest::newRow("577 KB") << QStringLiteral("题").repeated(577 * 1024 / 3);
+    }
+    void longPastes() {
+        QFETCH(QString, pasted);
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        platform.transport->fallback = [](const HttpRequest &) {
+            return FakeTransport::Reply::json(200, sse({{"delta", delta("收到")}}));
+        };
+        AppSession session;
+        session.setAccessToken(QStringLiteral("tok"));
+        QmlHarness::View view(QSize(430, 860));
+        guard.watch(view.engine());
+        QVERIFY2(
+            view.loadType(QStringLiteral("CompanionChatView"), {{"session", QVariant::fromValue(&session)}}),
+            qPrintable(view.error()));
+        auto *vm = view.root()->property("viewModel").value<CompanionChatViewModel *>();
+        QQuickItem *field = view.find(QStringLiteral("composerField"));
+        QVERIFY(field);
+        QQuickItem *list = view.find(QStringLiteral("chatList"));
+        QTest::qWait(100);
+        const qreal listHeight = list->height();
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, pasted));
+        QCOMPARE(vm->input(), pasted);
+        QTest::qWait(100);
+
+        const QRectF window(QPointF(0, 0), view.window().size());
+        QQuickItem *send = view.find(QStringLiteral("sendButton"));
+        const QRectF button = send->mapRectToScene(QRectF(0, 0, send->width(), send->height()));
+        QVERIFY2(window.contains(button),
+                 qPrintable(QStringLiteral("send button at %1, %2").arg(button.left()).arg(button.top())));
+        // The field grew from one line to five at most; the chat keeps the rest.
+        QVERIFY2(listHeight - list->height() <= 5 * 20 + 26 - 50,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(listHeight).arg(list->height())));
+        QVERIFY(QmlHarness::saveScreenshot(view.window(),
+                                           QStringLiteral("chat-paste-") + QTest::currentDataTag()));
+
+        QVERIFY(view.click(send));
+        QTRY_VERIFY(!vm->isStreaming());
+        QCOMPARE(vm->messages().rows().size(), 3);
+        QCOMPARE(vm->input(), QString());
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
     // One answer growing to 20 000 characters over 4 000 deltas, each drawn before the next arrives.
     void bubbleGrowth() {
         TestPlatform platform;

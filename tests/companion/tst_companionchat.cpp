@@ -160,6 +160,15 @@ private Q_SLOTS:
             << Reply::json(200, "") << QStringList{"A:", "U:问", "A!响应格式不正确"};
         QTest::newRow("renamed events")
             << ok({{"message", delta("x")}}) << QStringList{"A:", "U:问", "A!响应格式不正确"};
+        QTest::newRow("every event of another shape")
+            << ok({{"delta", R"({"text":5})"},
+                   {"delta", R"({"content":"x"})"},
+                   {"hint", R"({"level":"2"})"},
+                   {"citation", R"({"items":[{"index":1},{"index":"2"}]})"},
+                   {"done", R"({"language":1})"}})
+            << QStringList{"A:", "U:问", "A!响应格式不正确"};
+        QTest::newRow("one well-formed event among them keeps the reply")
+            << ok({{"delta", R"({"text":5})"}, {"delta", delta("好")}}) << QStringList{"A:", "U:问", "A:好"};
         QTest::newRow("a failed status with the server's message")
             << Reply::json(503, R"({"message":"伙伴在休息"})") << QStringList{"A:", "U:问", "A!伙伴在休息"};
         QTest::newRow("a failed status without one")
@@ -219,6 +228,40 @@ private Q_SLOTS:
         QCOMPARE(newEventNames(analyticsBefore),
                  (QStringList{"companion_send(quick_prompt=false)", "companion_send(quick_prompt=false)",
                               "companion_send(quick_prompt=true)"}));
+    }
+
+    // One reply takes 256 KB of text (in UTF-8) at most: a reply that runs past it ends as an answer too
+    // large, its request ended, and nothing of it is kept; the events after it are not read.
+    void replyLimit_data() {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("ASCII to the limit") << QString(1024, u'a') << 256 << true;
+        QTest::newRow("ASCII a byte past it") << QString(1024, u'a') << 256 << false;
+        QTest::newRow("Chinese to the limit") << QString(512, u'题') + QStringLiteral("ab") << 170 << true;
+        QTest::newRow("Chinese past it") << QString(1024, u'题') << 86 << false;
+    }
+    void replyLimit() {
+        QFETCH(QString, piece);
+        QFETCH(int, pieces);
+        QFETCH(bool, kept);
+        Lines events(pieces, qMakePair(QStringLiteral("delta"), delta(piece)));
+        if (!kept && piece.front() == u'a')
+            events.append(qMakePair(QStringLiteral("delta"), delta("b")));
+        events.append(qMakePair(QStringLiteral("delta"), delta("")));
+        events.append(qMakePair(QStringLiteral("confirm"), QByteArray(R"({"skill":"path.create"})")));
+        Rig rig;
+        rig.reply(events);
+        rig.chat->send("写长一点");
+        rig.waitUntilIdle();
+        const ChatMessage &reply = rig.chat->messages().at(2);
+        if (kept) {
+            QCOMPARE(reply.text(), piece.repeated(pieces));
+            QCOMPARE(rig.chat->messages().rows().size(), 4);
+        } else {
+            QCOMPARE(rig.entries(), (QStringList{"A:", "U:写长一点", "A!服务器返回的数据过大，请稍后重试"}));
+            QCOMPARE(rig.platform.transport->abortedStreams(), 1);
+        }
     }
 
     // Stop keeps the partial reply (no "stopped" mark), aborts the request, and a new send is accepted at

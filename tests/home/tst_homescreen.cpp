@@ -165,6 +165,35 @@ private Q_SLOTS:
 
     // The page opens at its top, the companion header whole under the bar, however late the layout comes
     // and whatever the header grows to once it has come.
+    // A layout with 10 000 characters in its greeting and every card's title: the greeting card keeps to a
+    // few lines at the top, the cards come under it on the first screen, and nothing runs past the window.
+    void longServerTexts() {
+        const QString longText = QStringLiteral("很长很长的问候 abc ").repeated(834).left(10000);
+        QByteArray layout = serverLayout;
+        layout.replace("下午好，继续加油", longText.toUtf8());
+        for (const char *title : {"学习工具", "今日学习", "学习通知", "快速提问"})
+            layout.replace(title, longText.toUtf8());
+        Home home(QSize(430, 900), FakeTransport::Reply::json(200, layout));
+        QVERIFY2(home.load(), qPrintable(home.view.error()));
+        QTRY_COMPARE(home.store->grid()->count(), 6);
+        QQuickItem *header = nullptr;
+        QTRY_VERIFY((header = home.view.find(QStringLiteral("companionHeader"), true)));
+        QTRY_COMPARE(home.view.find(QStringLiteral("companionGreeting"))->property("text").toString(),
+                     longText);
+        QVERIFY(home.settle());
+
+        QVERIFY2(header->height() < 300, qPrintable(QString::number(header->height())));
+        QQuickItem *grid = home.view.find(QStringLiteral("homeGrid"));
+        QQuickItem *firstCard = home.view.find(QStringLiteral("homeCard_c_tools"), true);
+        QVERIFY(firstCard);
+        QVERIFY2(firstCard->mapToItem(grid, QPointF(0, 0)).y() < grid->height(),
+                 "the first card is on the first screen");
+        const QStringList past = QmlHarness::textsPastTheWindow(home.view.root());
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(u'\n')));
+        QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-long-texts")));
+        QCOMPARE(home.guard.warnings(), QStringList());
+    }
+
     void opensAtTheTop_data() {
         QTest::addColumn<int>("delay");
         QTest::newRow("at once") << 0;

@@ -8,6 +8,8 @@
 #include "TestPlatform.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -129,6 +131,58 @@ private Q_SLOTS:
         shoot(page.view, QStringLiteral("profile-card-generic"));
         page.session.setDarkMode(true);
         shoot(page.view, QStringLiteral("profile-card-dark"));
+        expectNoWarnings();
+    }
+
+    // The "我的" page with 10 000 characters in every text the service gives it: the page keeps the window's
+    // width (the shortcut tiles stay on screen), the profile card stays a card, and a row stays a row.
+    void longServerTexts() {
+        const QString longText = QStringLiteral("很长很长的文字 abc ").repeated(834).left(10000);
+        const QByteArray text = QJsonDocument(QJsonArray{longText}).toJson(QJsonDocument::Compact).mid(1);
+        const QByteArray quoted = text.left(text.size() - 1);
+        TestPlatform platform;
+        platform.transport->fallback = [](const HttpRequest &) { return Reply::json(404, "{}"); };
+        platform.transport->on("GET", OnboardingAPIClient::learningProfilePath,
+                               Reply::json(200, R"({"filled":true,"nickname":)" + quoted +
+                                                    R"(,"grade":8,"edition":"bs","province":)" + quoted +
+                                                    R"(,"city":)" + quoted + R"(,"daily_minutes":30})"));
+        const QByteArray row = R"({"id":"%1","type":"%2","title":)" + quoted + R"(,"subtitle":)" + quoted +
+                               R"(,"value":)" + quoted + "}";
+        const auto item = [&row](const char *id, const char *type) {
+            return QByteArray(row).replace("%1", id).replace("%2", type);
+        };
+        platform.transport->on(
+            "GET", QStringLiteral("/api/v1/layouts/settings/settings_root"),
+            Reply::json(200,
+                        R"({"page":{"schemaVersion":"1.0","pageId":"settings_root","revision":1,"title":)" +
+                            quoted + R"(,"sections":[{"id":"s","title":)" + quoted + R"(,"items":[)" +
+                            item("a", "navigation") + ',' + item("b", "info") + ',' + item("c", "toggle") +
+                            ',' + item("d", "action") + R"(]}]},"prefs":{}})"));
+        AppSession session;
+        session.setAccessToken(QStringLiteral("tok"));
+        QmlHarness::View view(QSize(430, 860));
+        m_guard->watch(view.engine());
+        QVERIFY2(view.loadData(QmlHarness::routedScene(R"(SettingsHostView { pageId: "settings_root" })"),
+                               {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(view.error()));
+        QTRY_VERIFY(view.find(QStringLiteral("profileChip"), true));
+        QTRY_COMPARE(QmlHarness::visibleNamed(view.root(), QStringLiteral("settingsSection")).size(), 1);
+        QTest::qWait(100);
+
+        QCOMPARE(QmlHarness::textsPastTheWindow(view.root()), QStringList());
+        const QList<QQuickItem *> tiles =
+            QmlHarness::visibleNamed(view.root(), QStringLiteral("quickActionTile"));
+        QVERIFY(!tiles.isEmpty());
+        for (QQuickItem *tile : tiles) {
+            const QRectF at = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+            QVERIFY2(at.left() >= 0 && at.right() <= 430, qPrintable(QString::number(at.right())));
+        }
+        // The card and each row stay within a screen: the page goes on below them.
+        QQuickItem *card = view.find(QStringLiteral("profileHeaderCard"), true);
+        QVERIFY2(card->height() < 300, qPrintable(QString::number(card->height())));
+        QQuickItem *section = view.find(QStringLiteral("settingsSection"), true);
+        QVERIFY2(section->height() < 600, qPrintable(QString::number(section->height())));
+        shoot(view, QStringLiteral("settings-long-texts"));
         expectNoWarnings();
     }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 #include <algorithm>
+#include <limits>
 
 #include <utility>
 
@@ -260,6 +261,41 @@ QStringList textsBelow(QQuickItem *item) {
     for (QQuickItem *child : item->childItems())
         texts << textsBelow(child);
     return texts;
+}
+
+namespace {
+
+// `clip` is the span across that the clipping items above `item` let through, in the window.
+QStringList textsPast(QQuickItem *item, qreal clipLeft, qreal clipRight) {
+    QStringList past;
+    if (!item->isVisible())
+        return past;
+    const qreal left = item->mapToScene(QPointF(0, 0)).x();
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) {
+        const qreal drawn = std::max(item->width(), item->property("contentWidth").toReal());
+        const qreal from = std::max(left, clipLeft), to = std::min(left + drawn, clipRight);
+        if (from < to && (from < -0.5 || to > item->window()->width() + 0.5))
+            past << QStringLiteral("%1 (%2 to %3): %4")
+                        .arg(item->objectName())
+                        .arg(from)
+                        .arg(to)
+                        .arg(item->property("text").toString().left(12));
+    }
+    if (item->clip()) {
+        clipLeft = std::max(clipLeft, left);
+        clipRight = std::min(clipRight, left + item->width());
+    }
+    for (QQuickItem *child : item->childItems())
+        past << textsPast(child, clipLeft, clipRight);
+    return past;
+}
+
+} // namespace
+
+QStringList textsPastTheWindow(QQuickItem *root) {
+    if (!root || !root->window())
+        return {};
+    return textsPast(root, -std::numeric_limits<qreal>::infinity(), std::numeric_limits<qreal>::infinity());
 }
 
 QPoint centreOf(const QQuickItem *item) {

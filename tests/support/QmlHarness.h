@@ -112,6 +112,10 @@ QQuickItem *visibleTitled(QQuickItem *root, const QString &name, const QString &
 // The texts of the visible text items below `item` in tree order, symbols (texts that carry a `symbol`) left
 // out.
 QStringList textsBelow(QQuickItem *item);
+// The visible text items below `root` (itself included) that are drawn past the window's left or right edge
+// (their box or their text, when it runs out of the box; what a clipping item above cuts off is not drawn),
+// each as "name (from to to): its first characters".
+QStringList textsPastTheWindow(QQuickItem *root);
 
 // The item of the popup drawn last among the open ones that are modal or dim what lies under them (a sheet,
 // an alert, the questionnaire): while it is open nothing under it is meant to be read or used. Null when

@@ -5,12 +5,14 @@ import QtQuick.Templates as T
 import Quorvel.Ui
 import Quorvel.Companion
 
-// The composer: a field that grows from one to five lines (Return starts a new line; only the button sends)
-// and the round button that sends, or stops the reply that streams.
+// The composer: a field that grows from one to five lines and then scrolls (Return starts a new line; only
+// the button sends), and the round button that sends, or stops the reply that streams. However much is
+// typed or pasted, the composer grows no higher than five lines and the button beside it stays in view.
 Item {
     id: composer
 
     required property var chat // the CompanionChatViewModel
+    readonly property real maximumFieldHeight: 5 * 20 + 26
 
     implicitHeight: frame.implicitHeight + 18
 
@@ -27,7 +29,7 @@ Item {
         x: 14
         y: 8
         width: parent.width - 28
-        implicitHeight: Math.max(50, field.implicitHeight)
+        implicitHeight: Math.max(50, Math.min(field.implicitHeight, composer.maximumFieldHeight))
         radius: 25
         color: Theme.secondaryGroupedBackground
         border.color: Theme.withOpacity(Theme.label, 0.08)
@@ -39,7 +41,7 @@ Item {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.maximumHeight: 5 * 20 + 26
+                Layout.maximumHeight: composer.maximumFieldHeight
 
                 TextArea {
                     id: field

@@ -150,7 +150,10 @@ T.AbstractButton {
                     Layout.fillWidth: true
                     text: card.greeting
                     textFormat: Text.PlainText
+                    // The layout's text: however long, the card keeps its size.
                     wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
                     font.pixelSize: 19
                     font.weight: Font.Black
                     color: "white"
@@ -160,6 +163,8 @@ T.AbstractButton {
                     text: header.tagline
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
                     font.pixelSize: 12
                     color: Theme.withOpacity("white", 0.8)
                 }

@@ -146,6 +146,8 @@ Item {
                             required property string modelData
 
                             objectName: "profileChip"
+                            // A chip never runs past the card: a long one ends in "…".
+                            width: Math.min(implicitWidth, parent.width)
                             implicitWidth: chipText.implicitWidth + 16
                             implicitHeight: chipText.implicitHeight + 6
                             radius: height / 2
@@ -155,8 +157,10 @@ Item {
                                 id: chipText
 
                                 anchors.centerIn: parent
+                                width: Math.min(implicitWidth, parent.width - 16)
                                 text: parent.modelData
                                 textFormat: Text.PlainText
+                                elide: Text.ElideRight
                                 font.pixelSize: 11
                                 font.weight: Font.DemiBold
                                 color: "white"
@@ -172,6 +176,8 @@ Item {
                     text: vm.hint
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
                     font.pixelSize: 13
                     color: Theme.withOpacity("white", 0.8)
                     Accessible.ignored: true
@@ -194,6 +200,8 @@ Item {
                 text: vm.goalLine
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: Theme.brandCaption

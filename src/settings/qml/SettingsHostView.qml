@@ -55,8 +55,10 @@ Page {
                 anchors.leftMargin: 20
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 6
+                width: parent.width - 40
                 text: host.title
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 font.pixelSize: 34
                 font.bold: true
                 color: Theme.brandNavy

@@ -69,9 +69,11 @@ Flickable {
 
                 Text {
                     Layout.leftMargin: 6
+                    Layout.fillWidth: true
                     visible: section.title.length > 0
                     text: section.title
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     font.pixelSize: 13
                     font.bold: true
                     color: Theme.brandMuted
@@ -133,6 +135,8 @@ Flickable {
                     color: Theme.brandMuted
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
                 }
             }
         }

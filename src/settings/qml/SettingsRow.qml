@@ -93,6 +93,8 @@ T.AbstractButton {
         color: row.destructive ? Theme.legible(Theme.red, Theme.secondaryGroupedBackground) : Theme.accent
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
     }
 
     RowLayout {
@@ -132,7 +134,10 @@ T.AbstractButton {
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 color: Theme.label
+                // The page's text: a row stays a row, however long it is.
                 wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
             }
             Text {
                 Layout.fillWidth: true
