@@ -431,7 +431,7 @@ QList<Step> walk() {
         tap("privacy policy", "#settingsRow=隐私政策", S::Link, "/legal/privacy.html"),
         tap("children's rules", "#settingsRow=儿童个人信息保护规则", S::Link, "/legal/children.html"),
         tapShows("about", "#settingsRow=关于岚帆伴", "#settingsRow=发布渠道"),
-        tapShows("help centre, not in this version", "#settingsRow=帮助中心", "#routeUnavailable"),
+        tapShows("help centre", "#settingsRow=帮助中心", "#settingsRow=怎么登录？"),
         tapShows("about again", "#backButton", "#settingsRow=发布渠道"),
         tapShows("settings from the about page", "#backButton", "#settingsRow=深色模式"),
         tap("dark scheme on", "#settingsRow=深色模式", S::Dark, {}),
