@@ -161,6 +161,64 @@ private Q_SLOTS:
         QCOMPARE(m_platform->transport->count(loginPath), signIns);
     }
 
+    // A failed sign-in and a failed code request show their alert on top of the sign-in cover the screen lies
+    // in: what the learner sees at the alert's centre is the alert.
+    void failureAlertsShowOverTheCover_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong code") << "loginButton"
+                                    << "验证码错误";
+        QTest::newRow("failed code request") << "sendCodeButton"
+                                             << "发送过于频繁";
+    }
+    void failureAlertsShowOverTheCover() {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        // A platform whose code request fails from the first.
+        m_session.reset();
+        m_platform.reset();
+        m_platform = std::make_unique<TestPlatform>();
+        m_platform->transport->on("POST", codePath,
+                                  FakeTransport::Reply::json(429, R"({"message":"发送过于频繁"})"));
+        m_platform->transport->on("POST", loginPath,
+                                  FakeTransport::Reply::json(400, R"({"message":"验证码错误"})"));
+        m_session = std::make_unique<AppSession>();
+        View view(QSize(1100, 760));
+        m_guard->watch(view.engine());
+        QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Core\nimport Quorvel.Guest\n"
+                               "Item {\n"
+                               "    required property AppSession session\n"
+                               "    GuestLoginCover { objectName: \"cover\"; session: parent.session }\n"
+                               "}",
+                               {{"session", QVariant::fromValue(m_session.get())}},
+                               QUrl(QStringLiteral("qrc:/tests/CoverScene.qml"))),
+                 qPrintable(view.error()));
+        auto *cover = view.root()->findChild<QObject *>(QStringLiteral("cover"));
+        QVERIFY(cover);
+        QMetaObject::invokeMethod(cover, "open");
+        QTRY_VERIFY(cover->property("opened").toBool());
+        auto *login = cover->property("contentItem").value<QQuickItem *>();
+        auto *vm = login->property("viewModel").value<LoginViewModel *>();
+        vm->setPhone(QStringLiteral("13800138000"));
+        vm->setCode(QStringLiteral("111111"));
+        vm->setAgreed(true);
+        humanClick(view, QmlHarness::findItem(login, button));
+
+        auto *alert = login->findChild<QObject *>(QStringLiteral("errorAlert"));
+        QVERIFY(alert);
+        QTRY_VERIFY_WITH_TIMEOUT(alert->property("opened").toBool(), 20000);
+        QCOMPARE(alert->property("message").toString(), message);
+        QTest::qWait(200); // the alert's entrance has ended
+        QVERIFY(QmlHarness::saveScreenshot(view.window(),
+                                           QStringLiteral("login-failure-") + QTest::currentDataTag()));
+        auto *panel = alert->property("background").value<QQuickItem *>();
+        QQuickItem *seen = QmlHarness::itemDrawnAt(view.window(), QmlHarness::centreOf(panel));
+        QVERIFY2(
+            QmlHarness::belongsTo(seen, alert),
+            qPrintable(QStringLiteral("under the alert's centre: %1")
+                           .arg(seen ? QString::fromLatin1(seen->metaObject()->className()) : "nothing")));
+    }
+
     // A window that grows leaves no scroll offset behind: no gap below the content, and a page that fits
     // starts at the top.
     void growingWindowLeavesNoOffset_data() {

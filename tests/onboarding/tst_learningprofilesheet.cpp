@@ -264,6 +264,13 @@ private Q_SLOTS:
                  qPrintable(view.error()));
         QQuickItem *layer = view.window().contentItem();
         QQuickItem *province = nullptr;
+        // The home beneath cannot load its layout here, and its alert opens above the gate: it goes first.
+        QObject *homeAlert = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (homeAlert = view.root()->findChild<QObject *>(QStringLiteral("homeAlert"))) &&
+                homeAlert->property("opened").toBool(),
+            5000);
+        QMetaObject::invokeMethod(homeAlert, "close");
         if (overview.contains("false")) {
             QQuickItem *next = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((next = QmlHarness::visibleNamed(layer, "primaryButton").value(0)),

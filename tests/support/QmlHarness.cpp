@@ -1,5 +1,6 @@
 #include "QmlHarness.h"
 
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -300,6 +301,55 @@ QStringList textsPastTheWindow(QQuickItem *root) {
 
 QPoint centreOf(const QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+namespace {
+
+bool drawsAt(const QQuickItem *item) {
+    if (!(item->flags() & QQuickItem::ItemHasContents))
+        return false;
+    if (item->inherits("QQuickRectangle"))
+        return item->property("color").value<QColor>().alpha() > 0 ||
+               item->property("border").value<QObject *>()->property("width").toReal() > 0;
+    return true;
+}
+
+QQuickItem *drawnAt(QQuickItem *item, QPointF point) {
+    if (!item->isVisible() || item->opacity() <= 0)
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend() && (*child)->z() >= 0; ++child) {
+        if (QQuickItem *found = drawnAt(*child, point))
+            return found;
+    }
+    if (drawsAt(item) && item->contains(item->mapFromScene(point)))
+        return item;
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if ((*child)->z() < 0) {
+            if (QQuickItem *found = drawnAt(*child, point))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *itemDrawnAt(QQuickWindow &window, QPointF point) {
+    return drawnAt(window.contentItem(), point);
+}
+
+bool belongsTo(const QQuickItem *item, const QObject *owner) {
+    if (!item || !owner)
+        return false;
+    const QQuickItem *root = qobject_cast<const QQuickItem *>(owner);
+    if (owner->inherits("QQuickPopup")) {
+        const auto *content = owner->property("contentItem").value<QQuickItem *>();
+        root = content ? content->parentItem() : nullptr;
+    }
+    return root && (item == root || root->isAncestorOf(item));
 }
 
 QQuickItem *topModalPopup(QQuickWindow &window) {

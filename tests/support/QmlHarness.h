@@ -117,6 +117,13 @@ QStringList textsBelow(QQuickItem *item);
 // each as "name (from to to): its first characters".
 QStringList textsPastTheWindow(QQuickItem *root);
 
+// The item drawn on top at `point` of the window (scene coordinates): the last visible item in drawing order
+// (children after their parent, by z, then in order) that covers the point and draws something there (a
+// transparent rectangle without a border draws nothing); null when nothing does.
+QQuickItem *itemDrawnAt(QQuickWindow &window, QPointF point);
+// Whether `item` is `owner` or lies inside it, also when `owner` is a popup (held as its content item).
+bool belongsTo(const QQuickItem *item, const QObject *owner);
+
 // The item of the popup drawn last among the open ones that are modal or dim what lies under them (a sheet,
 // an alert, the questionnaire): while it is open nothing under it is meant to be read or used. Null when
 // none is open.

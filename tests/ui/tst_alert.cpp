@@ -6,7 +6,8 @@
 #include <QTest>
 
 // The alert's buttons as drawn: two side by side when their labels fit their halves, stacked when one does
-// not, every label clear of the alert's edges and of the hairline between the buttons.
+// not, every label clear of the alert's edges and of the hairline between the buttons. And where an alert or
+// a menu lies among the popups open in the window.
 class TestAlert : public QObject {
     Q_OBJECT
 
@@ -69,6 +70,90 @@ private Q_SLOTS:
         }
         if (labels.size() == 2)
             QCOMPARE(drawn[0].top() == drawn[1].top(), sideBySide);
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
+    // An alert or a menu opens on top of the popup it lies in and of every other one open, but beneath a
+    // full-window blocker over the layer it comes from: what the learner sees at its centre is its own, or
+    // the popup named to lie above it.
+    void opensOnTopOfOpenPopups_data() {
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("alert in a cover") << QStringList{"cover"} << "coverAlert"
+                                          << "coverAlert";
+        QTest::newRow("menu in a cover") << QStringList{"cover"} << "coverMenu"
+                                         << "coverMenu";
+        QTest::newRow("page alert while a cover is up") << QStringList{"cover"} << "pageAlert"
+                                                        << "pageAlert";
+        QTest::newRow("page alert while a page sheet is up") << QStringList{"pageSheet"} << "pageAlert"
+                                                             << "pageAlert";
+        QTest::newRow("page alert under a blocker") << QStringList{"blocker"} << "pageAlert"
+                                                    << "blocker";
+        QTest::newRow("page menu under a blocker") << QStringList{"blocker"} << "pageMenu"
+                                                   << "blocker";
+        QTest::newRow("page alert under a blocker under a cover")
+            << QStringList{"blocker", "lowerCover"} << "pageAlert"
+            << "lowerCover";
+        QTest::newRow("alert of a cover above a blocker")
+            << QStringList{"blocker", "lowerCover"} << "lowerCoverAlert"
+            << "lowerCoverAlert";
+        QTest::newRow("blocker over an open alert") << QStringList{"pageAlert"} << "blocker"
+                                                    << "blocker";
+    }
+    void opensOnTopOfOpenPopups() {
+        QFETCH(QStringList, opened);
+        QFETCH(QString, opening);
+        QFETCH(QString, seen);
+        TestPlatform platform;
+        QmlHarness::WarningGuard guard;
+        QmlHarness::View view(QSize(600, 600));
+        guard.watch(view.engine());
+        QVERIFY2(view.loadData(R"(import QtQuick
+import QtQuick.Templates as T
+import Quorvel.Ui
+Item {
+    component Cover: T.Popup {
+        width: parent.width; height: parent.height; modal: true; closePolicy: T.Popup.NoAutoClose
+        background: Rectangle { color: "white" }
+        contentItem: Item {}
+    }
+    Cover {
+        objectName: "cover"; z: 20
+        contentItem: Item {
+            Alert { objectName: "coverAlert"; message: "inside" }
+            MenuPopup { objectName: "coverMenu"; x: 200; y: 250; entries: [{ "text": "一" }] }
+        }
+    }
+    // Below the screen's middle: a sheet raised over the blocker.
+    Cover {
+        objectName: "lowerCover"; z: 20; y: 200; height: 400
+        contentItem: Item { Alert { objectName: "lowerCoverAlert" } }
+    }
+    Cover { objectName: "blocker"; z: 10; property bool blocksBeneath: true }
+    BottomSheet { objectName: "pageSheet" }
+    Alert { objectName: "pageAlert"; message: "beside" }
+    MenuPopup { objectName: "pageMenu"; x: 200; y: 250; entries: [{ "text": "二" }] }
+})",
+                               {}, QUrl(QStringLiteral("qrc:/tests/StackScene.qml"))),
+                 qPrintable(view.error()));
+        const auto popup = [&](const QString &name) { return view.root()->findChild<QObject *>(name); };
+        for (const QString &name : opened + QStringList{opening}) {
+            QObject *next = popup(name);
+            QVERIFY2(next, qPrintable(name));
+            QMetaObject::invokeMethod(next, "open");
+            QTRY_VERIFY(next->property("opened").toBool());
+        }
+        QQuickItem *shown = popup(opening)->property("contentItem").value<QQuickItem *>();
+        QQuickItem *drawn = QmlHarness::itemDrawnAt(view.window(), QmlHarness::centreOf(shown));
+        QVERIFY2(QmlHarness::belongsTo(drawn, popup(seen)),
+                 qPrintable(QStringLiteral("%1 under %2's centre")
+                                .arg(drawn ? QString::fromLatin1(drawn->metaObject()->className())
+                                           : QStringLiteral("nothing"),
+                                     opening)));
+        // An open alert dims the whole window beneath it, its white covers included.
+        if (seen == opening && opening.endsWith(u"Alert"))
+            QVERIFY(view.window().grabWindow().pixelColor(3, 3).lightness() < 200);
         QCOMPARE(guard.warnings(), QStringList());
     }
 };

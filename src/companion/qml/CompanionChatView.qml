@@ -267,7 +267,6 @@ Page {
         active: vm.showRobotSettings
         onLoaded: item.open()
         sourceComponent: RobotSettingsSheet {
-            z: 10
             scene: root.scene
             session: root.session
             onClosed: vm.showRobotSettings = false
@@ -280,7 +279,6 @@ Page {
         active: vm.showSettings
         onLoaded: item.open()
         sourceComponent: CompanionSettingsSheet {
-            z: 10
             session: root.session
             current: vm.settingsMap
             onSaved: settings => vm.applySavedSettings(settings)

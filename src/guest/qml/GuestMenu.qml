@@ -26,6 +26,7 @@ T.Popup {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
     }
     transformOrigin: T.Popup.TopRight
+    onAboutToShow: z = PopupStacking.openingZ(menu, T.Overlay.overlay)
 
     background: Item {
         BrandShadow {

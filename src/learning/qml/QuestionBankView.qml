@@ -74,9 +74,9 @@ Page {
         Menu {
             id: menu
 
-            // Above every layer of the window: the bank may be shown inside a sheet (an inbox message's),
-            // and a menu beneath the sheet it opens from would open unseen.
-            z: 100
+            // On top of what it opens from: the bank may be shown inside a sheet (an inbox message's), and
+            // a menu beneath the sheet would open unseen.
+            onAboutToShow: z = PopupStacking.openingZ(menu, T.Overlay.overlay)
             background: Rectangle {
                 implicitWidth: 240
                 radius: 12

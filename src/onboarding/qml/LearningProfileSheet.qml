@@ -116,11 +116,10 @@ T.Popup {
         }
     }
 
-    // Just above this sheet, whatever layer the presenter puts it on (the gate raises it over the tab shell):
-    // an alert beneath it would answer unseen.
+    // An alert opens above this sheet, whatever layer the presenter puts it on (the gate raises it over the
+    // tab shell).
     Alert {
         objectName: "profileErrorAlert"
-        z: sheet.z + 1
         message: vm.message
         visible: vm.alertVisible
         onTriggered: vm.dismissMessage()

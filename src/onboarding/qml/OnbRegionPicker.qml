@@ -28,9 +28,8 @@ Item {
 
     // A menu of plain entries that scrolls when it is taller than `maximumHeight`; `divided` entries have a
     // hairline above them. Choosing one (a click, or Return, Enter or Space on the entry the arrow keys
-    // reached from `openAt`) closes it and reports its position. It lies above every layer of the window:
-    // the sheets it opens from are themselves raised above the tab shell (the gate's at z 20), and a menu
-    // beneath its own sheet would open unseen.
+    // reached from `openAt`) closes it and reports its position. It opens on top of the sheet or page it
+    // lies in (the gate's sheets are raised above the tab shell), never above the rest notice over it.
     component RegionMenu: T.Popup {
         id: menu
 
@@ -44,13 +43,13 @@ Item {
             menu.triggered(index)
         }
 
-        z: 100
         padding: 6
         // Kept inside the window: near its bottom edge the menu rises (and shrinks when it must) instead of
         // opening past the edge where its entries cannot be reached.
         margins: 8
         focus: true
         onAboutToShow: {
+            menu.z = PopupStacking.openingZ(menu, T.Overlay.overlay)
             list.currentIndex = menu.openAt
             list.positionViewAtIndex(menu.openAt, ListView.Contain)
         }

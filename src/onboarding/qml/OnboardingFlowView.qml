@@ -180,11 +180,10 @@ T.Popup {
         }
     }
 
-    // Just above this questionnaire, whatever layer the presenter puts it on (the gate raises it over the tab shell):
-    // an alert beneath it would answer unseen.
+    // An alert opens above this questionnaire, whatever layer the presenter puts it on (the gate raises it over
+    // the tab shell).
     Alert {
         objectName: "flowErrorAlert"
-        z: flowView.z + 1
         message: vm.message
         visible: vm.alertVisible
         onTriggered: vm.dismissMessage()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Quorvel.Core
 import Quorvel.Ui
 import Quorvel.Robots
@@ -63,9 +64,8 @@ BottomSheet {
             id: menu
 
             objectName: "pickerMenu"
-            // Above every layer of the window: the sheet this menu opens from is itself raised (z 10), and a
-            // menu beneath it would open unseen.
-            z: 100
+            // On top of the sheet it opens from: a menu beneath it would open unseen.
+            onAboutToShow: z = PopupStacking.openingZ(menu, T.Overlay.overlay)
             background: Rectangle {
                 implicitWidth: 220
                 radius: 12

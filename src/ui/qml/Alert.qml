@@ -6,7 +6,8 @@ import Quorvel.Ui
 // A modal alert: a title ("提示" unless given), a message shown as plain text and its buttons: one
 // `buttonText` ("好") unless `buttons` lists several ({ "text": ..., "role": "cancel" | "destructive" }),
 // side by side when two whose labels fit their half with room at the sides, stacked otherwise. A button reports `triggered(index)`; however the alert is closed
-// (a button, Escape), it ends with `dismissed`. Open it by binding `visible` or with open().
+// (a button, Escape), it ends with `dismissed`. Open it by binding `visible` or with open(). It opens on top of
+// the popup it lies in and of every other one open (see PopupStacking), whatever z it was declared with.
 T.Popup {
     id: alert
 
@@ -31,8 +32,11 @@ T.Popup {
     dim: true
     focus: true
     closePolicy: T.Popup.CloseOnEscape
+    onAboutToShow: z = PopupStacking.openingZ(alert, T.Overlay.overlay)
 
+    // The dimming is made before the alert takes its z as it opens: it follows, to lie right beneath the alert.
     T.Overlay.modal: Rectangle {
+        z: alert.z
         color: Qt.rgba(0, 0, 0, 0.35)
     }
 

@@ -5,7 +5,7 @@ import Quorvel.Ui
 
 // A menu that drops from a control of a title bar: one row per entry ({ "text", "symbol", "destructive",
 // "divided", "name" }: a destructive row is red, a divided row has a hairline above it). Choosing a row
-// closes the menu and reports its position.
+// closes the menu and reports its position. It opens on top of the popup it lies in (see PopupStacking).
 T.Popup {
     id: menu
 
@@ -18,6 +18,7 @@ T.Popup {
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     transformOrigin: T.Popup.TopRight
+    onAboutToShow: z = PopupStacking.openingZ(menu, T.Overlay.overlay)
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }

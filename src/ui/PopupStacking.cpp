@@ -1,0 +1,52 @@
+#include "PopupStacking.h"
+
+#include <algorithm>
+#include <limits>
+
+QQuickItem *PopupStacking::hostIn(const QQuickItem *item, const QQuickItem *layer) {
+    if (!layer)
+        return nullptr;
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->parentItem() == layer)
+            return const_cast<QQuickItem *>(at);
+    }
+    return nullptr;
+}
+
+QObject *PopupStacking::popupOf(const QQuickItem *item) {
+    QObject *owner = item ? item->parent() : nullptr;
+    if (!owner)
+        return nullptr;
+    const auto *content = owner->property("contentItem").value<QQuickItem *>();
+    return content && content->parentItem() == item ? owner : nullptr;
+}
+
+qreal PopupStacking::openingZ(QObject *popup, QQuickItem *layer) {
+    if (!popup || !layer)
+        return 0;
+    const auto *content = popup->property("contentItem").value<QQuickItem *>();
+    const QQuickItem *own = content ? content->parentItem() : nullptr;
+    const QQuickItem *host = hostIn(popup->property("parent").value<QQuickItem *>(), layer);
+    if (host == own)
+        host = nullptr;
+
+    // The lowest blocker above the popup's own layer: the popup stays beneath it.
+    qreal ceiling = std::numeric_limits<qreal>::infinity();
+    QList<const QQuickItem *> open;
+    for (const QQuickItem *item : layer->childItems()) {
+        const QObject *other = popupOf(item);
+        if (!other || other == popup || !item->isVisible())
+            continue;
+        if (other->property("blocksBeneath").toBool() && (!host || item->z() > host->z()))
+            ceiling = std::min(ceiling, item->z());
+        else
+            open.append(item);
+    }
+    qreal top = host ? host->z() : -1;
+    for (const QQuickItem *item : open) {
+        if (item->z() < ceiling)
+            top = std::max(top, item->z());
+    }
+    const qreal z = top + 1;
+    return z < ceiling ? z : (top + ceiling) / 2;
+}
