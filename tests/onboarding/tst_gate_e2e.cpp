@@ -20,6 +20,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -261,9 +263,10 @@ private Q_SLOTS:
         QCOMPARE(warnings.warnings(), QStringList());
     }
 
-    // The rest overlay holds the keyboard as it holds the mouse: an alert beneath keeps its Escape whether it
-    // opened before or during the rest, a focused button beneath takes no Space; a sheet raised above the
-    // overlay (the gate's questionnaire) still takes typing. When the rest ends, the keys work again.
+    // The rest overlay hides what lies beneath it and holds the keyboard as it holds the mouse: an alert
+    // beneath keeps its Escape whether it opened before or during the rest, a focused button beneath takes no
+    // Space; a sheet raised above the overlay (the gate's questionnaire) still takes typing. When the rest
+    // ends, the keys work again.
     void overlayHoldsTheKeyboard_data() {
         QTest::addColumn<QString>("beneath"); // "alert before", "alert during", "button", "sheet above"
         QTest::newRow("alert opened before the rest") << "alert before";
@@ -313,6 +316,29 @@ private Q_SLOTS:
         open(rest);
         if (beneath == u"alert during")
             open(alert);
+        // Nothing beneath shows through the notice: where the button lies the window has the notice's own
+        // colour (an alert's dimming included), and what lies at the alert's centre is the notice.
+        QTest::qWait(200); // the alert's entrance has ended
+        const QImage shown = view.window().grabWindow();
+        const QColor backdrop =
+            rest->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        const QRect under =
+            button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toAlignedRect();
+        int showingThrough = 0;
+        for (int y = under.top(); y < under.bottom(); ++y) {
+            for (int x = under.left(); x < under.right(); ++x) {
+                const QColor seen = shown.pixelColor(x, y);
+                showingThrough += std::max({std::abs(seen.red() - backdrop.red()),
+                                            std::abs(seen.green() - backdrop.green()),
+                                            std::abs(seen.blue() - backdrop.blue())}) > 4;
+            }
+        }
+        QCOMPARE(showingThrough, 0);
+        if (beneath.startsWith(u"alert")) {
+            auto *panel = alert->property("background").value<QQuickItem *>();
+            QVERIFY(QmlHarness::belongsTo(QmlHarness::itemDrawnAt(view.window(), QmlHarness::centreOf(panel)),
+                                          rest));
+        }
         if (beneath == u"button") {
             button->forceActiveFocus(Qt::TabFocusReason); // the focus left where the rest found it
             QTest::keyClick(window, Qt::Key_Space);

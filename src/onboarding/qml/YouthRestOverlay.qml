@@ -7,10 +7,12 @@ import Quorvel.Onboarding
 // up. It is a modal popup rather than an item so that it also lies over every sheet and menu the tab shell
 // has open, and it holds the keyboard: nothing beneath can be used while it shows. It has no control of its
 // own; it goes when the server lifts it. Give it a `z` above the shell's popups and below the gate's own
-// questionnaire and profile sheet.
+// questionnaire and profile sheet: an alert or menu of the shell that opens while it shows opens beneath it.
 T.Popup {
     id: overlay
 
+    // Read by PopupStacking: the shell's alerts and menus stay beneath this notice.
+    readonly property bool blocksBeneath: true
     property string message
     property string usageLine
 
@@ -31,9 +33,11 @@ T.Popup {
         active: overlay.visible
     }
 
-    // Translucent enough to show that the app is still there underneath, opaque enough to read on.
+    // Opaque: the page beneath, its alerts and sheets would show through anything thinner and run into the
+    // notice's own lines (no blur draws on the software renderer).
     background: Rectangle {
-        color: Theme.dark ? Qt.rgba(0.11, 0.11, 0.12, 0.9) : Qt.rgba(0.96, 0.97, 0.97, 0.9)
+        objectName: "restBackdrop"
+        color: Theme.dark ? Qt.rgba(0.11, 0.11, 0.12, 1) : Qt.rgba(0.96, 0.97, 0.97, 1)
     }
 
     contentItem: Item {
