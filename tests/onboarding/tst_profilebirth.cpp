@@ -422,6 +422,50 @@ private Q_SLOTS:
                                               : QStringLiteral("%1 年 %2").arg(year).arg(target));
     }
 
+    // The keyboard turns the wheels too: Tab reaches a wheel, which shows the focus ring, and every arrow key
+    // step writes the pick that the header shows and that would be submitted.
+    void keysStepTheWheels_data() {
+        QTest::addColumn<QString>("wheel");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("year: four down") << "yearWheel" << int(Qt::Key_Down) << 4 << "2008 年 5 月";
+        QTest::newRow("year: two up") << "yearWheel" << int(Qt::Key_Up) << 2 << "2014 年 5 月";
+        QTest::newRow("month: three down") << "monthWheel" << int(Qt::Key_Down) << 3 << "2012 年 8 月";
+        QTest::newRow("month: up past January") << "monthWheel" << int(Qt::Key_Up) << 6 << "2012 年 1 月";
+    }
+    void keysStepTheWheels() {
+        QFETCH(QString, wheel);
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        QFETCH(QString, picked);
+        TestPlatform platform;
+        platform.clock->set(utc(2026, 3, 1, 4, 0));
+        AppSession session;
+        signIn(session);
+        QmlHarness::View shown(QSize(390, 844));
+        QVERIFY2(
+            shown.loadType(QStringLiteral("ProfileBirthView"), {{"session", QVariant::fromValue(&session)}}),
+            qPrintable(shown.error()));
+        auto *model = shown.root()->property("viewModel").value<ProfileBirthViewModel *>();
+        model->setYear(2012);
+        model->setMonth(5);
+        QQuickItem *turned = shown.find(wheel);
+        QVERIFY(turned);
+        for (int tab = 0; tab < 20 && !turned->hasActiveFocus(); ++tab)
+            QTest::keyClick(&shown.window(), Qt::Key_Tab);
+        QVERIFY(turned->hasActiveFocus());
+        for (int press = 0; press < presses; ++press) {
+            QTest::keyClick(&shown.window(), Qt::Key(key));
+            QTest::qWait(30);
+        }
+        QTRY_COMPARE(shown.find(QStringLiteral("pickedText"))->property("text").toString(), picked);
+        QCOMPARE(model->pickedText(), picked);
+        QTest::qWait(600); // the glide ends where the keys left it
+        QCOMPARE(model->pickedText(), picked);
+        QVERIFY(QmlHarness::findItem(turned, QStringLiteral("focusRing"), true));
+    }
+
     // A row picks on a click only: dragging the wheel up still turns it to earlier years.
     void dragStillTurns() {
         TestPlatform platform;

@@ -218,8 +218,9 @@ Item {
                                 wrap: false
                                 model: vm.yearCount
                                 currentIndex: vm.nowYear - vm.year
-                                // Only the learner's turning writes: a rebuilt model must not pick a year.
-                                onCurrentIndexChanged: if (moving) vm.year = vm.yearAt(currentIndex)
+                                // Only the learner writes: a drag moves it, an arrow key steps it while it
+                                // has the focus (no `moving` then). A rebuilt model must not pick a year.
+                                onCurrentIndexChanged: if (moving || activeFocus) vm.year = vm.yearAt(currentIndex)
                                 onMovingChanged: if (!moving) vm.year = vm.yearAt(currentIndex)
                                 delegate: WheelRow {
                                     required property int index
@@ -234,6 +235,10 @@ Item {
                                 // one row here.
                                 WheelArea {
                                     onTurned: delta => vm.turnYearWheel(delta)
+                                }
+                                FocusRing {
+                                    radius: 12
+                                    outset: -2
                                 }
                             }
 
@@ -254,8 +259,8 @@ Item {
                                     wrap: false
                                     model: modelData
                                     currentIndex: vm.month - 1
-                                    // Only the learner's turning writes.
-                                    onCurrentIndexChanged: if (moving) vm.month = currentIndex + 1
+                                    // Only the learner writes: a drag, or an arrow key while it has the focus.
+                                    onCurrentIndexChanged: if (moving || activeFocus) vm.month = currentIndex + 1
                                     onMovingChanged: if (!moving) vm.month = currentIndex + 1
                                     delegate: WheelRow {
                                         required property int index
@@ -268,6 +273,10 @@ Item {
 
                                     WheelArea {
                                         onTurned: delta => vm.turnMonthWheel(delta)
+                                    }
+                                    FocusRing {
+                                        radius: 12
+                                        outset: -2
                                     }
                                 }
                             }
