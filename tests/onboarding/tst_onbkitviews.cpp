@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -102,6 +103,51 @@ private Q_SLOTS:
         QVERIFY(item);
         QVERIFY(item->implicitHeight() >= 0);
         QTest::qWait(20);
+        expectNoWarnings();
+    }
+
+    // The mouse wheel scrolls a region menu taller than its room, notch by notch both ways, as the arrow keys
+    // do, where the picker lies in a sheet; the menu stays open.
+    void regionMenuScrollsByWheel() {
+        QmlHarness::View view(QSize(430, 800));
+        QVERIFY2(show(view, scene(R"(BottomSheet {
+                objectName: "sheet"
+                OnbRegionPicker { x: 20; y: 20; width: 360 }
+            })")),
+                 qPrintable(view.error()));
+        auto *sheet = view.root()->findChild<QObject *>(QStringLiteral("sheet"));
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *label =
+            QmlHarness::findItem(view.window().contentItem(), QStringLiteral("provinceMenu"), true);
+        QVERIFY(label);
+        QTest::qWait(50);
+        QVERIFY(view.click(label));
+        auto *menu = view.root()->findChild<QObject *>(QStringLiteral("provinceMenuPopup"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto *list = menu->property("contentItem").value<QQuickItem *>();
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 100);
+        const auto settledAt = [&] {
+            [&] { QTRY_VERIFY(!list->property("moving").toBool()); }();
+            return list->property("contentY").toReal();
+        };
+        const qreal top = settledAt();
+        const QPointF at = QmlHarness::centreOf(list);
+        const auto turn = [&](int delta) {
+            QWheelEvent event(at, view.window().mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(&view.window(), &event);
+            QTest::qWait(30);
+        };
+        for (int notch = 0; notch < 3; ++notch)
+            turn(-120);
+        const qreal down = settledAt();
+        QVERIFY2(down > top + 60, qPrintable(QStringLiteral("%1 -> %2").arg(top).arg(down)));
+        turn(120);
+        const qreal up = settledAt();
+        QVERIFY2(up < down, qPrintable(QStringLiteral("%1 -> %2").arg(down).arg(up)));
+        QVERIFY(menu->property("opened").toBool());
         expectNoWarnings();
     }
 

@@ -64,6 +64,13 @@ Item {
             border.color: Qt.rgba(0, 0, 0, 0.08)
         }
 
+        // Over a sheet (a modal popup) the wheel would otherwise reach nothing here.
+        PopupWheel {
+            target: list
+            active: menu.visible
+            rowHeight: 40
+        }
+
         contentItem: ListView {
             id: list
 
