@@ -20,9 +20,20 @@ bool LinkOpener::isOpenable(const QUrl &url) {
     if (scheme == QLatin1String("tel")) {
         // Only "tel:<number>": QUrl reads digits after "tel://" as an IPv4 host ("tel://12356" becomes
         // "tel://0.0.48.68"), which would hand the dialler another number.
-        return url.host().isEmpty() && !url.path().isEmpty();
+        return url.host().isEmpty() && !url.hasQuery() && !url.hasFragment() && isDialable(url.path());
     }
     return false;
+}
+
+bool LinkOpener::isDialable(const QString &number) {
+    bool digit = false;
+    for (const QChar c : number) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c != u' ' && c != u'+' && c != u'-')
+            return false;
+    }
+    return digit;
 }
 
 bool LinkOpener::open(const QUrl &url) {

@@ -18,6 +18,10 @@ public:
     using QObject::QObject;
 
     static bool isOpenable(const QUrl &url);
+    // Whether `number` is something a dialler can ring: digits, with only spaces, "+" and "-" between them.
+    // A number from data is handed on as a "tel:" link, and anything else there ("javascript:...",
+    // "file:///...") would be a link to whatever the desktop does with it, not a number.
+    static bool isDialable(const QString &number);
     // Hands an openable link to the desktop; false when refused or when the desktop could not open it.
     Q_INVOKABLE static bool open(const QUrl &url);
 
