@@ -2,8 +2,20 @@
 
 #include <omp.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+
+namespace {
+
+bool verboseRequested() {
+    const char *value = std::getenv(TextReaderProtocol::kDebugVariable);
+    return value && std::strcmp(value, "1") == 0;
+}
+
+} // namespace
 
 TesseractEngine::TesseractEngine(std::unique_ptr<tesseract::TessBaseAPI> api) : m_api(std::move(api)) {}
 
@@ -19,6 +31,12 @@ std::unique_ptr<TesseractEngine> TesseractEngine::make(const char *dataFolder) {
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     if (api->Init(dataFolder, "chi_sim+eng", tesseract::OEM_LSTM_ONLY) != 0)
         return nullptr;
+    // What the engine says while it reads ("Estimating resolution as 513": a photo carries no resolution
+    // worth the name) is a note for whoever debugs recognition, not for the terminal of a healthy run. It
+    // reaches the app's forwarded error channel only when the app asks for it, as it does while its
+    // platform category logs debug lines; what Init says about missing language data is printed above.
+    if (!verboseRequested())
+        api->SetVariable("debug_file", "/dev/null");
     api->SetPageSegMode(tesseract::PSM_AUTO);
     return std::unique_ptr<TesseractEngine>(new TesseractEngine(std::move(api)));
 }

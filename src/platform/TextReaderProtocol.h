@@ -22,6 +22,10 @@
 // then), a reply the app cannot take ends the reader as broken. The reader exits when its stdin closes.
 namespace TextReaderProtocol {
 
+// Set to "1" in the reader's environment, the engine's own notes go to the reader's stderr; otherwise it
+// keeps them to itself.
+inline constexpr const char *kDebugVariable = "QVL_TEXT_READER_DEBUG";
+
 inline constexpr std::uint32_t kRequestMagic = 0x51564c71; // "qLVQ"
 inline constexpr std::uint32_t kReplyMagic = 0x51564c61;   // "aLVQ"
 inline constexpr std::size_t kRequestHeaderSize = 16;

@@ -115,9 +115,15 @@ public:
         reader->setProgram(program);
         if (!m_dataFolder.isEmpty())
             reader->setArguments({m_dataFolder});
-        // What the engine says about a picture goes where it went when it ran in this process.
+        // What the reader says about a picture goes where it went when it ran in this process; the engine's
+        // own notes only while this category logs debug lines.
         reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         connect(reader.get(), &QProcess::readyReadStandardOutput, this, &Worker::heard);
+        if (lcPlatform().isDebugEnabled()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(Protocol::kDebugVariable), QStringLiteral("1"));
+            reader->setProcessEnvironment(environment);
+        }
         reader->start();
         if (!reader->waitForStarted(kStartMs)) {
             qCWarning(lcPlatform) << "text recognition unavailable: the reader did not start:"
