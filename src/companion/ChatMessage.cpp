@@ -1,5 +1,7 @@
 #include "ChatMessage.h"
 
+#include "LinkOpener.h"
+
 ChatMessage ChatMessage::text(Role role, QString text, QUuid id) {
     ChatMessage message;
     message.m_id = id;
@@ -20,10 +22,32 @@ ChatMessage ChatMessage::crisis(QString text, const QList<Hotline> &hotlines) {
     message.m_kind = Kind::Crisis;
     message.m_text = std::move(text);
     for (const Hotline &hotline : hotlines) {
+        if (!LinkOpener::isDialable(hotline.number))
+            continue;
         message.m_crisisLines.append(hotline.name + u' ' + hotline.number);
         message.m_crisisNumbers.append(QString(hotline.number).remove(u' '));
     }
+    message.m_crisisFallbacks.resize(message.m_crisisLines.size());
     return message;
+}
+
+QStringList ChatMessage::crisisFallbackHints() const {
+    QStringList hints;
+    for (const std::optional<LinkFallback> &fallback : m_crisisFallbacks)
+        hints.append(fallback ? fallback->hint : QString());
+    return hints;
+}
+
+QStringList ChatMessage::crisisFallbackValues() const {
+    QStringList values;
+    for (const std::optional<LinkFallback> &fallback : m_crisisFallbacks)
+        values.append(fallback ? fallback->value : QString());
+    return values;
+}
+
+void ChatMessage::setCrisisFallback(qsizetype line, const std::optional<LinkFallback> &fallback) {
+    if (line >= 0 && line < m_crisisFallbacks.size())
+        m_crisisFallbacks[line] = fallback;
 }
 
 ChatMessage ChatMessage::error(QString message) {

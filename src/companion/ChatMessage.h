@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompanionEvent.h"
+#include "LinkFallback.h"
 
 #include <QMap>
 #include <QStringList>
@@ -49,6 +50,8 @@ class ChatMessage {
     Q_PROPERTY(QString cardTitle READ cardTitle)
     Q_PROPERTY(QStringList crisisLines READ crisisLines)
     Q_PROPERTY(QStringList crisisNumbers READ crisisNumbers)
+    Q_PROPERTY(QStringList crisisFallbackHints READ crisisFallbackHints)
+    Q_PROPERTY(QStringList crisisFallbackValues READ crisisFallbackValues)
     Q_PROPERTY(bool fromLearner READ fromLearner)
     Q_PROPERTY(QString displayText READ displayText)
     Q_PROPERTY(bool showsTypingDots READ showsTypingDots)
@@ -85,10 +88,17 @@ public:
     const std::optional<ConfirmCard> &card() const { return m_card; }
     QString cardSkill() const { return m_card ? m_card->skill : QString(); }
     QString cardTitle() const { return m_card ? m_card->title : QString(); }
-    // One line per hotline: its name, a space and its number as written.
+    // One line per hotline whose number can be dialled (LinkOpener::isDialable): its name, a space and its
+    // number as written. A hotline with anything else for a number is left out: what is handed to the
+    // desktop as "tel:" is a number, never a link of another kind.
     const QStringList &crisisLines() const { return m_crisisLines; }
     // What each line dials: the hotline's own number without its spaces.
     const QStringList &crisisNumbers() const { return m_crisisNumbers; }
+    // Per line, once the desktop could not dial it, what is shown under it instead: the hint and the number
+    // to ring (empty texts for a line that has not failed).
+    QStringList crisisFallbackHints() const;
+    QStringList crisisFallbackValues() const;
+    void setCrisisFallback(qsizetype line, const std::optional<LinkFallback> &fallback);
 
     bool fromLearner() const { return m_role == Role::User; }
     // "text", "confirm", "crisis" or "error", for the views.
@@ -130,5 +140,6 @@ private:
     std::optional<ConfirmCard> m_card;
     QStringList m_crisisLines;
     QStringList m_crisisNumbers;
+    QList<std::optional<LinkFallback>> m_crisisFallbacks;
     ChatMessagePresentation m_presentation;
 };

@@ -456,6 +456,16 @@ void CompanionChatViewModel::setLanguageNotice(std::optional<QString> notice) {
     Q_EMIT languageNoticeChanged();
 }
 
+void CompanionChatViewModel::dial(const QString &messageId, int line) {
+    const ChatMessage *card = m_messages->find(QUuid::fromString(messageId));
+    if (!card || line < 0 || line >= card->crisisNumbers().size())
+        return;
+    ChatMessage dialled = *card;
+    dialled.setCrisisFallback(
+        line, LinkFallback::open(QUrl(QStringLiteral("tel:") + card->crisisNumbers().at(line))));
+    m_messages->update(std::move(dialled));
+}
+
 void CompanionChatViewModel::askConfirm(const QString &messageId) {
     const ChatMessage *entry = m_messages->find(QUuid::fromString(messageId));
     if (entry && entry->card())

@@ -203,6 +203,9 @@ public:
     // `messageId` is the entry being read.
     Q_INVOKABLE void toggleSpeech(const QString &text, const QString &messageId, const QString &scene);
     Q_INVOKABLE void askConfirm(const QString &messageId);
+    // A help line of a crisis card: its number goes to the desktop's dialler; where nothing dials, the line
+    // shows the number to ring instead.
+    Q_INVOKABLE void dial(const QString &messageId, int line);
     Q_INVOKABLE void cancelConfirm();
     // Closes the dialog at once and runs the card's action; its outcome arrives as the toast.
     Q_INVOKABLE void performConfirm();

@@ -66,7 +66,7 @@ void FeatureDetailViewModel::trigger() {
         Q_EMIT loginRequested();
         break;
     case LinkButton:
-        setFallback(GuestHomeFeature::open(actionURL()));
+        setFallback(LinkFallback::open(actionURL()));
         break;
     case NoAction:
         break;
@@ -77,7 +77,7 @@ void FeatureDetailViewModel::close() {
     Q_EMIT closeRequested();
 }
 
-void FeatureDetailViewModel::setFallback(const std::optional<GuestHomeFeature::LinkFallback> &fallback) {
+void FeatureDetailViewModel::setFallback(const std::optional<LinkFallback> &fallback) {
     if (m_fallback == fallback)
         return;
     m_fallback = fallback;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuestHomeFeature.h"
+#include "LinkFallback.h"
 
 #include <QObject>
 #include <QStringList>
@@ -74,8 +75,8 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    void setFallback(const std::optional<GuestHomeFeature::LinkFallback> &fallback);
+    void setFallback(const std::optional<LinkFallback> &fallback);
 
     std::optional<GuestHomeFeature> m_feature;
-    std::optional<GuestHomeFeature::LinkFallback> m_fallback;
+    std::optional<LinkFallback> m_fallback;
 };

@@ -1,7 +1,6 @@
 #include "GuestHomeFeature.h"
 
 #include "Brand.h"
-#include "LinkOpener.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -81,19 +80,4 @@ QUrl GuestHomeFeature::artworkURL(const QString &name) {
             return QUrl(QStringLiteral("qrc:") + path);
     }
     return {};
-}
-
-GuestHomeFeature::LinkFallback GuestHomeFeature::fallbackFor(const QUrl &url) {
-    if (url.scheme().compare(QLatin1String("tel"), Qt::CaseInsensitive) == 0) {
-        // "tel://12356" keeps the number as its host, "tel:12356" as its path.
-        const QString number = url.host().isEmpty() ? url.path() : url.host();
-        return {QStringLiteral("这台电脑无法直接拨号，请用电话拨打"), number};
-    }
-    return {QStringLiteral("无法打开浏览器，请复制链接访问"), url.toString()};
-}
-
-std::optional<GuestHomeFeature::LinkFallback> GuestHomeFeature::open(const QUrl &url) {
-    if (LinkOpener::open(url))
-        return std::nullopt;
-    return fallbackFor(url);
 }

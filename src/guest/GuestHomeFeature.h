@@ -45,17 +45,6 @@ struct GuestHomeFeature {
     static QList<GuestHomeFeature> builtInFeatures();
     static QList<GuestHomeFeature> builtInSafety();
 
-    // Where a link could not be opened (no dialler or browser on this desktop), what is shown instead: a hint
-    // and the number or address itself, as selectable text.
-    struct LinkFallback {
-        QString hint;
-        QString value;
-        friend bool operator==(const LinkFallback &, const LinkFallback &) = default;
-    };
-    static LinkFallback fallbackFor(const QUrl &url);
-    // Opens the link through the desktop; nothing when it opened, else what to show instead.
-    static std::optional<LinkFallback> open(const QUrl &url);
-
     // The resource URL of a named artwork ("qrc:/qt/qml/Quorvel/Guest/assets/<name>.svg", or Ui/assets for
     // pictures shared with other screens), or an empty URL when the application holds no picture of that
     // name; the picture's place then stays empty.

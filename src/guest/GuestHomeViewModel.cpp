@@ -162,7 +162,7 @@ void GuestHomeViewModel::triggerMenu(int index) {
 }
 
 void GuestHomeViewModel::openLink(const QUrl &url) {
-    setLinkFallback(GuestHomeFeature::open(url));
+    setLinkFallback(LinkFallback::open(url));
 }
 
 void GuestHomeViewModel::dismissLinkFallback() {
@@ -230,7 +230,7 @@ void GuestHomeViewModel::setDetailLarge(bool large) {
     Q_EMIT detailLargeChanged();
 }
 
-void GuestHomeViewModel::setLinkFallback(const std::optional<GuestHomeFeature::LinkFallback> &fallback) {
+void GuestHomeViewModel::setLinkFallback(const std::optional<LinkFallback> &fallback) {
     if (m_linkFallback == fallback)
         return;
     m_linkFallback = fallback;

@@ -2,6 +2,7 @@
 
 #include "FeatureDetailViewModel.h"
 #include "GuestHomeFeature.h"
+#include "LinkFallback.h"
 
 #include <QList>
 #include <QObject>
@@ -148,7 +149,7 @@ private:
     void setShowCatalog(bool show);
     void setDetail(const std::optional<GuestHomeFeature> &feature);
     void setDetailLarge(bool large);
-    void setLinkFallback(const std::optional<GuestHomeFeature::LinkFallback> &fallback);
+    void setLinkFallback(const std::optional<LinkFallback> &fallback);
 
     QList<GuestHomeFeature> m_features = GuestHomeFeature::builtInFeatures();
     QList<GuestHomeFeature> m_safety = GuestHomeFeature::builtInSafety();
@@ -158,5 +159,5 @@ private:
     bool m_detailLarge = false;
     FeatureDetailViewModel *m_detailSheet;
     qreal m_windowWidth = 0;
-    std::optional<GuestHomeFeature::LinkFallback> m_linkFallback;
+    std::optional<LinkFallback> m_linkFallback;
 };

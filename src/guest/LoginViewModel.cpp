@@ -2,7 +2,6 @@
 
 #include "Brand.h"
 #include "ErrorText.h"
-#include "Theme.h"
 
 #include <QRegularExpression>
 
@@ -150,18 +149,25 @@ QString LoginViewModel::sendCodeLabel() const {
     return QStringLiteral("获取验证码");
 }
 
-QString LoginViewModel::consentText() const {
-    // Only the titles are links, in the brand's accent and without underline; the surrounding words take the
-    // text's own colour.
-    const QString linkStyle = QStringLiteral("color:%1; text-decoration:none").arg(Theme::brandTeal().name());
-    const auto link = [&linkStyle](const QUrl &url, const QString &title) {
-        return QStringLiteral("<a href=\"%1\" style=\"%2\">%3</a>")
-            .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), linkStyle, title);
+QVariantList LoginViewModel::consentPieces() {
+    const auto words = [](const QString &text) { return QVariantMap{{"text", text}, {"url", QUrl()}}; };
+    const auto link = [](const QString &title, const QUrl &url) {
+        return QVariantMap{{"text", title}, {"url", url}};
     };
-    return QStringLiteral("我已阅读并同意 ") + link(Brand::userTermsURL(), QStringLiteral("《用户协议》")) +
-           QStringLiteral("、") + link(Brand::privacyPolicyURL(), QStringLiteral("《隐私政策》")) +
-           QStringLiteral(" 和 ") +
-           link(Brand::childrenPrivacyURL(), QStringLiteral("《儿童个人信息保护规则》"));
+    return {words(QStringLiteral("我已阅读并同意 ")),
+            link(QStringLiteral("《用户协议》"), Brand::userTermsURL()),
+            words(QStringLiteral("、")),
+            link(QStringLiteral("《隐私政策》"), Brand::privacyPolicyURL()),
+            words(QStringLiteral(" 和 ")),
+            link(QStringLiteral("《儿童个人信息保护规则》"), Brand::childrenPrivacyURL())};
+}
+
+void LoginViewModel::openLink(const QUrl &url) {
+    const std::optional<LinkFallback> fallback = LinkFallback::open(url);
+    if (fallback == m_linkFallback)
+        return;
+    m_linkFallback = fallback;
+    Q_EMIT linkFallbackChanged();
 }
 
 void LoginViewModel::updateDerived() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuthAPIClient.h"
+#include "LinkFallback.h"
 #include "ScreenViewModel.h"
 
 #include <QObject>
@@ -34,7 +35,12 @@ class LoginViewModel : public ScreenViewModel {
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     Q_PROPERTY(bool canSendCode READ canSendCode NOTIFY canSendCodeChanged)
     Q_PROPERTY(QString sendCodeLabel READ sendCodeLabel NOTIFY sendCodeLabelChanged)
-    Q_PROPERTY(QString consentText READ consentText CONSTANT)
+    // The consent line in pieces, each {"text", "url"}: the words around the titles carry an empty url,
+    // each title of a legal document its address.
+    Q_PROPERTY(QVariantList consentPieces READ consentPieces CONSTANT)
+    Q_PROPERTY(bool linkFallbackVisible READ linkFallbackVisible NOTIFY linkFallbackChanged)
+    Q_PROPERTY(QString linkFallbackHint READ linkFallbackHint NOTIFY linkFallbackChanged)
+    Q_PROPERTY(QString linkFallbackValue READ linkFallbackValue NOTIFY linkFallbackChanged)
     // The header shrinks while a field has focus.
     Q_PROPERTY(bool headerCompact READ headerCompact NOTIFY headerCompactChanged)
     Q_PROPERTY(int logoSize READ logoSize NOTIFY headerCompactChanged)
@@ -90,7 +96,10 @@ public:
     bool canSubmit() const;
     bool canSendCode() const;
     QString sendCodeLabel() const;
-    QString consentText() const;
+    static QVariantList consentPieces();
+    bool linkFallbackVisible() const { return m_linkFallback.has_value(); }
+    QString linkFallbackHint() const { return m_linkFallback ? m_linkFallback->hint : QString(); }
+    QString linkFallbackValue() const { return m_linkFallback ? m_linkFallback->value : QString(); }
     bool headerCompact() const { return m_focus != NoField; }
     int logoSize() const { return headerCompact() ? 60 : 92; }
     bool taglineVisible() const { return !headerCompact(); }
@@ -103,6 +112,9 @@ public:
     Q_INVOKABLE void login();
     // Return in the code field: signs in when the button could, otherwise does nothing. True when it started.
     Q_INVOKABLE bool submitFromKeyboard();
+    // A title of the consent line: opens its document in the browser; where none opens, its address is
+    // left on the screen to copy.
+    Q_INVOKABLE void openLink(const QUrl &url);
     // The close button; also what a successful sign-in does when the screen is closable.
     Q_INVOKABLE void close();
 
@@ -129,6 +141,7 @@ Q_SIGNALS:
     void canSendCodeChanged();
     void sendCodeLabelChanged();
     void headerCompactChanged();
+    void linkFallbackChanged();
     // Emitted only when closable: by the close button and after a successful sign-in.
     void closeRequested();
 
@@ -155,4 +168,5 @@ private:
     bool m_canSubmit = false;
     bool m_canSendCode = false;
     QString m_sendCodeLabel;
+    std::optional<LinkFallback> m_linkFallback;
 };

@@ -57,6 +57,24 @@ void SettingsPageViewModel::toggle(int sectionIndex, int itemIndex, bool value) 
         m_store->setToggle(sectionIndex, itemIndex, value);
 }
 
+void SettingsPageViewModel::openLink(int sectionIndex, int itemIndex) {
+    const SettingsPageDocument *document = m_store && m_store->document() ? &*m_store->document() : nullptr;
+    if (!document || sectionIndex < 0 || sectionIndex >= document->sections.size())
+        return;
+    const QList<SettingsItem> &items = document->sections.at(sectionIndex).items;
+    if (itemIndex < 0 || itemIndex >= items.size())
+        return;
+    // The address as the page has it, not as a view passed it on.
+    const QUrl url = SettingsRows::linkTarget(items.at(itemIndex));
+    if (url.isEmpty())
+        return;
+    if (const std::optional<LinkFallback> fallback = LinkFallback::open(url))
+        m_failedLink = FailedLink{sectionIndex, items.at(itemIndex).id, *fallback};
+    else
+        m_failedLink.reset();
+    rebuild();
+}
+
 // A preference change rebuilds the rows too: building them is cheap next to drawing, and the lists signal
 // only the switches whose value moved.
 void SettingsPageViewModel::rebuild() {
@@ -77,6 +95,11 @@ void SettingsPageViewModel::rebuild() {
             row.sectionIndex = s;
             row.itemIndex = i;
             row.divider = true;
+            if (m_failedLink && m_failedLink->sectionIndex == s && m_failedLink->itemId == row.itemId &&
+                row.linkActive) {
+                row.linkFallbackHint = m_failedLink->fallback.hint;
+                row.linkFallbackValue = m_failedLink->fallback.value;
+            }
             rows.append(std::move(row));
         }
         if (rows.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkFallback.h"
 #include "SettingsRows.h"
 #include "SettingsStore.h"
 
@@ -42,6 +43,9 @@ public:
     Q_INVOKABLE void signOut();
     // The confirmation closed without signing out.
     Q_INVOKABLE void dismissLogout();
+    // A link row was tapped: its address goes to the browser; where none opens it, the row shows the address
+    // to copy until another link is tapped or this one opens.
+    Q_INVOKABLE void openLink(int sectionIndex, int itemIndex);
     // A switch was flipped; the store saves it and the switch follows the store.
     Q_INVOKABLE void toggle(int sectionIndex, int itemIndex, bool value);
 
@@ -64,4 +68,11 @@ private:
     QHash<QString, SettingsRowListModel *> m_rowModels;
     bool m_isRoot = false;
     bool m_confirmLogout = false;
+    // The link row that could not be opened (its section's place and its id) and what it shows instead.
+    struct FailedLink {
+        int sectionIndex = -1;
+        QString itemId;
+        LinkFallback fallback;
+    };
+    std::optional<FailedLink> m_failedLink;
 };

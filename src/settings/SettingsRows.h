@@ -78,6 +78,8 @@ struct SettingsRowData {
     Q_PROPERTY(QString value MEMBER value)
     Q_PROPERTY(QUrl url MEMBER url)
     Q_PROPERTY(bool linkActive MEMBER linkActive)
+    Q_PROPERTY(QString linkFallbackHint MEMBER linkFallbackHint)
+    Q_PROPERTY(QString linkFallbackValue MEMBER linkFallbackValue)
     Q_PROPERTY(bool divider MEMBER divider)
     Q_PROPERTY(int sectionIndex MEMBER sectionIndex)
     Q_PROPERTY(int itemIndex MEMBER itemIndex)
@@ -99,6 +101,9 @@ public:
     QString value; // info
     QUrl url;      // link: set only when the row opens it
     bool linkActive = false;
+    // link: once no browser opened it, the hint and the address shown under the row (empty before).
+    QString linkFallbackHint;
+    QString linkFallbackValue;
     bool divider = false; // a divider follows (every drawn row but the section's last)
     // The item's place in the document, for the store's toggle.
     int sectionIndex = -1;

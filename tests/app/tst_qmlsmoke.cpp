@@ -211,7 +211,7 @@ private Q_SLOTS:
                                  "FormSection",
                                  "FormToggleRow",
                                  "GuestFeatureCard",
-                                 "GuestLinkFallback",
+                                 "LinkFallbackNote",
                                  "GuestMenu",
                                  "GuestPathTeaser",
                                  "GuestSectionHeader",
@@ -464,29 +464,19 @@ Rectangle {
         QVERIFY(vm->agreed());
 
         // Only the titles of the consent text are links, and they open the legal pages.
-        auto *consent = view->findChild<QQuickItem *>(QStringLiteral("consentText"));
-        QVERIFY(consent);
+        const QList<QQuickItem *> legalLinks = QmlHarness::visibleNamed(view, QStringLiteral("legalLink"));
+        QCOMPARE(legalLinks.size(), 3);
+        QCOMPARE(QmlHarness::visibleNamed(view, QStringLiteral("consentWords")).size(), 3);
         QList<QUrl> opened;
         LinkOpener::setHandler([&](const QUrl &url) {
             opened << url;
             return true;
         });
-        const qreal lineY = 8;
-        QString firstLink;
-        qreal linkX = -1;
-        for (qreal x = 1; x < consent->width() && firstLink.isEmpty(); x += 2) {
-            QString link;
-            QMetaObject::invokeMethod(consent, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
-                                      Q_ARG(qreal, lineY));
-            if (x < 20)
-                QVERIFY2(link.isEmpty(), "the leading words are not a link");
-            if (!link.isEmpty()) {
-                firstLink = link;
-                linkX = x + 4;
-            }
-        }
-        QCOMPARE(firstLink, Brand::userTermsURL().toString());
-        QTest::mouseClick(&window, Qt::LeftButton, {}, consent->mapToScene(QPointF(linkX, lineY)).toPoint());
+        QQuickItem *terms = nullptr;
+        for (QQuickItem *link : legalLinks)
+            terms = link->property("text").toString() == QStringLiteral("《用户协议》") ? link : terms;
+        QVERIFY(terms);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(terms));
         LinkOpener::setHandler({});
         QCOMPARE(opened, QList<QUrl>{Brand::userTermsURL()});
 

@@ -5,6 +5,7 @@
 #include "AppFonts.h"
 #include "AppSession.h"
 #include "CompanionChatViewModel.h"
+#include "LinkFallback.h"
 #include "LinkRecorder.h"
 #include "QmlHarness.h"
 #include "RobotStore.h"
@@ -446,6 +447,26 @@ private Q_SLOTS:
             QVERIFY(view.click(line));
         QCOMPARE(links.opened,
                  (QList<QUrl>{QUrl(QStringLiteral("tel:12356")), QUrl(QStringLiteral("tel:4001619995"))}));
+        QVERIFY(QmlHarness::visibleNamed(view.root(), QStringLiteral("crisisFallback")).isEmpty());
+
+        // Where nothing dials, the line shows the number to ring under it, selectable, and only that line.
+        links.succeed = false;
+        QVERIFY(view.click(lines.at(1)));
+        QList<QQuickItem *> notes;
+        QTRY_COMPARE((notes = QmlHarness::visibleNamed(view.root(), QStringLiteral("crisisFallback"))).size(),
+                     1);
+        QQuickItem *note = notes.first();
+        QCOMPARE(QmlHarness::textsBelow(note).value(0), LinkFallback::dialHint);
+        QQuickItem *number = QmlHarness::findItem(note, QStringLiteral("fallbackValue"), true);
+        QVERIFY(number && number->property("selectByMouse").toBool());
+        QCOMPARE(number->property("text").toString(), QStringLiteral("4001619995"));
+        QVERIFY(number->width() > 0 && number->height() > 0);
+        const auto gap = [&] {
+            const auto rect = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+            return rect(note).top() - rect(lines.at(1)).bottom();
+        };
+        QTRY_VERIFY2(gap() >= 0 && gap() < 20, qPrintable(QStringLiteral("under its line: %1").arg(gap())));
+        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-crisis-no-dialler")));
         QCOMPARE(guard.warnings(), QStringList());
     }
 

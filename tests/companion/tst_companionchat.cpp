@@ -140,6 +140,12 @@ private Q_SLOTS:
             << ok({{"crisis", R"({"text":"我在","hotlines":[{"name":"希望热线","number":"400 161 9995"},)"
                               R"({"name":"援助","number":"12356"}]})"}})
             << QStringList{"A:", "U:问", "crisis:我在|希望热线 400 161 9995,援助 12356|4001619995,12356"};
+        QTest::newRow("only numbers are dialled: other links a hotline brings are left out")
+            << ok({{"crisis",
+                    R"x({"text":"我在","hotlines":[{"name":"脚本","number":"javascript:alert(1)"},)x"
+                    R"({"name":"文件","number":"file:///etc/passwd"},{"name":"空","number":""},)"
+                    R"({"name":"国际","number":"+86-10-12356"},{"name":"链接","number":"tel:12356"}]})"}})
+            << QStringList{"A:", "U:问", "crisis:我在|国际 +86-10-12356|+86-10-12356"};
         QTest::newRow("an error event is an entry of its own; the reply goes on")
             << ok({{"delta", delta("a")}, {"error", R"({"message":"模型繁忙"})"}, {"delta", delta("b")}})
             << QStringList{"A:", "U:问", "A:ab", "A!模型繁忙"};

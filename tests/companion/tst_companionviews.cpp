@@ -391,6 +391,7 @@ Item {
         chat: chat; messageId: "m1"; fromLearner: false; kindName: "text"; displayText: "移项要变号。"
         showsTypingDots: false; hintTag: ""; speakable: true; canUnlock: false; unlockLabel: ""; citations: []
         cardDisplayTitle: ""; cardSummary: ""; text: ""; crisisLines: []; crisisNumbers: []
+        crisisFallbackHints: []; crisisFallbackValues: []
     }
 }
 )";

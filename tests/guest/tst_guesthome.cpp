@@ -7,10 +7,12 @@
 #include "GuestHomeViewModel.h"
 #include "LearningAPIClient.h"
 #include "LinkOpener.h"
+#include "LinkRecorder.h"
 #include "QmlHarness.h"
 #include "Symbols.h"
 #include "TestPlatform.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
@@ -21,6 +23,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
@@ -99,20 +102,6 @@ using QmlHarness::findItem;
 QQuickItem *contentOf(QObject *popup) {
     return popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
 }
-
-// Swaps the desktop's link handler for the test's lifetime; records what it is given.
-struct LinkRecorder {
-    QList<QUrl> opened;
-    bool succeed = true;
-
-    LinkRecorder() {
-        LinkOpener::setHandler([this](const QUrl &url) {
-            opened << url;
-            return succeed;
-        });
-    }
-    ~LinkRecorder() { LinkOpener::setHandler({}); }
-};
 
 // Every file and module folder an engine loads, in order.
 struct LoadRecorder : QQmlAbstractUrlInterceptor {
@@ -699,6 +688,82 @@ private Q_SLOTS:
         QCOMPARE(value->property("text").toString(), QStringLiteral("12356"));
         vm->dismissLinkFallback();
         QTRY_VERIFY(!findItem(view, QStringLiteral("linkFallbackCard")));
+    }
+
+    // The notice of a link no browser opened, as a desktop learner expects it: opened from the footer it
+    // covers neither the footer nor the sign-up button, the wheel over it still scrolls the page, its
+    // address breaks only after a "/" or a ".", and Escape closes it.
+    void linkNoticeOnTheDesktop() {
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        AppSession session;
+        QmlHarness::View view(QSize(390, 700));
+        guard.watch(view.engine());
+        QVERIFY2(view.loadType(QStringLiteral("GuestHomeView"), {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(view.error()));
+        auto *vm = view.root()->property("viewModel").value<GuestHomeViewModel *>();
+        QQuickItem *page = view.find(QStringLiteral("guestPage"));
+        QQuickItem *signUp = nullptr;
+        QTRY_VERIFY((signUp = view.find(QStringLiteral("signUpButton"))));
+        QTRY_VERIFY(signUp->height() > 0);
+        const auto contentY = [&] { return page->property("contentY").toReal(); };
+        const auto area = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+        QQuickItem *termsLink = nullptr;
+        // To the end of the page, where the footer's links are (the part below the fold is made in slices).
+        QTRY_VERIFY(
+            ((termsLink = QmlHarness::visibleNamed(view.root(), QStringLiteral("footerLink")).value(1)),
+             page->setProperty("contentY", page->property("contentHeight").toReal() - page->height()),
+             termsLink && area(termsLink).bottom() <= area(page).bottom()));
+        QCOMPARE(termsLink->property("text").toString(), QStringLiteral("用户协议"));
+
+        LinkRecorder links;
+        links.succeed = false;
+        QVERIFY(view.click(termsLink));
+        QCOMPARE(links.opened, QList<QUrl>{Brand::userTermsURL()});
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = view.find(QStringLiteral("linkFallbackCard"), true)));
+        QQuickItem *hotline = view.find(QStringLiteral("footerHotline"), true);
+        QVERIFY(hotline);
+        QTRY_VERIFY2(!area(card).intersects(area(signUp)) && !area(card).intersects(area(termsLink)) &&
+                         !area(card).intersects(area(hotline)) &&
+                         area(hotline).bottom() <= area(page).bottom(),
+                     "the footer and the sign-up button stay in sight above the notice");
+
+        // The wheel over the notice moves the page beneath (once the page has come to rest at its end).
+        const auto end = [&] {
+            return page->property("contentHeight").toReal() + page->property("bottomMargin").toReal() -
+                   page->height();
+        };
+        QTRY_COMPARE(contentY(), end());
+        const qreal before = contentY();
+        const QPointF over = area(card).center();
+        QElapsedTimer clock;
+        clock.start();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(over, view.window().mapToGlobal(over), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            // The page works out the wheel's speed from the events' times.
+            wheel.setTimestamp(ulong(clock.elapsed()) + 100000);
+            QCoreApplication::sendEvent(&view.window(), &wheel);
+            QTest::qWait(30);
+        }
+        QTRY_VERIFY(contentY() < before);
+
+        // The address in lines that end after a "/" or a ".", the whole address when read together.
+        QQuickItem *address = QmlHarness::findItem(card, QStringLiteral("fallbackValue"), true);
+        QVERIFY(address);
+        const QStringList lines = address->property("text").toString().split(u'\n');
+        QVERIFY2(lines.size() > 1, "the address is longer than the notice is wide");
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(lines[i].endsWith(u'/') || lines[i].endsWith(u'.'), qPrintable(lines[i]));
+        QCOMPARE(lines.join(QString()), Brand::userTermsURL().toString());
+        QVERIFY(address->property("contentWidth").toReal() <= address->width());
+        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("guest-link-notice")));
+
+        QTest::keyClick(&view.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!vm->linkFallbackVisible());
+        QTRY_VERIFY(!view.find(QStringLiteral("linkFallbackCard")));
+        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The sheets are not part of the page's start: their files are loaded only when the model raises them,

@@ -1,7 +1,10 @@
 // The sign-in screen as the learner uses it: real clicks and keys on the shown view, offscreen.
 #include "AppFonts.h"
 #include "AppSession.h"
+#include "Brand.h"
 #include "Fixtures.h"
+#include "LinkFallback.h"
+#include "LinkRecorder.h"
 #include "LoginViewModel.h"
 #include "QmlHarness.h"
 #include "TestPlatform.h"
@@ -129,6 +132,47 @@ private Q_SLOTS:
         QTRY_VERIFY(vm->resendAfter() > 0);
         QVERIFY(vm->resendAfter() <= 60);
         QTRY_VERIFY_WITH_TIMEOUT(fieldOf(*view, "codeRow")->hasActiveFocus(), kSlowMachine);
+    }
+
+    // The three titles of the consent line are Tab stops after the box, each ringed while it has the focus
+    // and opened by Return or Space; where no browser opens one, its address stays on the card to copy.
+    void legalLinksByKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void legalLinksByKeyboard() {
+        QFETCH(int, key);
+        auto view = open(QSize(720, 560));
+        LinkRecorder links;
+        links.succeed = false;
+        QQuickItem *box = view->find(QStringLiteral("agreeBox"));
+        QVERIFY(box);
+        box->forceActiveFocus(Qt::TabFocusReason);
+        const QList<QUrl> documents{Brand::userTermsURL(), Brand::privacyPolicyURL(),
+                                    Brand::childrenPrivacyURL()};
+        for (qsizetype i = 0; i < documents.size(); ++i) {
+            QTest::keyClick(&view->window(), Qt::Key_Tab);
+            QQuickItem *focused = view->window().activeFocusItem();
+            QVERIFY(focused);
+            QCOMPARE(focused->objectName(), QStringLiteral("legalLink"));
+            QTRY_VERIFY(QmlHarness::findItem(focused, QStringLiteral("focusRing"), true));
+            QTest::keyClick(&view->window(), Qt::Key(key));
+            QCOMPARE(links.opened, documents.mid(0, i + 1));
+
+            QQuickItem *note = view->find(QStringLiteral("legalLinkFallback"), true);
+            QVERIFY(note);
+            QTRY_VERIFY(note->height() > 0);
+            QCOMPARE(QmlHarness::textsBelow(note).value(0), LinkFallback::browseHint);
+            QQuickItem *address = QmlHarness::findItem(note, QStringLiteral("fallbackValue"), true);
+            QVERIFY(address && address->property("selectByMouse").toBool());
+            QCOMPARE(address->property("value").toString(), documents[i].toString());
+            QTRY_VERIFY2(note->width() > 0 && address->width() <= note->width(),
+                         qPrintable(QStringLiteral("%1 in %2").arg(address->width()).arg(note->width())));
+            QTRY_VERIFY2(note->mapRectToScene(note->boundingRect()).bottom() <= view->window().height(),
+                         "the address is in sight");
+            QVERIFY(QmlHarness::saveScreenshot(view->window(), QStringLiteral("login-no-browser")));
+        }
     }
 
     // Enter in the code field signs in when the number, the code and the consent are complete.

@@ -550,20 +550,18 @@ private Q_SLOTS:
     }
 
     void consentLinksOnlyTheTitles() {
-        LoginViewModel vm;
-        const QString markup = vm.consentText();
         QStringList links;
-        static const QRegularExpression href(QStringLiteral("<a href=\"([^\"]*)\"[^>]*>([^<]*)</a>"));
-        for (auto it = href.globalMatch(markup); it.hasNext();) {
-            const auto match = it.next();
-            links << match.captured(1) + u' ' + match.captured(2);
+        QString visible;
+        for (const QVariant &piece : LoginViewModel::consentPieces()) {
+            const QVariantMap map = piece.toMap();
+            visible += map.value("text").toString();
+            if (!map.value("url").toUrl().isEmpty())
+                links << map.value("url").toUrl().toString() + u' ' + map.value("text").toString();
         }
         QCOMPARE(links, QStringList({Brand::userTermsURL().toString() + QStringLiteral(" 《用户协议》"),
                                      Brand::privacyPolicyURL().toString() + QStringLiteral(" 《隐私政策》"),
                                      Brand::childrenPrivacyURL().toString() +
                                          QStringLiteral(" 《儿童个人信息保护规则》")}));
-        QString visible = markup;
-        visible.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
         QCOMPARE(visible,
                  QStringLiteral("我已阅读并同意 《用户协议》、《隐私政策》 和 《儿童个人信息保护规则》"));
     }

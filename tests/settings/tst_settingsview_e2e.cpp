@@ -5,6 +5,7 @@
 // pictures when QVL_SCREENSHOT_DIR names a folder.
 #include "AppFonts.h"
 #include "Destination.h"
+#include "LinkFallback.h"
 #include "LinkRecorder.h"
 #include "LocalService.h"
 #include "QmlHarness.h"
@@ -364,6 +365,24 @@ private Q_SLOTS:
         QCOMPARE(links.opened.size(), 1);
         QCOMPARE(links.opened.first().scheme(), QStringLiteral("https"));
         QCOMPARE(links.opened.first().path(), path);
+        QVERIFY(!QmlHarness::findItem(row, QStringLiteral("settingsLinkFallback"), true));
+
+        // Without a browser the row shows its address under it, to copy; opened, it goes again.
+        links.succeed = false;
+        QVERIFY(tab.view.click(row));
+        QQuickItem *note = nullptr;
+        QTRY_VERIFY((note = QmlHarness::findItem(row, QStringLiteral("settingsLinkFallback"), true)));
+        QCOMPARE(textsBelow(note).value(0), LinkFallback::browseHint);
+        QQuickItem *address = QmlHarness::findItem(note, QStringLiteral("fallbackValue"), true);
+        QVERIFY(address && address->property("selectByMouse").toBool());
+        QCOMPARE(address->property("value").toUrl(), links.opened.last());
+        const QRectF noteArea = note->mapRectToItem(row, note->boundingRect());
+        QVERIFY2(QRectF(0, 0, row->width(), row->height()).contains(noteArea), "the row makes room for it");
+        QVERIFY(QmlHarness::saveScreenshot(tab.view.window(), QStringLiteral("settings-no-browser-") + page));
+        links.succeed = true;
+        QTest::mouseClick(&tab.view.window(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, 28)).toPoint());
+        QTRY_VERIFY(!QmlHarness::findItem(row, QStringLiteral("settingsLinkFallback"), true));
         QCOMPARE(tab.guard.warnings(), QStringList());
     }
 

@@ -6,13 +6,15 @@
 #include <QUrl>
 
 // Takes the desktop's place as the receiver of opened links for its lifetime and records what it is given.
+// With `succeed` false it records them and answers as a desktop with no browser or dialler does.
 struct LinkRecorder {
     QList<QUrl> opened;
+    bool succeed = true;
 
     LinkRecorder() {
         LinkOpener::setHandler([this](const QUrl &url) {
             opened << url;
-            return true;
+            return succeed;
         });
     }
     ~LinkRecorder() { LinkOpener::setHandler({}); }

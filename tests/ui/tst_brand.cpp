@@ -1,6 +1,7 @@
 #include "AppFonts.h"
 #include "AppSession.h"
 #include "Brand.h"
+#include "LinkFallback.h"
 #include "LinkOpener.h"
 #include "QmlHarness.h"
 #include "Symbols.h"
@@ -257,6 +258,13 @@ private Q_SLOTS:
         QTest::newRow("hotline") << "tel:12356" << true;
         QTest::newRow("web address without host") << "https:///legal" << false;
         QTest::newRow("empty tel") << "tel:" << false;
+        QTest::newRow("tel, spaced and with a country code") << "tel:+86 400-161-9995" << true;
+        QTest::newRow("tel of script") << "tel:javascript:alert(1)" << false;
+        QTest::newRow("tel of a file") << "tel:file:///etc/passwd" << false;
+        QTest::newRow("tel of signs only") << "tel:+ -" << false;
+        QTest::newRow("tel with letters") << "tel:12356abc" << false;
+        QTest::newRow("tel with a parameter") << "tel:12356;ext=1" << false;
+        QTest::newRow("tel with a query") << "tel:12356?call=1" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("javascript") << "javascript:alert(1)" << false;
         QTest::newRow("mail") << "mailto:a@b.c" << false;
@@ -280,6 +288,47 @@ private Q_SLOTS:
         QCOMPARE(LinkOpener::open(url), openable);
         LinkOpener::setHandler({});
         QCOMPARE(opened, openable ? QList<QUrl>{url} : QList<QUrl>{});
+    }
+
+    // An address that does not fit breaks only after a "/" (the last of a run) or a ".", and reads as the
+    // address again once copied; only a piece wider than the whole line is cut inside.
+    void addressLines_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<QStringList>("lines");
+        QFont font;
+        font.setPixelSize(17);
+        font.setBold(true);
+        const QFontMetricsF metrics(font);
+        const auto width = [&](const char *text) {
+            return metrics.horizontalAdvance(QString::fromLatin1(text)) + 2;
+        };
+        QTest::newRow("fits") << "https://a.cn/x" << width("https://a.cn/x") << QStringList{"https://a.cn/x"};
+        QTest::newRow("no width to lay out in") << "https://a.cn/x" << 0.0 << QStringList{"https://a.cn/x"};
+        QTest::newRow("after a slash, not at a hyphen")
+            << "https://quorvel.cn/legal/user-terms" << width("https://quorvel.")
+            << QStringList{"https://quorvel.", "cn/legal/", "user-terms"};
+        QTest::newRow("after a dot") << "https://www.quorvel.cn" << width("https://www.")
+                                     << QStringList{"https://www.", "quorvel.cn"};
+        // Where exactly it is cut depends on the glyphs; that every line fits is what counts.
+        QTest::newRow("a piece wider than a line is cut")
+            << "https://abcdefghijklmnopqrstuvwxyz/" << width("https://") << QStringList();
+    }
+    void addressLines() {
+        QFETCH(QString, value);
+        QFETCH(qreal, width);
+        QFETCH(QStringList, lines);
+        QFont font;
+        font.setPixelSize(17);
+        font.setBold(true);
+        const QString shown = LinkFallbackText::wrapped(value, font, width);
+        if (!lines.isEmpty())
+            QCOMPARE(shown.split(u'\n'), lines);
+        else
+            QVERIFY(shown.count(u'\n') > 1);
+        for (const QString &line : shown.split(u'\n'))
+            QVERIFY(width <= 0 || QFontMetricsF(font).horizontalAdvance(line) <= width);
+        QCOMPARE(LinkFallbackText::unwrapped(shown), value);
     }
 };
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Quorvel.Platform
 import Quorvel.Core
 import Quorvel.Ui
 import Quorvel.Robots
@@ -29,6 +28,8 @@ Item {
     required property string text
     required property var crisisLines
     required property var crisisNumbers
+    required property var crisisFallbackHints
+    required property var crisisFallbackValues
 
     property real frameTime: -1
     readonly property bool speaking: row.chat.speakingId === row.messageId
@@ -381,53 +382,74 @@ Item {
                 Repeater {
                     model: row.crisisLines
 
-                    T.AbstractButton {
-                        id: line
+                    // A help line, and under it, once the desktop could not dial it, the number to ring.
+                    ColumnLayout {
+                        id: lineBlock
 
                         required property string modelData
                         required property int index
+                        readonly property string fallbackHint: row.crisisFallbackHints[index] || ""
 
-                        objectName: "crisisLine"
                         Layout.fillWidth: true
-                        implicitHeight: lineRow.implicitHeight + 24
-                        Accessible.name: modelData + " " + row.strings.call
-                        onClicked: LinkOpener.open("tel:" + row.crisisNumbers[index])
+                        spacing: 8
 
-                        contentItem: RowLayout {
-                            id: lineRow
+                        T.AbstractButton {
+                            id: line
 
-                            spacing: 8
-                            SymbolIcon {
-                                Layout.leftMargin: 14
-                                symbol: "phone.fill"
-                                size: 14
-                                color: Qt.rgba(0.75, 0.34, 0.13, 1)
+                            objectName: "crisisLine"
+                            Layout.fillWidth: true
+                            implicitHeight: lineRow.implicitHeight + 24
+                            Accessible.name: lineBlock.modelData + " " + row.strings.call
+                            onClicked: row.chat.dial(row.messageId, lineBlock.index)
+
+                            contentItem: RowLayout {
+                                id: lineRow
+
+                                spacing: 8
+                                SymbolIcon {
+                                    Layout.leftMargin: 14
+                                    symbol: "phone.fill"
+                                    size: 14
+                                    color: Qt.rgba(0.75, 0.34, 0.13, 1)
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: lineBlock.modelData
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                    color: Qt.rgba(0.75, 0.34, 0.13, 1)
+                                    elide: Text.ElideRight
+                                }
+                                Text {
+                                    Layout.rightMargin: 14
+                                    text: row.strings.call
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                    color: Qt.rgba(0.75, 0.34, 0.13, 1)
+                                }
                             }
-                            Text {
-                                Layout.fillWidth: true
-                                text: line.modelData
-                                textFormat: Text.PlainText
-                                font.pixelSize: 14
-                                font.bold: true
-                                color: Qt.rgba(0.75, 0.34, 0.13, 1)
-                                elide: Text.ElideRight
+                            background: Rectangle {
+                                radius: 12
+                                color: line.down ? Qt.rgba(1, 0.93, 0.9, 1) : "white"
                             }
-                            Text {
-                                Layout.rightMargin: 14
-                                text: row.strings.call
-                                textFormat: Text.PlainText
-                                font.pixelSize: 13
-                                font.bold: true
-                                color: Qt.rgba(0.75, 0.34, 0.13, 1)
-                            }
+                            HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+                            FocusRing {}
                         }
-                        background: Rectangle {
-                            radius: 12
-                            color: line.down ? Qt.rgba(1, 0.93, 0.9, 1) : "white"
-                        }
-                        HoverHandler { cursorShape: Qt.PointingHandCursor }
 
-                        FocusRing {}
+                        LinkFallbackNote {
+                            objectName: "crisisFallback"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 14
+                            Layout.rightMargin: 14
+                            visible: lineBlock.fallbackHint.length > 0
+                            hint: lineBlock.fallbackHint
+                            value: row.crisisFallbackValues[lineBlock.index] || ""
+                            hintColor: Qt.rgba(0.35, 0.17, 0.11, 1)
+                            valueColor: Qt.rgba(0.61, 0.24, 0.12, 1)
+                        }
                     }
                 }
             }

@@ -129,7 +129,7 @@ BottomSheet {
             onClicked: root.model.trigger()
         }
 
-        GuestLinkFallback {
+        LinkFallbackNote {
             Layout.fillWidth: true
             visible: root.model.fallbackVisible
             hint: root.model.fallbackHint

@@ -11,6 +11,7 @@ ColumnLayout {
 
     required property GuestHomeViewModel vm
     readonly property alias safetySection: safetySection
+    readonly property alias signUpButton: signUpButton
 
     spacing: 28
 
@@ -53,6 +54,8 @@ ColumnLayout {
     }
 
     BrandPrimaryButton {
+        id: signUpButton
+
         objectName: "signUpButton"
         text: "登录 / 注册，开始学习"
         styleEnabled: true
@@ -77,6 +80,7 @@ ColumnLayout {
 
                     required property var modelData
 
+                    objectName: "footerLink"
                     implicitWidth: linkText.implicitWidth
                     implicitHeight: linkText.implicitHeight
                     text: modelData.title

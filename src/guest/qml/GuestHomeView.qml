@@ -53,6 +53,10 @@ Item {
         contentHeight: pageColumn.height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // While a link's notice shows, the page ends above it: scrolled to its end, nothing of the page (the
+        // sign-up button, the footer) lies under the notice.
+        bottomMargin: linkNotice.item ? linkNotice.height + linkNotice.anchors.bottomMargin + 12 : 0
+        onBottomMarginChanged: returnToBounds()
 
         NumberAnimation {
             id: scrollAnimation
@@ -383,13 +387,26 @@ Item {
 
     // A link that could not be opened from the page: its number or address, to copy. Made only while it
     // shows: hidden, its selectable field and its texts would still be laid out before the first frame.
+    // The wheel goes on scrolling the page under it (nothing in it takes the wheel), and opened with the end
+    // of the page in sight (a footer link), the page moves up so that its end stays in sight above it.
     Loader {
+        id: linkNotice
+
         active: vm.linkFallbackVisible
         z: 5
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
         width: Math.min(parent.width - 36, 420)
+        onLoaded: Qt.callLater(keepEndInSight)
+
+        function keepEndInSight() {
+            const signUp = lowerPart.item ? lowerPart.item.signUpButton : null
+            if (!item || !signUp || page.contentY + page.height <= signUp.mapToItem(page.contentItem, 0, 0).y)
+                return
+            scrollAnimation.to = Math.max(0, page.contentHeight + page.bottomMargin - page.height)
+            scrollAnimation.restart()
+        }
 
         sourceComponent: Item {
             objectName: "linkFallbackCard"
@@ -415,7 +432,7 @@ Item {
                 width: parent.width - 32
                 spacing: 12
 
-                GuestLinkFallback {
+                LinkFallbackNote {
                     Layout.fillWidth: true
                     hint: vm.linkFallbackHint
                     value: vm.linkFallbackValue
@@ -442,6 +459,14 @@ Item {
                 }
             }
         }
+    }
+
+    // Escape closes the notice, as "好" does. A sheet or the sign-in cover above takes Escape first (Qt
+    // blocks a window's shortcuts outside the popup on top).
+    Shortcut {
+        sequence: "Escape"
+        enabled: vm.linkFallbackVisible
+        onActivated: vm.dismissLinkFallback()
     }
 
     // Presentations, lowest first: the catalogue sheet, the detail sheet, the sign-in cover. Each is a popup

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Quorvel.Platform
 import Quorvel.Core
 import Quorvel.Ui
 import Quorvel.Guest
@@ -293,23 +292,76 @@ Item {
                             FocusRing {}
                         }
 
-                        Text {
-                            id: consent
-
+                        // The words and the three titles, each title a link of its own: a Tab stop with the
+                        // focus ring, opened by a click, Return or Space.
+                        Flow {
                             objectName: "consentText"
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignTop
-                            text: vm.consentText
-                            textFormat: Text.RichText
-                            font.pixelSize: 12
-                            color: Theme.brandMuted
-                            wrapMode: Text.Wrap
-                            onLinkActivated: (link) => LinkOpener.open(link)
 
-                            HoverHandler {
-                                cursorShape: consent.hoveredLink.length > 0 ? Qt.PointingHandCursor
-                                                                             : Qt.ArrowCursor
+                            Repeater {
+                                model: vm.consentPieces
+
+                                T.AbstractButton {
+                                    id: piece
+
+                                    required property var modelData
+                                    readonly property bool isLink: modelData.url.toString().length > 0
+
+                                    objectName: isLink ? "legalLink" : "consentWords"
+                                    enabled: isLink
+                                    focusPolicy: isLink ? Qt.TabFocus : Qt.NoFocus // see sendCodeButton
+                                    implicitWidth: pieceText.implicitWidth
+                                    implicitHeight: pieceText.implicitHeight
+                                    text: modelData.text
+                                    Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
+                                    onClicked: vm.openLink(modelData.url)
+
+                                    contentItem: Text {
+                                        id: pieceText
+
+                                        text: piece.text
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 12
+                                        font.underline: piece.isLink && piece.hovered
+                                        color: piece.isLink ? Theme.brandTeal : Theme.brandMuted
+                                    }
+                                    background: Item {}
+                                    HoverHandler {
+                                        enabled: piece.isLink
+                                        cursorShape: Qt.PointingHandCursor
+                                    }
+
+                                    FocusRing {
+                                        radius: 4
+                                        outset: 2
+                                    }
+                                }
                             }
+                        }
+                    }
+
+                    // A title whose document no browser opened: its address, to copy, scrolled into sight
+                    // when it comes below the window's edge.
+                    LinkFallbackNote {
+                        id: legalFallback
+
+                        objectName: "legalLinkFallback"
+                        Layout.fillWidth: true
+                        visible: vm.linkFallbackVisible
+                        hint: vm.linkFallbackHint
+                        value: vm.linkFallbackValue
+                        valueSize: 13
+                        onVisibleChanged: reveal()
+                        onHeightChanged: reveal()
+
+                        function reveal() {
+                            if (!visible)
+                                return
+                            const bottom = mapToItem(scroller.contentItem, 0, height).y + 12
+                            if (bottom > scroller.contentY + scroller.height)
+                                scroller.contentY = Math.min(bottom - scroller.height,
+                                                             Math.max(0, scroller.contentHeight - scroller.height))
                         }
                     }
 

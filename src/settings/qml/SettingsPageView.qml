@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Quorvel.Platform
 import Quorvel.Core
 import Quorvel.Ui
 import Quorvel.Settings
@@ -108,7 +107,7 @@ Flickable {
                                 onNavigate: (destination, properties) => page.openRequested(destination, properties)
                                 onSwitched: (sectionIndex, itemIndex, value) => vm.toggle(sectionIndex, itemIndex, value)
                                 onActionTriggered: action => vm.activate(action)
-                                onLinkOpened: url => LinkOpener.open(url)
+                                onLinkOpened: (sectionIndex, itemIndex) => vm.openLink(sectionIndex, itemIndex)
                             }
                         }
                     }

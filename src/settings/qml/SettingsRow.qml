@@ -26,6 +26,8 @@ T.AbstractButton {
     required property string value
     required property url url
     required property bool linkActive
+    required property string linkFallbackHint
+    required property string linkFallbackValue
     required property int sectionIndex
     required property int itemIndex
     // A divider under the row, indented past the icon tile: every row of a card but its last.
@@ -38,10 +40,13 @@ T.AbstractButton {
     signal navigate(int destination, var properties)
     signal switched(int sectionIndex, int itemIndex, bool value)
     signal actionTriggered(string action)
-    signal linkOpened(url url)
+    signal linkOpened(int sectionIndex, int itemIndex)
 
     objectName: "settingsRow"
-    implicitHeight: isAction ? actionLabel.implicitHeight + 30 : Math.max(56, layout.implicitHeight + 22)
+    // The row's own line; a link no browser opened shows its address under it.
+    readonly property real lineHeight: Math.max(56, layout.implicitHeight + 22)
+    implicitHeight: isAction ? actionLabel.implicitHeight + 30
+                             : lineHeight + (fallback.item ? fallback.item.implicitHeight + 11 : 0)
     text: title
     hoverEnabled: tappable
     opacity: kind === "link" && !linkActive ? 0.5 : 1
@@ -59,7 +64,7 @@ T.AbstractButton {
         else if (isAction)
             actionTriggered(actionName)
         else if (linkActive)
-            linkOpened(url)
+            linkOpened(sectionIndex, itemIndex)
     }
 
     HoverHandler {
@@ -102,8 +107,8 @@ T.AbstractButton {
 
         visible: !row.isAction
         x: 14
+        y: (row.lineHeight - height) / 2
         width: row.width - 28
-        anchors.verticalCenter: parent.verticalCenter
         spacing: 12
 
         Rectangle {
@@ -176,6 +181,24 @@ T.AbstractButton {
             symbol: row.linkActive ? "arrow.up.right" : "chevron.right"
             size: 13
             color: Theme.tertiaryLabel
+        }
+    }
+
+    // Made only for a link that could not be opened: a page holds many rows.
+    Loader {
+        id: fallback
+
+        active: row.linkFallbackHint.length > 0
+        x: 62
+        y: row.lineHeight - 6
+        width: row.width - 62 - 14
+        sourceComponent: LinkFallbackNote {
+            objectName: "settingsLinkFallback"
+            hint: row.linkFallbackHint
+            value: row.linkFallbackValue
+            hintColor: Theme.secondaryLabel
+            valueColor: Theme.label
+            valueSize: 14
         }
     }
 
