@@ -10,10 +10,12 @@ namespace MessageRouting {
 namespace {
 
 // Warnings that tell what this machine lacks, by how they begin. Each is a normal state of a desktop
-// without a session bus or a sound server, and the app copes with it.
+// without a session bus, a sound server or a browser, and the app copes with it (a link nothing opens leaves
+// its address or number on screen).
 const QStringList machineStates{
     QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"),
     QStringLiteral("PulseAudioService:"),
+    QStringLiteral("Unable to detect a web browser to launch"),
 };
 
 QtMessageHandler previous = nullptr;

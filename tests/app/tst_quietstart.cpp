@@ -30,6 +30,9 @@ private Q_SLOTS:
             << "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'" << Route::Debug;
         QTest::newRow("no sound server") << int(QtWarningMsg) << QByteArray("default")
                                          << "PulseAudioService: pa_context_connect() failed" << Route::Debug;
+        QTest::newRow("no browser, the link's address shown instead")
+            << int(QtWarningMsg) << QByteArray("default")
+            << "Unable to detect a web browser to launch 'tel:12356'" << Route::Debug;
         QTest::newRow("the media backend's codecs")
             << int(QtDebugMsg) << QByteArray("default") << ">>>> listing codecs" << Route::Debug;
         QTest::newRow("our own category")
