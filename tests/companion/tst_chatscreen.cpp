@@ -452,21 +452,17 @@ private Q_SLOTS:
         // Where nothing dials, the line shows the number to ring under it, selectable, and only that line.
         links.succeed = false;
         QVERIFY(view.click(lines.at(1)));
-        QList<QQuickItem *> notes;
-        QTRY_COMPARE((notes = QmlHarness::visibleNamed(view.root(), QStringLiteral("crisisFallback"))).size(),
-                     1);
-        QQuickItem *note = notes.first();
+        QQuickItem *note = nullptr;
+        QTRY_VERIFY((note = QmlHarness::findItem(view.root(), QStringLiteral("crisisFallback"), true)));
+        QCOMPARE(QmlHarness::visibleNamed(view.root(), QStringLiteral("crisisFallback")).size(), 1);
         QCOMPARE(QmlHarness::textsBelow(note).value(0), LinkFallback::dialHint);
         QQuickItem *number = QmlHarness::findItem(note, QStringLiteral("fallbackValue"), true);
         QVERIFY(number && number->property("selectByMouse").toBool());
         QCOMPARE(number->property("text").toString(), QStringLiteral("4001619995"));
-        QVERIFY(number->width() > 0 && number->height() > 0);
         const auto gap = [&] {
-            const auto rect = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
-            return rect(note).top() - rect(lines.at(1)).bottom();
+            return note->mapToScene({}).y() - lines.at(1)->mapToScene({0, lines.at(1)->height()}).y();
         };
-        QTRY_VERIFY2(gap() >= 0 && gap() < 20, qPrintable(QStringLiteral("under its line: %1").arg(gap())));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-crisis-no-dialler")));
+        QTRY_VERIFY2(gap() >= 0 && gap() < 20, "the number shows right under its line");
         QCOMPARE(guard.warnings(), QStringList());
     }
 

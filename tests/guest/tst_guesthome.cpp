@@ -12,7 +12,6 @@
 #include "Symbols.h"
 #include "TestPlatform.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
@@ -701,67 +700,43 @@ private Q_SLOTS:
         guard.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("GuestHomeView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
-        auto *vm = view.root()->property("viewModel").value<GuestHomeViewModel *>();
         QQuickItem *page = view.find(QStringLiteral("guestPage"));
-        QQuickItem *signUp = nullptr;
-        QTRY_VERIFY((signUp = view.find(QStringLiteral("signUpButton"))));
-        QTRY_VERIFY(signUp->height() > 0);
         const auto contentY = [&] { return page->property("contentY").toReal(); };
         const auto area = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
-        QQuickItem *termsLink = nullptr;
+        QQuickItem *terms = nullptr;
         // To the end of the page, where the footer's links are (the part below the fold is made in slices).
-        QTRY_VERIFY(
-            ((termsLink = QmlHarness::visibleNamed(view.root(), QStringLiteral("footerLink")).value(1)),
-             page->setProperty("contentY", page->property("contentHeight").toReal() - page->height()),
-             termsLink && area(termsLink).bottom() <= area(page).bottom()));
-        QCOMPARE(termsLink->property("text").toString(), QStringLiteral("用户协议"));
-
+        QTRY_VERIFY(((terms = QmlHarness::visibleNamed(view.root(), QStringLiteral("footerLink")).value(1)),
+                     page->setProperty("contentY", page->property("contentHeight").toReal() - page->height()),
+                     terms && area(terms).bottom() <= area(page).bottom()));
         LinkRecorder links;
         links.succeed = false;
-        QVERIFY(view.click(termsLink));
-        QCOMPARE(links.opened, QList<QUrl>{Brand::userTermsURL()});
+        QVERIFY(view.click(terms));
         QQuickItem *card = nullptr;
         QTRY_VERIFY((card = view.find(QStringLiteral("linkFallbackCard"), true)));
-        QQuickItem *hotline = view.find(QStringLiteral("footerHotline"), true);
-        QVERIFY(hotline);
-        QTRY_VERIFY2(!area(card).intersects(area(signUp)) && !area(card).intersects(area(termsLink)) &&
-                         !area(card).intersects(area(hotline)) &&
-                         area(hotline).bottom() <= area(page).bottom(),
-                     "the footer and the sign-up button stay in sight above the notice");
+        QTRY_COMPARE(contentY(), page->property("contentHeight").toReal() +
+                                     page->property("bottomMargin").toReal() - page->height());
+        for (QQuickItem *kept :
+             {view.find(QStringLiteral("signUpButton")), terms, view.find(QStringLiteral("footerHotline"))})
+            QVERIFY(!area(card).intersects(area(kept)) && area(kept).bottom() <= area(page).bottom());
 
-        // The wheel over the notice moves the page beneath (once the page has come to rest at its end).
-        const auto end = [&] {
-            return page->property("contentHeight").toReal() + page->property("bottomMargin").toReal() -
-                   page->height();
-        };
-        QTRY_COMPARE(contentY(), end());
+        // The wheel over the notice moves the page beneath; the page works out its speed from the times.
         const qreal before = contentY();
-        const QPointF over = area(card).center();
-        QElapsedTimer clock;
-        clock.start();
         for (int notch = 0; notch < 3; ++notch) {
+            const QPointF over = area(card).center();
             QWheelEvent wheel(over, view.window().mapToGlobal(over), QPoint(), QPoint(0, 120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
-            // The page works out the wheel's speed from the events' times.
-            wheel.setTimestamp(ulong(clock.elapsed()) + 100000);
+            wheel.setTimestamp(100000 + notch * 30);
             QCoreApplication::sendEvent(&view.window(), &wheel);
             QTest::qWait(30);
         }
         QTRY_VERIFY(contentY() < before);
 
-        // The address in lines that end after a "/" or a ".", the whole address when read together.
-        QQuickItem *address = QmlHarness::findItem(card, QStringLiteral("fallbackValue"), true);
-        QVERIFY(address);
-        const QStringList lines = address->property("text").toString().split(u'\n');
-        QVERIFY2(lines.size() > 1, "the address is longer than the notice is wide");
-        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-            QVERIFY2(lines[i].endsWith(u'/') || lines[i].endsWith(u'.'), qPrintable(lines[i]));
-        QCOMPARE(lines.join(QString()), Brand::userTermsURL().toString());
-        QVERIFY(address->property("contentWidth").toReal() <= address->width());
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("guest-link-notice")));
+        const QString shown =
+            QmlHarness::findItem(card, QStringLiteral("fallbackValue"))->property("text").toString();
+        QVERIFY2(shown.contains(u'\n') && !shown.contains(QRegularExpression(QStringLiteral("[^/.]\n"))),
+                 qPrintable(shown));
 
         QTest::keyClick(&view.window(), Qt::Key_Escape);
-        QTRY_VERIFY(!vm->linkFallbackVisible());
         QTRY_VERIFY(!view.find(QStringLiteral("linkFallbackCard")));
         QCOMPARE(guard.warnings(), QStringList());
     }

@@ -146,32 +146,27 @@ private Q_SLOTS:
         auto view = open(QSize(720, 560));
         LinkRecorder links;
         links.succeed = false;
-        QQuickItem *box = view->find(QStringLiteral("agreeBox"));
-        QVERIFY(box);
-        box->forceActiveFocus(Qt::TabFocusReason);
+        const auto area = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+        view->find(QStringLiteral("agreeBox"))->forceActiveFocus(Qt::TabFocusReason);
         const QList<QUrl> documents{Brand::userTermsURL(), Brand::privacyPolicyURL(),
                                     Brand::childrenPrivacyURL()};
         for (qsizetype i = 0; i < documents.size(); ++i) {
             QTest::keyClick(&view->window(), Qt::Key_Tab);
             QQuickItem *focused = view->window().activeFocusItem();
-            QVERIFY(focused);
-            QCOMPARE(focused->objectName(), QStringLiteral("legalLink"));
+            QCOMPARE(focused ? focused->objectName() : QString(), QStringLiteral("legalLink"));
             QTRY_VERIFY(QmlHarness::findItem(focused, QStringLiteral("focusRing"), true));
             QTest::keyClick(&view->window(), Qt::Key(key));
             QCOMPARE(links.opened, documents.mid(0, i + 1));
 
             QQuickItem *note = view->find(QStringLiteral("legalLinkFallback"), true);
-            QVERIFY(note);
-            QTRY_VERIFY(note->height() > 0);
-            QCOMPARE(QmlHarness::textsBelow(note).value(0), LinkFallback::browseHint);
-            QQuickItem *address = QmlHarness::findItem(note, QStringLiteral("fallbackValue"), true);
+            QQuickItem *address =
+                note ? QmlHarness::findItem(note, QStringLiteral("fallbackValue")) : nullptr;
             QVERIFY(address && address->property("selectByMouse").toBool());
+            QCOMPARE(QmlHarness::textsBelow(note).value(0), LinkFallback::browseHint);
             QCOMPARE(address->property("value").toString(), documents[i].toString());
-            QTRY_VERIFY2(note->width() > 0 && address->width() <= note->width(),
-                         qPrintable(QStringLiteral("%1 in %2").arg(address->width()).arg(note->width())));
-            QTRY_VERIFY2(note->mapRectToScene(note->boundingRect()).bottom() <= view->window().height(),
-                         "the address is in sight");
-            QVERIFY(QmlHarness::saveScreenshot(view->window(), QStringLiteral("login-no-browser")));
+            QTRY_VERIFY2(note->height() > 0 && area(note).bottom() <= view->window().height() &&
+                             area(address).right() <= area(note).right(),
+                         "the address is in sight, within the card");
         }
     }
 

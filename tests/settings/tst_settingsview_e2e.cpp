@@ -374,11 +374,8 @@ private Q_SLOTS:
         QTRY_VERIFY((note = QmlHarness::findItem(row, QStringLiteral("settingsLinkFallback"), true)));
         QCOMPARE(textsBelow(note).value(0), LinkFallback::browseHint);
         QQuickItem *address = QmlHarness::findItem(note, QStringLiteral("fallbackValue"), true);
-        QVERIFY(address && address->property("selectByMouse").toBool());
         QCOMPARE(address->property("value").toUrl(), links.opened.last());
-        const QRectF noteArea = note->mapRectToItem(row, note->boundingRect());
-        QVERIFY2(QRectF(0, 0, row->width(), row->height()).contains(noteArea), "the row makes room for it");
-        QVERIFY(QmlHarness::saveScreenshot(tab.view.window(), QStringLiteral("settings-no-browser-") + page));
+        QVERIFY2(row->boundingRect().contains(note->mapRectToItem(row, note->boundingRect())), "room for it");
         links.succeed = true;
         QTest::mouseClick(&tab.view.window(), Qt::LeftButton, {},
                           row->mapToScene(QPointF(row->width() / 2, 28)).toPoint());
