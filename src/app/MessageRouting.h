@@ -5,9 +5,9 @@
 
 // Where the app's messages go. Our own categories (quorvel.*) are filtered as configured: their debug lines
 // are off unless QT_LOGGING_RULES turns them on. What Qt and the libraries under it say about this machine
-// (no runtime directory, no sound server, no browser, the media backend listing its codecs) is not news to the learner
-// at a terminal: it becomes a debug line of quorvel.platform. Everything else (a QML error, a real warning)
-// is shown as Qt shows it.
+// (no runtime directory, no sound server, no browser, the media backend listing its codecs) is not news to
+// the learner at a terminal: it becomes a debug line of quorvel.platform. Everything else (a QML error, a
+// real warning) is shown as Qt shows it.
 namespace MessageRouting {
 
 enum class Route {
