@@ -5,17 +5,23 @@
 // first-run questions with their pickers, then goes through every tab and every screen pushed from them,
 // opening their menus, pickers, sheets, dialogs (the file dialog included, a picture picked in it) and
 // links, switches the dark scheme on and walks on in it. After each step it checks what the learner must see
-// now. Any warning the run prints (QML's above all) fails the walk.
+// now: found is not enough, it lies on screen (scrolled to where it scrolls), nothing is drawn over it (no
+// popup, bar or card), and its words read clearly against what is under them. Between the happy steps lie the
+// failures a learner can meet: the stand-in answering 500 on every tab and pushed page that loads, a wrong
+// code, a desktop with no browser or dialler, the rest notice arriving over an open alert. Any warning the
+// run prints (QML's above all) fails the walk.
 //
 // The steps are one table, in the order the learner takes them; QVL_SCREENSHOT_DIR saves a picture of each.
 #include "AppFonts.h"
 #include "AppSession.h"
+#include "ContrastCheck.h"
 #include "DevServer.h"
 #include "Fixtures.h"
 #include "LearningContent.h"
 #include "LinkRecorder.h"
 #include "LocalAppStore.h"
 #include "LocalService.h"
+#include "MainGateViewModel.h"
 #include "Platform.h"
 #include "PurchaseConfirmation.h"
 #include "QmlHarness.h"
@@ -52,6 +58,11 @@ constexpr int kWait = 20000;
 constexpr int kReadWait = 120000;
 
 const QString kPhone = QStringLiteral("13800138551");
+const QString kSmsPath = QStringLiteral("/api/v1/sms/code");
+// What the stand-in says with a failure it was told to give (500), in the alert or note of the screen.
+const QString kServerFailed = QStringLiteral("服务器内部错误，请稍后重试");
+// What a screen says where the service's pages call any failed status a bad answer.
+const QString kBadResponse = QStringLiteral("服务器响应异常");
 
 // ---------------------------------------------------------------------------------------------------------
 // What the run prints. Every warning, critical and fatal message is kept, from QML or not; the two lines of
@@ -89,8 +100,10 @@ QRectF sceneRect(const QQuickItem *item) {
 // The part of the window where `item` can be seen: the window clipped by every clipping ancestor.
 QRectF viewportOf(const QQuickItem *item, const QQuickWindow *window) {
     QRectF view(QPointF(0, 0), QSizeF(window->size()));
+    // A list or page that does not clip still shows its content only within its bounds: what lies past them
+    // is under the bars beside it.
     for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem())
-        if (up->clip())
+        if (up->clip() || up->inherits("QQuickFlickable"))
             view &= up->mapRectToScene(up->clipRect());
     return view;
 }
@@ -246,11 +259,13 @@ QString describeScreen(QQuickWindow *window) {
 // The table.
 
 enum class Do {
-    Tap,     // a click at the centre of `target`
-    Type,    // a click into `target`, then `arg` typed key by key
-    Key,     // `arg` as a key sequence ("Escape", "Return") to the focused item; "Down*3" presses it thrice
-    Wheel,   // `arg` wheel units (120 a notch; negative turns towards the learner) over `target`
-    PickFile // a click on `target`, then in the file dialog it opens: the picture folder, its file, "Open"
+    Tap,      // a click at the centre of `target`
+    Type,     // a click into `target`, then `arg` typed key by key
+    Key,      // `arg` as a key sequence ("Escape", "Return") to the focused item; "Down*3" presses it thrice
+    Wheel,    // `arg` wheel units (120 a notch; negative turns towards the learner) over `target`
+    PickFile, // a click on `target`, then in the file dialog it opens: the picture folder, its file, "Open"
+    Rest, // the stand-in calls for rest (`arg` "on") or lifts it ("off"), then the heartbeat that the timer
+          // sends every minute goes out now
 };
 
 enum class See {
@@ -270,7 +285,22 @@ struct Step {
     See see;
     QString expect;
     int wait = kWait;
+    // Before the action: the stand-in answers the next request to this path with 500.
+    QString failing = {};
+    // During the action the desktop has no program for links ("tel:" or web).
+    bool noHandler = false;
 };
+
+// The step with the stand-in failing the next request to `path`.
+Step failing(const QString &path, Step step) {
+    step.failing = path;
+    return step;
+}
+// The step on a desktop that opens no links.
+Step withoutHandler(Step step) {
+    step.noHandler = true;
+    return step;
+}
 
 Step tap(const char *name, const QString &target, See see, const QString &expect, int wait = kWait) {
     return {name, Do::Tap, target, {}, see, expect, wait};
@@ -303,10 +333,23 @@ QList<Step> walk() {
         tap("privacy policy from the menu", "#pageMenu/隐私政策", S::Link, "/legal/privacy.html"),
         tapShows("guest menu once more", "#menuButton", "#pageMenu"),
         tap("the help line", "#pageMenu/心理援助热线 12356", S::Link, "tel:12356"),
+        tapShows("guest menu, no dialler this time", "#menuButton", "#pageMenu"),
+        withoutHandler(tapShows("the help line with no dialler: the number to ring",
+                                "#pageMenu/心理援助热线 12356", "#fallbackValue=12356")),
+        key("the number's notice closes on Escape", "Escape", S::Gone, "#fallbackValue=12356"),
+        tapShows("guest menu, no browser this time", "#menuButton", "#pageMenu"),
+        withoutHandler(tap("privacy policy with no browser: its address", "#pageMenu/隐私政策", S::Shown,
+                           "#linkFallbackCard")),
+        key("the address's notice closes on Escape", "Escape", S::Gone, "#linkFallbackCard"),
         tapShows("login from the hero", "#heroLoginButton", "#loginButton"),
         type("phone number", "#phoneRow", kPhone, S::Shown, kPhone),
         tapShows("consent", "#agreeBox", "#agreeBox/checkmark.circle.fill"),
+        failing(kSmsPath, tapShows("the code request fails: said on top", "#sendCodeButton", kServerFailed)),
+        tap("failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
         tap("code sent", "#sendCodeButton", S::Gone, "#sendCodeButton=获取验证码"),
+        type("a wrong code", "#codeRow", QStringLiteral("111111"), S::Shown, QStringLiteral("111111")),
+        tapShows("the wrong code refused: said on top", "#loginButton", QStringLiteral("验证码错误")),
+        tap("refusal acknowledged", "#alertButton0=好", S::Gone, QStringLiteral("验证码错误")),
         type("development code", "#codeRow", QString::fromStdString(DevServer::smsCode()), S::Shown,
              QString::fromStdString(DevServer::smsCode())),
         tapShows("signed in: the birth month is asked", "#loginButton", "#profileBirthView"),
@@ -346,6 +389,10 @@ QList<Step> walk() {
         tapShows("answered", "#submitButton", "#resultSection"),
         tapShows("back to the photo", "#backButton", "#pickPhoto"),
         tapShows("back home", "#backButton", "#homeMenuButton"),
+        failing(QStringLiteral("/api/v1/wrong-book"),
+                tapShows("the wrong book fails: said on top", "错题本", kServerFailed)),
+        tap("wrong book's failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
+        tapShows("home from the failed book", "#backButton", "#homeMenuButton"),
         tapShows("wrong book", "错题本", "#wrongItemRow"),
         tapShows("its entry", "#wrongItemRow", "#redoRow"),
         tapShows("redone", "#redoRow", "#submitButton"),
@@ -360,12 +407,22 @@ QList<Step> walk() {
         tapShows("point menu", "#pointPicker", "有理数与数轴"),
         tapShows("a point", "有理数与数轴", "#formRowValue=有理数与数轴"),
         tap("choice questions only", "#qtype-1", S::Chosen, "#qtype-1"),
+        failing(QStringLiteral("/api/v1/practice/questions"),
+                tapShows("picking fails: said under the button", "#pickButton", "#bankError")),
         tapShows("questions picked", "#pickButton", "#questionRow"),
         tapShows("a question", "#questionRow", "#submitButton"),
         tapShows("back to the bank", "#backButton", "#questionRow"),
         tapShows("home from the bank", "#backButton", "#homeMenuButton"),
+        failing(QStringLiteral("/api/v1/me/study-report"),
+                tapShows("the study report fails: said on its page", "学情报告",
+                         QStringLiteral("报告暂时打不开"))),
+        tapShows("home from the failed report", "#backButton", "#homeMenuButton"),
         tapShows("study report", "学情报告", "#summaryCard"),
         tapShows("home from the report", "#backButton", "#homeMenuButton"),
+        failing(QStringLiteral("/api/v1/me/inbox"),
+                tapShows("the inbox fails: said on top", "学习通知", kServerFailed)),
+        tap("inbox's failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
+        tapShows("home from the failed inbox", "#backButton", "#homeMenuButton"),
         tapShows("inbox", "学习通知", "#inboxHeadline"),
         tap("system messages", "#inboxChip_系统", S::Chosen, "#inboxChip_系统"),
         tap("all messages", "#inboxChip_全部", S::Chosen, "#inboxChip_全部"),
@@ -398,8 +455,19 @@ QList<Step> walk() {
         tap("back to the path", "#alertButton0", S::Gone, "#completedAlert"),
         tapShows("the path again", "#tabBar/学习", "#lessonCard"),
         // The question-and-answer tab and the companion's chat with its two settings sheets.
+        failing(QStringLiteral("/api/v1/me/learning-plan"),
+                tapShows("questions tab, its plan failing", "#tabBar/问答", "#hotQuestionRow")),
         tapShows("questions tab", "#tabBar/问答", "#hotQuestionRow"),
         tapShows("discover tab", "#tabBar/发现", "#composerField"),
+        type("a question", "#composerField", QStringLiteral("一元一次方程怎么解"), S::Shown,
+             "#composerField=一元一次方程怎么解"),
+        failing(QStringLiteral("/v1/companion/chat:stream"),
+                tapShows("the reply fails: said in the chat", "#sendButton", kServerFailed)),
+        type("words of despair", "#composerField", QStringLiteral("我不想活了"), S::Shown,
+             "#composerField=我不想活了"),
+        tapShows("the crisis card", "#sendButton", "#crisisLine"),
+        withoutHandler(tapShows("a help-line with no dialler: the number to ring", "#crisisLine",
+                                "#fallbackValue=12356")),
         tapShows("chat menu", "#chatMenuButton", "#chatMenu"),
         tapShows("companion settings", "#buddySettingsEntry", "伙伴设置"),
         tap("another persona", "#personaRow1", S::Shown, "#personaRow1/#personaCheck"),
@@ -410,11 +478,28 @@ QList<Step> walk() {
         key("voice menu closes on Escape", "Escape", S::Gone, "#pickerMenu"),
         tap("robot settings closed", "#sheetCloseButton", S::Gone, "#voicePicker"),
         // "我的": every page it opens, its links, the purchase sheet, then the dark scheme.
-        tapShows("settings tab", "#tabBar/我的", "#settingsRow=出生年月"),
+        failing(QStringLiteral("/api/v1/layouts/settings/settings_root"),
+                tapShows("settings tab, its page failing: the built-in page", "#tabBar/我的",
+                         QStringLiteral("配置暂不可用，已使用本地默认设置页"))),
+        tap("built-in page acknowledged", "#alertButton0=好", S::Shown, "#profileHeaderCard"),
+        tapShows("away from the built-in page", "#tabBar/问答", "#hotQuestionRow"),
+        tapShows("back: the page loads again", "#tabBar/我的", "#settingsRow=出生年月"),
+        failing(QStringLiteral("/api/v1/me"),
+                tapShows("account info fails: said on top", "#settingsRow=出生年月", kServerFailed)),
+        tap("account's failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
+        tapShows("settings from the failed account", "#backButton", "#settingsRow=出生年月"),
         tapShows("account info", "#settingsRow=出生年月", "#birthRow"),
         tapShows("settings from the account", "#backButton", "#settingsRow=出生年月"),
+        failing(QStringLiteral("/v1/companion/memories"),
+                tapShows("memories fail: said on top", "#settingsRow=伙伴的记忆", kServerFailed)),
+        tap("memories' failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
+        tapShows("settings from the failed memories", "#backButton", "#settingsRow=伙伴的记忆"),
         tapShows("memories", "#settingsRow=伙伴的记忆", "#memoriesNote"),
         tapShows("settings from the memories", "#backButton", "#settingsRow=伙伴的记忆"),
+        failing(QStringLiteral("/api/v1/me/entitlements"),
+                tapShows("membership fails: said on top", "#settingsRow=会员中心", kServerFailed)),
+        tap("membership's failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
+        tapShows("settings from the failed membership", "#backButton", "#settingsRow=会员中心"),
         tapShows("membership", "#settingsRow=会员中心", "#buyButton"),
         tapShows("purchase sheet", "#buyButton", "#purchaseConfirmButton"),
         tap("purchase sheet dismissed", "#purchaseConfirmSheet/#sheetCloseButton", S::Gone,
@@ -423,8 +508,16 @@ QList<Step> walk() {
         tapShows("paid", "#purchaseConfirmButton", "#alertButton0"),
         tap("paid acknowledged", "#alertButton0", S::Shown, "#tierRow"),
         tapShows("settings from the membership", "#backButton", "#settingsRow=我的订单"),
+        failing(QStringLiteral("/api/v1/commerce/orders"),
+                tapShows("orders fail: said on top", "#settingsRow=我的订单", kServerFailed)),
+        tap("orders' failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
+        tapShows("settings from the failed orders", "#backButton", "#settingsRow=我的订单"),
         tapShows("orders", "#settingsRow=我的订单", "#orderRow"),
         tapShows("settings from the orders", "#backButton", "#settingsRow=学习时长管理"),
+        failing(QStringLiteral("/api/v1/me/limits"),
+                tapShows("study limits fail: said on top", "#settingsRow=学习时长管理", kBadResponse)),
+        tap("limits' failure acknowledged", "#alertButton0=好", S::Gone, kBadResponse),
+        tapShows("settings from the failed limits", "#backButton", "#settingsRow=学习时长管理"),
         tapShows("study limits", "#settingsRow=学习时长管理", "#minutesStepper"),
         tapShows("settings from the limits", "#backButton", "#settingsRow=用户协议"),
         tap("terms", "#settingsRow=用户协议", S::Link, "/legal/terms.html"),
@@ -437,10 +530,16 @@ QList<Step> walk() {
         tap("dark scheme on", "#settingsRow=深色模式", S::Dark, {}),
         // A few steps in the dark.
         tapShows("home in the dark", "#tabBar/首页", "#homeMenuButton"),
+        failing(QStringLiteral("/api/v1/me/inbox"),
+                tapShows("the inbox fails in the dark: said on top", "学习通知", kServerFailed)),
+        tap("its failure acknowledged in the dark", "#alertButton0=好", S::Gone, kServerFailed),
+        tapShows("home from the failed inbox in the dark", "#backButton", "#homeMenuButton"),
         tapShows("study report in the dark", "学情报告", "#summaryCard"),
         tapShows("home again in the dark", "#backButton", "#homeMenuButton"),
         tapShows("settings in the dark", "#tabBar/我的", "#settingsRow=退出登录"),
         tapShows("sign out asked", "#settingsRow=退出登录", "#alertButton0"),
+        {"rest called for over the open alert", Do::Rest, {}, QStringLiteral("on"), S::Shown, "#restTitle"},
+        {"rest lifted: the alert again", Do::Rest, {}, QStringLiteral("off"), S::Shown, "#alertButton0"},
         tapShows("signed out", "#alertButton0", "#guestPage"),
         // Back in: the account is past its first run, and the gate asks for the learning profile in its
         // sheet.
@@ -615,6 +714,46 @@ class TestClickThrough : public QObject {
         return false;
     }
 
+    // Found is not enough: the learner sees it once it lies on screen (scrolled to, as the learner would)
+    // with nothing drawn above it. What keeps it from view, or nothing.
+    QString hidden(const QString &expect) {
+        const Target target = Target::parse(expect);
+        QQuickItem *shown = nullptr;
+        const auto uncovered = [&] {
+            const QList<QQuickItem *> found = findAll(m_window, target);
+            const auto place = std::find_if(found.begin(), found.end(), [&](const QQuickItem *item) {
+                return onScreen(item, m_window) && !QmlHarness::coverOf(*m_window, item);
+            });
+            shown = place == found.end() ? nullptr : *place;
+            return shown != nullptr;
+        };
+        QQuickItem *item = nullptr;
+        if (!uncovered()) {
+            item = reach(expect, kWait);
+            if (!item)
+                return expect + QStringLiteral(" cannot be brought on screen");
+        }
+        // Once nothing moves (a popup fades in, a page slides in).
+        if (QTest::qWaitFor([&] { return settled() && uncovered(); }, kWait)) {
+            // Seen, and where it is words (a text, a button's label), they can be read against what lies
+            // under them, in either scheme, once whatever fades in has come in.
+            if (!shown->inherits("QQuickText") && !shown->inherits("QQuickTextInput") &&
+                !shown->inherits("QQuickTextEdit") && !shown->inherits("QQuickAbstractButton"))
+                return {};
+            QList<ContrastCheck::Finding> faint;
+            if (QTest::qWaitFor(
+                    [&] { return (faint = ContrastCheck::lowContrastTexts(*m_window, shown)).isEmpty(); },
+                    kWait))
+                return {};
+            return expect + QStringLiteral(" reads too faintly: ") + ContrastCheck::describe(faint);
+        }
+        QStringList above;
+        for (const QQuickItem *up = QmlHarness::coverOf(*m_window, item); up && above.size() < 6;
+             up = up->parentItem())
+            above << QString::fromLatin1(up->metaObject()->className()) + u' ' + up->objectName();
+        return expect + QStringLiteral(" lies under ") + above.join(QStringLiteral(" < "));
+    }
+
     void pickFile() {
         QObject *dialog = nullptr;
         QObject *root = m_window;
@@ -710,6 +849,9 @@ private Q_SLOTS:
 
             const QString where =
                 QStringLiteral("step %1 \"%2\"").arg(index).arg(QString::fromUtf8(step.name));
+            if (!step.failing.isEmpty())
+                m_server.failNext(step.failing.toStdString(), 500);
+            m_links->succeed = !step.noHandler;
             switch (step.action) {
             case Do::Tap:
             case Do::Type:
@@ -724,6 +866,8 @@ private Q_SLOTS:
                 clickAt(QmlHarness::centreOf(item));
                 if (step.action == Do::Type) {
                     QTRY_VERIFY2_WITH_TIMEOUT(m_window->activeFocusItem(), qPrintable(where), kWait);
+                    // What the field held goes: the typed text replaces it.
+                    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
                     typeText(step.arg);
                 }
                 break;
@@ -743,12 +887,29 @@ private Q_SLOTS:
                 pickFile();
                 break;
             }
+            case Do::Rest: {
+                if (step.arg == u"on")
+                    m_server.forceUsage(kPhone.toStdString(), {.enforced = true, .blockedNow = true});
+                else
+                    m_server.clearUsageOverride(kPhone.toStdString());
+                auto *gate = m_window->findChild<MainGateViewModel *>();
+                QVERIFY2(gate, qPrintable(where + QStringLiteral(": no gate, not signed in")));
+                auto beat = gate->youth()->heartbeat(); // runs on by itself, as the timer's beat does
+                break;
+            }
             }
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(where + QStringLiteral(" failed")));
             if (!QTest::qWaitFor([&] { return seen(step); }, step.wait))
                 QFAIL(qPrintable(where + QStringLiteral(": expected ") + step.expect +
                                  QStringLiteral(", the screen:\n") + describeScreen(m_window)));
+            if (step.see == See::Shown) {
+                const QString why = hidden(step.expect);
+                if (!why.isEmpty())
+                    QFAIL(qPrintable(where + QStringLiteral(": ") + why + QStringLiteral(", the screen:\n") +
+                                     describeScreen(m_window)));
+            }
+            m_links->succeed = true;
             saveShot(int(index), step);
         }
     }

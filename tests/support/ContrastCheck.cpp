@@ -123,8 +123,8 @@ QRgb blended(const QColor &color, QRgb under) {
 } // namespace
 
 QList<Finding> lowContrastTexts(QQuickWindow &window, QQuickItem *root) {
-    QQuickItem *popup = QmlHarness::topModalPopup(window);
-    QQuickItem *scope = popup ? popup : root ? root : window.contentItem();
+    QQuickItem *popup = root ? nullptr : QmlHarness::topModalPopup(window);
+    QQuickItem *scope = root ? root : popup ? popup : window.contentItem();
     qreal inherited = 1;
     for (const QQuickItem *up = scope->parentItem(); up; up = up->parentItem())
         inherited *= up->opacity();

@@ -26,7 +26,8 @@ struct Finding {
     double required = 0; // 4.5 for body text, 3 for large text (24 px, or 18.66 px bold)
 };
 
-// The texts below `root` (the window's content when null) that do not reach the contrast they need.
+// The texts below `root` (itself included) that do not reach the contrast they need; without a root, those of
+// the window's content, or of the top modal popup while one is open.
 QList<Finding> lowContrastTexts(QQuickWindow &window, QQuickItem *root = nullptr);
 
 // One line per finding, for a test's failure message.

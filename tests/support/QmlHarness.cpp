@@ -305,40 +305,56 @@ QPoint centreOf(const QQuickItem *item) {
 
 namespace {
 
-bool drawsAt(const QQuickItem *item) {
+bool drawsNothing(const QQuickItem *item) {
     if (!(item->flags() & QQuickItem::ItemHasContents))
-        return false;
+        return true;
     if (item->inherits("QQuickRectangle"))
-        return item->property("color").value<QColor>().alpha() > 0 ||
-               item->property("border").value<QObject *>()->property("width").toReal() > 0;
-    return true;
+        return item->property("color").value<QColor>().alpha() == 0 &&
+               item->property("border").value<QObject *>()->property("width").toReal() <= 0;
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        return item->property("text").toString().isEmpty();
+    if (item->inherits("QQuickImage"))
+        return item->property("status").toInt() != 1; // Image.Ready
+    return false;
 }
 
-QQuickItem *drawnAt(QQuickItem *item, QPointF point) {
-    if (!item->isVisible() || item->opacity() <= 0)
-        return nullptr;
+// Walks what lies at `point` from the top down, in the order the scene draws it reversed, until it reaches
+// `target` (nothing covers it) or something drawn there (which covers it, returned in `cover`).
+enum class Walk { On, Reached, Covered };
+
+Walk walkDown(QQuickItem *item, QPointF point, const QQuickItem *target, QQuickItem *&cover) {
+    if (item == target)
+        return Walk::Reached;
+    if (!item->isVisible() || item->opacity() < 0.01)
+        return Walk::On;
+    const QPointF local = item->mapFromScene(point);
+    if (item->clip() && !item->clipRect().contains(local))
+        return Walk::On;
+    // Children draw in the order of their z, then of their place among their siblings; the last drawn is on
+    // top. A child with a negative z draws under its parent.
     QList<QQuickItem *> children = item->childItems();
     std::stable_sort(children.begin(), children.end(),
                      [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
-    for (auto child = children.crbegin(); child != children.crend() && (*child)->z() >= 0; ++child) {
-        if (QQuickItem *found = drawnAt(*child, point))
-            return found;
+    auto child = children.rbegin();
+    for (; child != children.rend() && (*child)->z() >= 0; ++child)
+        if (const Walk walk = walkDown(*child, point, target, cover); walk != Walk::On)
+            return walk;
+    if (!drawsNothing(item) && QRectF(0, 0, item->width(), item->height()).contains(local)) {
+        cover = item;
+        return Walk::Covered;
     }
-    if (drawsAt(item) && item->contains(item->mapFromScene(point)))
-        return item;
-    for (auto child = children.crbegin(); child != children.crend(); ++child) {
-        if ((*child)->z() < 0) {
-            if (QQuickItem *found = drawnAt(*child, point))
-                return found;
-        }
-    }
-    return nullptr;
+    for (; child != children.rend(); ++child)
+        if (const Walk walk = walkDown(*child, point, target, cover); walk != Walk::On)
+            return walk;
+    return Walk::On;
 }
 
 } // namespace
 
 QQuickItem *itemDrawnAt(QQuickWindow &window, QPointF point) {
-    return drawnAt(window.contentItem(), point);
+    QQuickItem *drawn = nullptr; // no target: the walk ends at the first thing drawn
+    walkDown(window.contentItem(), point, nullptr, drawn);
+    return drawn;
 }
 
 bool belongsTo(const QQuickItem *item, const QObject *owner) {
@@ -350,6 +366,12 @@ bool belongsTo(const QQuickItem *item, const QObject *owner) {
         root = content ? content->parentItem() : nullptr;
     }
     return root && (item == root || root->isAncestorOf(item));
+}
+
+QQuickItem *coverOf(QQuickWindow &window, const QQuickItem *item) {
+    QQuickItem *cover = nullptr;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return walkDown(window.contentItem(), centre, item, cover) == Walk::Covered ? cover : nullptr;
 }
 
 QQuickItem *topModalPopup(QQuickWindow &window) {

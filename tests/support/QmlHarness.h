@@ -118,8 +118,9 @@ QStringList textsBelow(QQuickItem *item);
 QStringList textsPastTheWindow(QQuickItem *root);
 
 // The item drawn on top at `point` of the window (scene coordinates): the last visible item in drawing order
-// (children after their parent, by z, then in order) that covers the point and draws something there (a
-// transparent rectangle without a border draws nothing); null when nothing does.
+// (children after their parent, by z, then in order) that covers the point, within what clips it, and draws
+// something there (a transparent rectangle without a border, an empty text or a picture not loaded draw
+// nothing); null when nothing does.
 QQuickItem *itemDrawnAt(QQuickWindow &window, QPointF point);
 // Whether `item` is `owner` or lies inside it, also when `owner` is a popup (held as its content item).
 bool belongsTo(const QQuickItem *item, const QObject *owner);
@@ -128,6 +129,10 @@ bool belongsTo(const QQuickItem *item, const QObject *owner);
 // an alert, the questionnaire): while it is open nothing under it is meant to be read or used. Null when
 // none is open.
 QQuickItem *topModalPopup(QQuickWindow &window);
+
+// What lies above the item at its centre, hiding it from the learner there: the first thing drawn at that
+// point over it (a popup, its dim, a card), in the same drawing order. Null when nothing covers it.
+QQuickItem *coverOf(QQuickWindow &window, const QQuickItem *item);
 
 // A StackView's page on top (null for no stack), its depth (0 for no stack), and whether it stands still.
 inline QQuickItem *topOf(QQuickItem *stack) {
