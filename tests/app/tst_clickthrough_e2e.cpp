@@ -888,10 +888,14 @@ private Q_SLOTS:
                 break;
             }
             case Do::Rest: {
-                if (step.arg == u"on")
-                    m_server.forceUsage(kPhone.toStdString(), {.enforced = true, .blockedNow = true});
-                else
+                if (step.arg == u"on") {
+                    DevServer::UsageOverride rest;
+                    rest.enforced = true;
+                    rest.blockedNow = true;
+                    m_server.forceUsage(kPhone.toStdString(), rest);
+                } else {
                     m_server.clearUsageOverride(kPhone.toStdString());
+                }
                 auto *gate = m_window->findChild<MainGateViewModel *>();
                 QVERIFY2(gate, qPrintable(where + QStringLiteral(": no gate, not signed in")));
                 auto beat = gate->youth()->heartbeat(); // runs on by itself, as the timer's beat does
