@@ -263,7 +263,7 @@ enum class Do {
     Type,     // a click into `target`, then `arg` typed key by key
     Key,      // `arg` as a key sequence ("Escape", "Return") to the focused item; "Down*3" presses it thrice
     Wheel,    // `arg` wheel units (120 a notch; negative turns towards the learner) over `target`
-    PickFile, // a click on `target`, then in the file dialog it opens: the picture folder, its file, "Open"
+    PickFile, // a click on `target`, then in the file dialog it opens: the picture folder, its file, "打开"
     Rest, // the stand-in calls for rest (`arg` "on") or lifts it ("off"), then the heartbeat that the timer
           // sends every minute goes out now
 };
