@@ -344,6 +344,8 @@ QList<Step> walk() {
         tapShows("login from the hero", "#heroLoginButton", "#loginButton"),
         type("phone number", "#phoneRow", kPhone, S::Shown, kPhone),
         tapShows("consent", "#agreeBox", "#agreeBox/checkmark.circle.fill"),
+        withoutHandler(tapShows("the terms with no browser: their address", "#legalLink=《用户协议》",
+                                "#legalLinkFallback")),
         failing(kSmsPath, tapShows("the code request fails: said on top", "#sendCodeButton", kServerFailed)),
         tap("failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
         tap("code sent", "#sendCodeButton", S::Gone, "#sendCodeButton=获取验证码"),
