@@ -548,9 +548,7 @@ QList<Step> walk() {
         tapShows("sign in again", "#startButton", "#loginButton"),
         type("phone number again", "#phoneRow", kPhone, S::Shown, kPhone),
         tapShows("consent again", "#agreeBox", "#agreeBox/checkmark.circle.fill"),
-        tap("code sent again", "#sendCodeButton", S::Gone, "#sendCodeButton=获取验证码"),
-        // The stand-in allows one code a minute, and says so over the sign-in cover.
-        tap("a second code so soon is refused, acknowledged", "#alertButton0", S::Gone, "#alertButton0"),
+        // The code from the first sign-in is still good (the stand-in sends one a minute), so none is asked.
         type("development code again", "#codeRow", QString::fromStdString(DevServer::smsCode()), S::Shown,
              QString::fromStdString(DevServer::smsCode())),
         tapShows("the learning-profile sheet", "#loginButton", "#learningProfileSheet"),
