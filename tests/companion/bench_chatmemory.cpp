@@ -8,27 +8,14 @@
 #include "CompanionChatViewModel.h"
 #include "MemoryPolicy.h"
 #include "QmlHarness.h"
+#include "ResidentMemory.h"
 #include "RobotStore.h"
 #include "TestPlatform.h"
 
-#include <QFile>
 #include <QQuickItem>
 #include <QTest>
 
-namespace {
-
-qint64 residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
+namespace {} // namespace
 
 class BenchChatMemory : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "MemoryPolicy.h"
+#include "ResidentMemory.h"
 
-#include <QFile>
 #include <QTest>
 #include <QThread>
 
@@ -9,17 +9,6 @@
 #include <vector>
 
 namespace {
-
-qint64 residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
 
 // What a screen's work leaves behind: a large picture decoded and dropped (which, left to itself, the
 // allocator takes as the program's usual block size), then many middling blocks, written to and freed again.
