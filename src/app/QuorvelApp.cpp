@@ -1,6 +1,7 @@
 #include "QuorvelApp.h"
 
 #include "Analytics.h"
+#include "AppLogging.h"
 #include "AppSession.h"
 #include "PlatformLogging.h"
 #include "RootViewModel.h"
@@ -116,7 +117,7 @@ bool QuorvelApp::show() {
             {{QStringLiteral("session"), QVariant::fromValue(m_session.get())}})));
     if (!m_window) {
         for (const QQmlError &error : main.errors())
-            qWarning().noquote() << error.toString();
+            qCWarning(lcApp).noquote() << error.toString();
         return false;
     }
     // The engine keeps what the two loads read; the components themselves are done with.

@@ -2,6 +2,7 @@
 
 #include "Brand.h"
 #include "ErrorText.h"
+#include "GuestLogging.h"
 
 #include <QRegularExpression>
 
@@ -217,7 +218,7 @@ QCoro::Task<> LoginViewModel::requestCode() {
         co_return;
     }
     if (!session()) {
-        qWarning("LoginViewModel: no session to request a code with");
+        qCWarning(lcGuest, "LoginViewModel: no session to request a code with");
         co_return;
     }
     const Appearance self = appearance();
@@ -246,7 +247,7 @@ QCoro::Task<> LoginViewModel::requestCode() {
 
 QCoro::Task<> LoginViewModel::signIn() {
     if (!session()) {
-        qWarning("LoginViewModel: no session to sign in to");
+        qCWarning(lcGuest, "LoginViewModel: no session to sign in to");
         co_return;
     }
     const Appearance self = appearance();

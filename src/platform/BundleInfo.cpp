@@ -1,9 +1,10 @@
 #include "BundleInfo.h"
 
+#include "PlatformLogging.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QtDebug>
 
 #include <optional>
 
@@ -36,14 +37,15 @@ BundleInfo BundleInfo::load() {
     const QString compiledIn = QStringLiteral(":/config/BundleInfo.json");
     QJsonObject values = readObject(compiledIn, &reason).value_or(QJsonObject());
     if (values.isEmpty())
-        qWarning() << "BundleInfo: the compiled-in dictionary" << compiledIn << "is missing:" << reason;
+        qCWarning(lcPlatform) << "BundleInfo: the compiled-in dictionary" << compiledIn
+                              << "is missing:" << reason;
 
     const QString overridePath = qEnvironmentVariable("QVL_BUNDLE_INFO");
     if (overridePath.isEmpty())
         return BundleInfo(values);
     const auto overrides = readObject(overridePath, &reason);
     if (!overrides) {
-        qWarning() << "BundleInfo: ignoring QVL_BUNDLE_INFO" << overridePath << "-" << reason;
+        qCWarning(lcPlatform) << "BundleInfo: ignoring QVL_BUNDLE_INFO" << overridePath << "-" << reason;
         return BundleInfo(values);
     }
     for (auto it = overrides->begin(); it != overrides->end(); ++it)

@@ -1,5 +1,7 @@
 #include "LinkOpener.h"
 
+#include "PlatformLogging.h"
+
 #include <QDesktopServices>
 
 namespace {
@@ -38,7 +40,8 @@ bool LinkOpener::isDialable(const QString &number) {
 
 bool LinkOpener::open(const QUrl &url) {
     if (!isOpenable(url)) {
-        qWarning("LinkOpener: refused to open a link of scheme \"%s\"", qPrintable(url.scheme()));
+        qCWarning(lcPlatform, "LinkOpener: refused to open a link of scheme \"%s\"",
+                  qPrintable(url.scheme()));
         return false;
     }
     if (handler())

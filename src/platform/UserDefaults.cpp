@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include "PlatformLogging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,8 @@ UserDefaults::UserDefaults(QString path) : m_path(std::move(path)) {
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "UserDefaults: cannot read" << m_path << file.errorString() << "- starting empty";
+        qCWarning(lcPlatform) << "UserDefaults: cannot read" << m_path << file.errorString()
+                              << "- starting empty";
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -143,7 +145,8 @@ UserDefaults::UserDefaults(QString path) : m_path(std::move(path)) {
         const QString copy = m_path + QStringLiteral(".corrupt");
         QFile::remove(copy);
         QFile::copy(m_path, copy);
-        qWarning() << "UserDefaults:" << m_path << "is not a JSON object - starting empty, kept as" << copy;
+        qCWarning(lcPlatform) << "UserDefaults:" << m_path << "is not a JSON object - starting empty, kept as"
+                              << copy;
         return;
     }
     const QJsonObject stored = document.object();
@@ -151,7 +154,7 @@ UserDefaults::UserDefaults(QString path) : m_path(std::move(path)) {
         if (decode(it.value()).isValid())
             m_values.insert(it.key(), it.value());
         else
-            qWarning() << "UserDefaults: dropping unreadable entry" << it.key();
+            qCWarning(lcPlatform) << "UserDefaults: dropping unreadable entry" << it.key();
     }
 }
 
@@ -272,17 +275,17 @@ void UserDefaults::save() const {
         return;
     const QString directory = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(directory)) {
-        qWarning() << "UserDefaults: cannot create" << directory;
+        qCWarning(lcPlatform) << "UserDefaults: cannot create" << directory;
         return;
     }
     // QSaveFile writes a temporary file and renames it over the old one: a crash mid-write leaves either the
     // old or the new file, never half of one.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "UserDefaults: cannot write" << m_path << file.errorString();
+        qCWarning(lcPlatform) << "UserDefaults: cannot write" << m_path << file.errorString();
         return;
     }
     file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
     if (!file.commit())
-        qWarning() << "UserDefaults: cannot write" << m_path << file.errorString();
+        qCWarning(lcPlatform) << "UserDefaults: cannot write" << m_path << file.errorString();
 }

@@ -1,6 +1,7 @@
 #include "Symbols.h"
 
 #include "AppFonts.h"
+#include "UiLogging.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -204,7 +205,7 @@ bool Symbols::loadFont() {
         const QByteArray renamed = AppFonts::withFamilyName(original, ownFamily);
         int id = renamed.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(renamed);
         if (id < 0) {
-            qWarning("Symbols: the icon font could not be registered under its own name");
+            qCWarning(lcUi, "Symbols: the icon font could not be registered under its own name");
             id = QFontDatabase::addApplicationFontFromData(original);
         }
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -216,7 +217,7 @@ bool Symbols::loadFont() {
         font.family = QStringLiteral("Material Icons");
     font.available = !font.family.isEmpty();
     if (!font.available)
-        qWarning("Symbols: the Material icon font is missing; symbols are drawn as plain characters");
+        qCWarning(lcUi, "Symbols: the Material icon font is missing; symbols are drawn as plain characters");
     return font.available;
 }
 

@@ -1,7 +1,9 @@
 # cmake -DSOURCE_DIR=<src> -P logging-categories.cmake
 # Each library declares its own logging categories in one place, <Library>Logging.h/.cpp in its folder, none
 # named after another library, and each category is defined once in the whole tree: a second definition of a
-# name splits one switch of QT_LOGGING_RULES across objects that each filter on their own.
+# name splits one switch of QT_LOGGING_RULES across objects that each filter on their own. A message goes to
+# one of them: a bare qDebug/qInfo/qWarning/qCritical lands in Qt's "default" category, which no rule for
+# "quorvel.*" reaches and which the app's message routing takes for a library's words.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB libraries RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
@@ -9,6 +11,9 @@ set(failures "")
 set(defined "")
 foreach(file IN LISTS files)
     file(READ ${SOURCE_DIR}/${file} text)
+    if(text MATCHES "[^A-Za-z_.:>]q(Debug|Info|Warning|Critical)\\(")
+        string(APPEND failures "${file}: a message outside the logging categories (q${CMAKE_MATCH_1}); use qC${CMAKE_MATCH_1} with the library's category\n")
+    endif()
     string(REGEX MATCHALL "Q_(DECLARE_)?LOGGING_CATEGORY\\([^)]*\\)" uses "${text}")
     if(NOT uses)
         continue()

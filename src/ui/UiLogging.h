@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The category of the shared look ("quorvel.ui"): fonts and symbols the screens draw with. Debug output is
+// off unless QT_LOGGING_RULES turns it on; warnings say what the screens go without.
+Q_DECLARE_LOGGING_CATEGORY(lcUi)
