@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel.Core
 import Quorvel.Ui
-import Quorvel.Practice
 import Quorvel.Learning
 
 // The page of one lesson, pushed on the learning tab's StackView by a lesson row of the path list:

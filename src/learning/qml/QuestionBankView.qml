@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel.Core
 import Quorvel.Ui
-import Quorvel.Practice
 import Quorvel.Learning
 
 // The question bank ("题库练习"): chapter, knowledge point, type and difficulty, the pick button, then the
