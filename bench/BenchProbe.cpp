@@ -44,6 +44,8 @@ BenchProbe::BenchProbe(QQuickWindow *window, AppSession *session, QString mode, 
     m_idleMs = qEnvironmentVariableIntValue("QVL_BENCH_IDLE_MS") > 0
                    ? qEnvironmentVariableIntValue("QVL_BENCH_IDLE_MS")
                    : 5000;
+    if (const int settle = qEnvironmentVariableIntValue("QVL_BENCH_SETTLE_MS"); settle > 0)
+        m_settleMs = settle;
     if (m_mode.startsWith(QLatin1String("sign-in:"))) {
         const QStringList parts = m_mode.split(u':');
         signIn(parts.value(1), parts.value(2));
@@ -104,7 +106,8 @@ void BenchProbe::onFirstFrame() {
         return;
     }
     m_steps.append({QStringLiteral("start"), [] {}});
-    if (m_mode == QLatin1String("walk")) {
+    const bool smoke = m_mode == QLatin1String("smoke");
+    if (m_mode == QLatin1String("walk") || smoke) {
         // The tab shell is made once the session is restored, after the first frame: each step looks up what
         // it acts on when it runs.
         const QList<RootTabViewModel::Tab> &all = RootTabViewModel::allTabs();
@@ -112,9 +115,11 @@ void BenchProbe::onFirstFrame() {
             const int at = int(position % all.size()); // ends back on the first tab
             m_steps.append({QStringLiteral("tab:%1").arg(all[at].title), [this, at] { selectTab(at); }});
         }
-        for (int round = 1; round <= 2; ++round)
+        for (int round = 1; round <= (smoke ? 1 : 2); ++round)
             appendWalk(QStringLiteral("#%1").arg(round));
     }
+    if (smoke)
+        appendSpeech();
     QTimer::singleShot(m_settleMs, this, &BenchProbe::next);
 }
 
@@ -214,6 +219,17 @@ void BenchProbe::appendWalk(const QString &suffix) {
             gate->finishOnboarding();
     });
     step(QStringLiteral("walk"), [this] { selectTab(0); });
+}
+
+// The companion's greeting read aloud, as its speak button does, until the chat is left: the first reading
+// loads the media module (kept out of the walk, whose figures are those of an app that has played nothing).
+void BenchProbe::appendSpeech() {
+    m_steps.append({QStringLiteral("speech-chat"), [this] {
+                        open(Destination::Chat, {{QStringLiteral("scene"), QStringLiteral("companion")}});
+                    }});
+    m_steps.append({QStringLiteral("speech"),
+                    [this] { evaluate(findShown("SpeakButton"), QStringLiteral("clicked()")); }});
+    m_steps.append({QStringLiteral("speech-chat-popped"), [this] { popRouter(); }});
 }
 
 void BenchProbe::selectTab(int position) {

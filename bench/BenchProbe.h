@@ -22,7 +22,9 @@ class QuorvelApp;
 //                    app twice (appendWalk: the path list of QVL_BENCH_CHAPTER, a lesson, practice, the
 //                    wrong book, photo matching, the inbox, the report, membership, the settings pages,
 //                    the questionnaire...), sampling after each step, then quits;
+//   "smoke"          the tabs and one walk, then has the companion read its greeting aloud (scripts/smoke);
 //   "sign-in:<phone>:<code>"  signs in against the configured service and quits (prepares a profile).
+// QVL_BENCH_SETTLE_MS sets how long each step lets the screen settle before its sample (1500 ms).
 // Each sample is one stdout line "QVL_BENCH sample <step> rss_kb=<n> cpu_pct=<x> active=<0|1> libs=<n>
 // loaded=<+name,-name...|-> heap_used_kb=<n> heap_free_kb=<n> anon_kb=<n> children_kb=<n>" (the libraries
 // mapped and unmapped since the sample before; the resident memory of the app's child processes).
@@ -45,6 +47,7 @@ private:
     void sample(const QString &step, std::function<void()> then);
     void evaluate(QObject *scope, const QString &expression);
     void appendWalk(const QString &suffix);
+    void appendSpeech();
     void selectTab(int position);
     void open(Destination::Page destination, const QVariantMap &properties = {});
     void popRouter();
