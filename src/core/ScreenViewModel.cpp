@@ -16,6 +16,7 @@ void ScreenViewModel::setSession(AppSession *session) {
 
 void ScreenViewModel::dismissMessage() {
     setMessage(std::nullopt);
+    messageDismissed();
 }
 
 void ScreenViewModel::setLoading(bool loading) {

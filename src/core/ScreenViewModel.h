@@ -2,13 +2,20 @@
 
 #include "AppSession.h"
 
+#include "ErrorText.h"
+
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 #include <exception>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 // What every screen's view-model holds the same way: the session it works for, whether a load is under way,
 // the alert's text with its visibility, and the generation of the screen's appearance that tells an answer
@@ -17,7 +24,8 @@
 // A coroutine takes an `Appearance` before its first co_await and asks it afterwards: `alive()` while the
 // view-model exists, `current()` while it also still is the same appearance (no `dropAppearance()` since).
 // Work that must outlive the screen checks `alive()` only; a load tied to the screen being on it checks
-// `current()`.
+// `current()`. `awaitLoad()` is that check, the alert and the loading flag around one request, as screens
+// mostly want them.
 class ScreenViewModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -78,10 +86,74 @@ protected:
     // Shows a caught failure in the alert; a cancellation (no text) leaves the alert as it is. Returns
     // whether there was something to show.
     bool showFailure(std::exception_ptr failure);
+    // The alert was closed: where a screen that shows another object's failure clears it there too.
+    virtual void messageDismissed() {}
+
+    // Awaits one request of the screen. A failure is logged as "`what` <summary>" under `log`. While
+    // `appearance` is still current the answer goes to `apply` (a throw from it is a failure like any other)
+    // and a failure to the alert; once the screen left or a newer load took over, both are dropped. `loading`
+    // holds while requests of the newest appearance that began any are under way: the last of them to end
+    // clears it, whether its answer still counted (the screen left meanwhile) or not; one overtaken by a
+    // newer appearance's leaves the flag to those. Once the view-model is gone nothing of it is touched.
+    // Gives whether the answer was applied.
+    template <typename T, typename Apply>
+    QCoro::Task<bool> awaitLoad(Appearance appearance, QCoro::Task<T> request, Apply apply,
+                                const QLoggingCategory &(*log)(), const char *what);
 
 private:
     QPointer<AppSession> m_session;
     bool m_loading = false;
+    quint64 m_loadsAppearance = 0; // the newest appearance that began requests through awaitLoad()
+    int m_loads = 0;               // those of its requests still under way
     std::optional<QString> m_message;
     quint64 m_appearance = 0;
 };
+
+template <typename T, typename Apply>
+QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<T> request, Apply apply,
+                                             const QLoggingCategory &(*log)(), const char *what) {
+    using Answer = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    const quint64 generation = appearance.m_generation;
+    if (generation != m_loadsAppearance) {
+        m_loadsAppearance = generation;
+        m_loads = 0;
+    }
+    ++m_loads;
+    setLoading(true);
+    std::optional<Answer> answer;
+    std::exception_ptr failure;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await request;
+            answer.emplace();
+        } else {
+            answer.emplace(co_await request);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        qCInfo(log) << what << failureSummary(failure);
+    }
+    if (!appearance.alive())
+        co_return false;
+    bool applied = false;
+    if (appearance.current()) {
+        try {
+            if (answer) {
+                if constexpr (std::is_void_v<T>)
+                    apply();
+                else
+                    apply(std::move(*answer));
+                applied = true;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            qCInfo(log) << what << failureSummary(failure);
+        }
+        showFailure(failure); // a request we cancelled ourselves is no failure to show
+    }
+    if (generation == m_loadsAppearance) {
+        --m_loads;
+        setLoading(m_loads > 0);
+    }
+    co_return applied;
+}

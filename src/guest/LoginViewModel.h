@@ -46,8 +46,6 @@ class LoginViewModel : public ScreenViewModel {
     Q_PROPERTY(int logoSize READ logoSize NOTIFY headerCompactChanged)
     Q_PROPERTY(bool taglineVisible READ taglineVisible NOTIFY headerCompactChanged)
     Q_PROPERTY(int topSpacing READ topSpacing NOTIFY headerCompactChanged)
-    Q_PROPERTY(QString alertTitle READ alertTitle CONSTANT)
-    Q_PROPERTY(QString alertButton READ alertButton CONSTANT)
 
 public:
     enum Field { NoField, Phone, Code };
@@ -104,8 +102,6 @@ public:
     int logoSize() const { return headerCompact() ? 60 : 92; }
     bool taglineVisible() const { return !headerCompact(); }
     int topSpacing() const { return headerCompact() ? 16 : 56; }
-    QString alertTitle() const { return QStringLiteral("提示"); }
-    QString alertButton() const { return QStringLiteral("好"); }
 
     // The buttons' actions: each starts its request and returns at once.
     Q_INVOKABLE void sendCode();

@@ -26,6 +26,7 @@ QCoro::Task<> logFailure(QCoro::Task<InboxMarkReadResult> marking) {
 HomeInboxViewModel::HomeInboxViewModel(QObject *parent)
     : ScreenViewModel(parent), m_rows(new ListModel<InboxListRow>(this)),
       m_chips(new ListModel<InboxChip>(this)) {
+    connect(this, &ScreenViewModel::loadingChanged, this, &HomeInboxViewModel::rebuild); // the loading line
     rebuild();
 }
 
@@ -107,32 +108,15 @@ void HomeInboxViewModel::disappear() {
 }
 
 QCoro::Task<> HomeInboxViewModel::runLoad() {
-    QPointer<AppSession> session = this->session();
-    const Appearance appearance = this->appearance();
-    if (!session)
+    if (!session())
         co_return;
-    setRunning(m_running + 1);
-
-    std::optional<QList<InboxMessage>> messages;
-    std::exception_ptr failure;
-    try {
-        messages = co_await InboxAPIClient().fetchInbox(fetchLimit, *session);
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcHome) << "inbox not loaded:" << failureSummary(failure);
-    }
-    // The page may have been closed meanwhile: then `this` is gone and nothing may be touched.
-    if (!appearance.alive())
-        co_return;
-    if (appearance.current()) {
-        if (messages) {
-            setMessages(std::move(*messages));
+    co_await awaitLoad(
+        appearance(), InboxAPIClient().fetchInbox(fetchLimit, *session()),
+        [this](QList<InboxMessage> messages) {
+            setMessages(std::move(messages));
             setMessage(std::nullopt);
-        } else if (const std::optional<QString> text = ::errorText(failure)) {
-            setMessage(text); // a load we cancelled ourselves is no failure to show
-        }
-    }
-    setRunning(m_running - 1);
+        },
+        lcHome, "inbox not loaded:");
 }
 
 void HomeInboxViewModel::chooseCategory(const QString &category) {
@@ -224,14 +208,6 @@ void HomeInboxViewModel::markConfirmed(const QList<qint64> &ids) {
     }
     if (changed)
         rebuild();
-}
-
-void HomeInboxViewModel::setRunning(int running) {
-    const bool was = loading();
-    m_running = std::max(0, running);
-    setLoading(m_running > 0);
-    if (loading() != was)
-        rebuild(); // the loading line depends on it
 }
 
 void HomeInboxViewModel::rebuild() {

@@ -163,7 +163,6 @@ Q_SIGNALS:
 private:
     void setMessages(QList<InboxMessage> messages);
     void markConfirmed(const QList<qint64> &ids);
-    void setRunning(int running);
     // Recomputes the rows, the chips and everything derived from the messages, signalling what changed.
     void rebuild();
 
@@ -173,7 +172,6 @@ private:
     InboxCategory m_category = InboxCategory::All;
     ListModel<InboxListRow> *m_rows;
     ListModel<InboxChip> *m_chips;
-    int m_running = 0; // loading while any runs
     // What the last rebuild signalled, to signal changes only.
     int m_shownUnread = 0;
     int m_shownTotal = 0;

@@ -18,14 +18,23 @@ QString number(qint64 value) {
 
 StudyReportViewModel::StudyReportViewModel(QObject *parent)
     : ScreenViewModel(parent), m_rows(new ListModel<StudyReportRow>(this)),
-      m_dayBars(new ListModel<StudyReportDayBar>(this)) {}
+      m_dayBars(new ListModel<StudyReportDayBar>(this)) {
+    connect(this, &ScreenViewModel::messageChanged, this, &StudyReportViewModel::updateState);
+}
 
 StudyReportViewModel::~StudyReportViewModel() = default;
 
 StudyReportViewModel::State StudyReportViewModel::state() const {
     if (m_report)
         return Shown;
-    return m_error ? Failed : Loading;
+    return alertVisible() ? Failed : Loading;
+}
+
+void StudyReportViewModel::updateState() {
+    if (state() == m_state)
+        return;
+    m_state = state();
+    Q_EMIT stateChanged();
 }
 
 void StudyReportViewModel::load() {
@@ -37,66 +46,25 @@ void StudyReportViewModel::disappear() {
 }
 
 QCoro::Task<> StudyReportViewModel::runLoad() {
-    QPointer<AppSession> session = this->session();
-    const Appearance appearance = this->appearance();
-    if (!session)
+    if (!session())
         co_return;
-    setRunning(m_running + 1);
-
-    std::optional<StudyReport> report;
-    std::optional<QString> failure;
-    try {
-        report = co_await StudyReportClient().fetch(*session);
-    } catch (...) {
-        qCInfo(lcHome) << "study report not loaded:" << failureSummary(std::current_exception());
-        failure = ::errorText(std::current_exception());
-    }
-    // The page may have been closed meanwhile: then `this` is gone and nothing may be touched.
-    if (!appearance.alive())
-        co_return;
-    setRunning(m_running - 1);
-    if (!appearance.current())
-        co_return;
-    if (report)
-        apply(std::move(*report));
-    else if (failure)
-        fail(*failure); // a load we cancelled ourselves is no failure to show
+    co_await awaitLoad(
+        appearance(), StudyReportClient().fetch(*session()),
+        [this](StudyReport report) { apply(std::move(report)); }, lcHome, "study report not loaded:");
 }
 
 void StudyReportViewModel::apply(StudyReport report) {
-    const State before = state();
-    const bool hadError = m_error.has_value();
     const QString oldHeadline = headline();
     const QString oldActivity = activityLine();
 
     m_rows->replaceAll(rows(report));
     m_dayBars->replaceAll(dayBars(report.days));
     m_report = std::move(report);
-    m_error.reset();
 
     if (headline() != oldHeadline || activityLine() != oldActivity)
         Q_EMIT summaryChanged();
-    if (hadError)
-        Q_EMIT errorTextChanged();
-    if (state() != before)
-        Q_EMIT stateChanged();
-}
-
-void StudyReportViewModel::fail(const QString &text) {
-    const State before = state();
-    if (m_error == text)
-        return;
-    m_error = text;
-    Q_EMIT errorTextChanged();
-    if (state() != before)
-        Q_EMIT stateChanged();
-}
-
-void StudyReportViewModel::setRunning(int running) {
-    const bool was = refreshing();
-    m_running = std::max(0, running);
-    if (refreshing() != was)
-        Q_EMIT refreshingChanged();
+    setMessage(std::nullopt);
+    updateState();
 }
 
 // --- texts and figures

@@ -64,15 +64,15 @@ public:
 // mouse wheel or F5, and turns it into the rows of a lazy list and the bars of the day chart.
 //
 // States: loading until the first answer; the report once one arrived (a later failure keeps it on screen and
-// shows nothing); failed, with the failure's text, while no report arrived yet. Overlapping loads each apply
-// their outcome, the later one winning. A load still running when the page left the screen, or when the
-// view-model is gone, writes nothing.
+// shows nothing); failed, with the failure's text (`error`, the screen's message), while no report arrived
+// yet. The page shows that text in place of the report, never in an alert. Overlapping loads each apply their
+// outcome, the later one winning. A load still running when the page left the screen, or when the view-model
+// is gone, writes nothing.
 class StudyReportViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(QString error READ message NOTIFY messageChanged)
     Q_PROPERTY(QString headline READ headline NOTIFY summaryChanged)
     Q_PROPERTY(QString activityLine READ activityLine NOTIFY summaryChanged)
     Q_PROPERTY(ListModelBase *rows READ rowModel CONSTANT)
@@ -87,9 +87,7 @@ public:
 
     State state() const;
     const std::optional<StudyReport> &report() const { return m_report; }
-    // The last failure's text; kept after a later failure of a refresh, cleared by a success.
-    QString errorText() const { return m_error.value_or(QString()); }
-    bool refreshing() const { return m_running > 0; }
+    // The last failure's text is the message; kept after a later failure of a refresh, cleared by a success.
     QString headline() const { return m_report ? headline(m_report->week) : QString(); }
     QString activityLine() const { return m_report ? activityLine(m_report->week) : QString(); }
     ListModelBase *rowModel() const { return m_rows; }
@@ -135,18 +133,14 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
-    void errorTextChanged();
-    void refreshingChanged();
     void summaryChanged();
 
 private:
     void apply(StudyReport report);
-    void fail(const QString &text);
-    void setRunning(int running);
+    void updateState();
 
     std::optional<StudyReport> m_report;
-    std::optional<QString> m_error;
     ListModel<StudyReportRow> *m_rows;
     ListModel<StudyReportDayBar> *m_dayBars;
-    int m_running = 0;
+    State m_state = Loading; // as last signalled
 };

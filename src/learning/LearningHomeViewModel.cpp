@@ -20,12 +20,9 @@ bool LearningHomeViewModel::menuVisible() const {
     return m_menuVisible;
 }
 
-bool LearningHomeViewModel::alertVisible() const {
-    return m_store && m_store->hasErrorMessage();
-}
-
-QString LearningHomeViewModel::alertMessage() const {
-    return m_store ? m_store->errorMessageText() : QString();
+void LearningHomeViewModel::messageDismissed() {
+    if (m_store)
+        m_store->clearErrorMessage();
 }
 
 void LearningHomeViewModel::ensureStore() {
@@ -34,7 +31,8 @@ void LearningHomeViewModel::ensureStore() {
     m_store = new LearningStore(session(), this);
     connect(m_store, &LearningStore::pathChanged, this, &LearningHomeViewModel::recompute);
     connect(m_store, &LearningStore::loadingChanged, this, &LearningHomeViewModel::recompute);
-    connect(m_store, &LearningStore::errorMessageChanged, this, &LearningHomeViewModel::alertChanged);
+    connect(m_store, &LearningStore::errorMessageChanged, this,
+            [this] { setMessage(m_store->errorMessage()); });
     Q_EMIT storeChanged();
     recompute();
 }
@@ -88,11 +86,6 @@ void LearningHomeViewModel::toggleChoosing() {
 
 void LearningHomeViewModel::refresh() {
     auto task = runRefresh();
-}
-
-void LearningHomeViewModel::dismissAlert() {
-    if (m_store)
-        m_store->clearErrorMessage();
 }
 
 QCoro::Task<> LearningHomeViewModel::runAppear() {

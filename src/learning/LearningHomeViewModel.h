@@ -17,8 +17,8 @@
 // learner has asked to choose another chapter, and otherwise the path list. Each time the tab comes on
 // screen the last path is loaded again (silently: a failure just leaves the picker).
 //
-// Failures of creating, refreshing and completing reach the learner through one alert ("提示", "好"); closing
-// it clears the store's message.
+// Failures of creating, refreshing and completing reach the learner through the screen's alert, which shows
+// the store's message; closing it clears the message in the store too.
 class LearningHomeViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -31,10 +31,6 @@ class LearningHomeViewModel : public ScreenViewModel {
     Q_PROPERTY(QString menuSymbol READ menuSymbol CONSTANT)
     Q_PROPERTY(QString switchLabel READ switchLabel NOTIFY choosingChanged)
     Q_PROPERTY(QString refreshLabel READ refreshLabel CONSTANT)
-    Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY alertChanged)
-    Q_PROPERTY(QString alertTitle READ alertTitle CONSTANT)
-    Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
-    Q_PROPERTY(QString alertButton READ alertButton CONSTANT)
 
 public:
     // `None` only until the tab first comes on screen.
@@ -57,10 +53,6 @@ public:
         return m_choosing ? QStringLiteral("返回当前路径") : QStringLiteral("换一章学");
     }
     QString refreshLabel() const { return QStringLiteral("刷新"); }
-    bool alertVisible() const;
-    QString alertTitle() const { return QStringLiteral("提示"); }
-    QString alertMessage() const;
-    QString alertButton() const { return QStringLiteral("好"); }
 
     // The tab came on screen: makes the store on the first time, then loads the last path.
     Q_INVOKABLE void appear();
@@ -71,8 +63,6 @@ public:
     // "换一章学" / "返回当前路径": between the picker and the current path, with no request.
     Q_INVOKABLE void toggleChoosing();
     Q_INVOKABLE void refresh();
-    // The alert was closed, however.
-    Q_INVOKABLE void dismissAlert();
 
     // The same, for callers that wait for the work to end (tests).
     QCoro::Task<> runAppear();
@@ -85,10 +75,10 @@ Q_SIGNALS:
     void choosingChanged();
     void faceChanged();
     void menuChanged();
-    void alertChanged();
 
 private:
     void sessionReplaced() override;
+    void messageDismissed() override;
     void ensureStore();
     void setChoosing(bool choosing);
     void recompute();

@@ -41,26 +41,12 @@ void OrdersViewModel::disappear() {
 QCoro::Task<> OrdersViewModel::runLoad() {
     if (!session())
         co_return;
-    const Appearance appearance = this->appearance();
     const MembershipAPIClient client = m_client;
-    setLoading(true); // the rows shown stay until the new answer arrives
-    std::optional<QList<OrderItem>> orders;
-    std::exception_ptr failure;
-    try {
-        orders = co_await client.fetchOrders(*session());
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcMembership) << "orders not loaded:" << failureSummary(failure);
-    }
-    if (!appearance.alive())
-        co_return;
-    if (appearance.current()) {
-        if (orders)
-            setOrders(std::move(*orders));
-        else
-            showFailure(failure); // a load we cancelled ourselves is no failure to show
-    }
-    setLoading(false);
+    // The rows shown stay until the new answer arrives.
+    co_await awaitLoad(
+        appearance(), client.fetchOrders(*session()),
+        [this](QList<OrderItem> orders) { setOrders(std::move(orders)); }, lcMembership,
+        "orders not loaded:");
 }
 
 void OrdersViewModel::setOrders(QList<OrderItem> orders) {

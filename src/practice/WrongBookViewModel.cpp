@@ -33,7 +33,8 @@ void WrongBookViewModel::setFilter(const QString &filter) {
 }
 
 QString WrongBookViewModel::emptyText() const {
-    if (loading() || m_items->rowCount() > 0)
+    // A list that did not load is not known to be empty: its failure is in the alert.
+    if (loading() || m_items->rowCount() > 0 || !m_answered)
         return {};
     return m_filter == u"active" ? QStringLiteral("还没有错题。练习答错的题会自动进来。")
                                  : QStringLiteral("还没有已掌握的错题。");
@@ -44,7 +45,7 @@ void WrongBookViewModel::appear() {
 }
 
 void WrongBookViewModel::disappear() {
-    ++m_ticket; // what is on its way is dropped
+    dropAppearance(); // what is on its way is dropped
     setLoading(false);
 }
 
@@ -55,37 +56,24 @@ void WrongBookViewModel::refresh() {
 void WrongBookViewModel::load() {
     if (!session())
         return;
-    const quint64 ticket = ++m_ticket;
     m_deletedSinceLoad.clear();
-    setLoading(true);
-    runLoad(this, ticket, m_filter);
+    m_answered = false;
+    auto task = runLoad(renewAppearance(), m_filter); // overtakes the load under way, if any
 }
 
-QCoro::Task<void> WrongBookViewModel::runLoad(QPointer<WrongBookViewModel> self, quint64 ticket,
-                                              QString state) {
-    QPointer<AppSession> session = self->session();
-    List list = self->m_list;
-    std::optional<WrongBookList> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await list(state, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || ticket != self->m_ticket)
-        co_return; // overtaken by a newer load, or the screen went away
-    if (answer) {
-        QList<WrongItemRow> rows;
-        for (WrongItem &item : answer->items) {
-            if (!self->m_deletedSinceLoad.contains(item.wrongItemId))
-                rows.append({std::move(item)});
-        }
-        self->m_items->replaceAll(std::move(rows));
-    } else {
-        qCInfo(lcPractice) << "wrong book not loaded:" << failureSummary(failure);
-        self->setMessage(errorText(failure));
-    }
-    self->setLoading(false);
+QCoro::Task<void> WrongBookViewModel::runLoad(Appearance appearance, QString state) {
+    co_await awaitLoad(
+        appearance, m_list(std::move(state), *session()),
+        [this](WrongBookList answer) {
+            QList<WrongItemRow> rows;
+            for (WrongItem &item : answer.items) {
+                if (!m_deletedSinceLoad.contains(item.wrongItemId))
+                    rows.append({std::move(item)});
+            }
+            m_answered = true;
+            m_items->replaceAll(std::move(rows));
+        },
+        lcPractice, "wrong book not loaded:");
 }
 
 void WrongBookViewModel::deleteRows(const QVariantList &rows) {

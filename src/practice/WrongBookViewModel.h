@@ -89,7 +89,7 @@ Q_SIGNALS:
     void pendingDeleteChanged();
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<WrongBookViewModel> self, quint64 ticket, QString state);
+    QCoro::Task<void> runLoad(Appearance appearance, QString state);
     static QCoro::Task<void> runDeletes(QPointer<WrongBookViewModel> self, QList<qint64> ids,
                                         QPointer<AppSession> session, Delete remove);
     void load();
@@ -99,7 +99,7 @@ private:
     Delete m_delete;
     QString m_filter = QStringLiteral("active");
     ListModel<WrongItemRow> *m_items;
-    quint64 m_ticket = 0;                  // the newest load; older ones write nothing
+    bool m_answered = false;               // the rows shown are the newest load's answer
     QSet<qint64> m_deletedSinceLoad;       // deleted while the newest load was on its way
     std::optional<qint64> m_pendingDelete; // the entry the open question is about
 };

@@ -31,25 +31,10 @@ void MemoriesViewModel::disappear() {
 QCoro::Task<> MemoriesViewModel::runLoad() {
     if (!session())
         co_return;
-    const Appearance appearance = this->appearance();
-    setLoading(true); // what is listed stays while the list is fetched again
-    std::optional<MemoryList> list;
-    std::exception_ptr failure;
-    try {
-        list = co_await AccountAPIClient().fetchMemories(*session());
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcSettings) << "memories not loaded:" << failureSummary(failure);
-    }
-    if (!appearance.alive())
-        co_return;
-    if (appearance.current()) {
-        if (list)
-            setEntries(std::move(list->items));
-        else
-            showFailure(failure); // a load we cancelled ourselves is no failure to show
-    }
-    setLoading(false);
+    // What is listed stays while the list is fetched again.
+    co_await awaitLoad(
+        appearance(), AccountAPIClient().fetchMemories(*session()),
+        [this](MemoryList list) { setEntries(std::move(list.items)); }, lcSettings, "memories not loaded:");
 }
 
 void MemoriesViewModel::setEntries(QList<MemoryEntry> entries) {

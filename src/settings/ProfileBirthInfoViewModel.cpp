@@ -39,24 +39,14 @@ void ProfileBirthInfoViewModel::disappear() {
 QCoro::Task<> ProfileBirthInfoViewModel::runLoad() {
     if (!session())
         co_return;
-    const Appearance appearance = this->appearance();
-    std::optional<MeResponse> me;
-    std::exception_ptr failure;
-    try {
-        me = co_await AccountAPIClient().fetchMe(*session());
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcSettings) << "account not loaded:" << failureSummary(failure);
-    }
-    if (!appearance.current())
-        co_return;
-    if (me) {
-        const QString birth = birthText();
-        const QString status = statusText();
-        m_me = std::move(me);
-        if (birthText() != birth || statusText() != status)
-            Q_EMIT meChanged();
-    } else {
-        showFailure(failure); // a load we cancelled ourselves is no failure to show
-    }
+    co_await awaitLoad(
+        appearance(), AccountAPIClient().fetchMe(*session()),
+        [this](MeResponse me) {
+            const QString birth = birthText();
+            const QString status = statusText();
+            m_me = std::move(me);
+            if (birthText() != birth || statusText() != status)
+                Q_EMIT meChanged();
+        },
+        lcSettings, "account not loaded:");
 }

@@ -175,30 +175,15 @@ void StudyLimitsViewModel::disappear() {
 QCoro::Task<> StudyLimitsViewModel::runLoad() {
     if (!session())
         co_return;
-    const Appearance appearance = this->appearance();
-    std::optional<HttpResponse> response;
-    std::exception_ptr failure;
-    try {
-        response = co_await AccountAPIClient().fetchLimits(*session());
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcSettings) << "study limits not loaded:" << failureSummary(failure);
-    }
-    // The page may have been closed meanwhile (then `this` is gone) or have left the screen.
-    if (!appearance.current())
-        co_return;
-    if (response) {
-        try {
+    co_await awaitLoad(
+        appearance(), AccountAPIClient().fetchLimits(*session()),
+        [this](const HttpResponse &response) {
             // Any answer but a success is the same failure to the learner; its body is not read.
-            if (!succeeded(*response))
+            if (!succeeded(response))
                 throw ApiError::badServerResponse();
-            apply(response->body);
-        } catch (...) {
-            failure = std::current_exception();
-            qCInfo(lcSettings) << "study limits not loaded:" << failureSummary(failure);
-        }
-    }
-    showFailure(failure); // a load we cancelled ourselves is no failure to show
+            apply(response.body);
+        },
+        lcSettings, "study limits not loaded:");
 }
 
 void StudyLimitsViewModel::save() {

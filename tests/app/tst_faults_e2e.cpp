@@ -160,7 +160,7 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              s.start = [report] { report->load(); };
              s.isLoading = [report] { return report->state() == StudyReportViewModel::Loading; };
              s.isFailed = [report] {
-                 return report->state() == StudyReportViewModel::Failed && !report->errorText().isEmpty();
+                 return report->state() == StudyReportViewModel::Failed && !report->message().isEmpty();
              };
              s.isLoaded = [report] { return report->state() == StudyReportViewModel::Shown; };
              return s;
@@ -195,7 +195,7 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              s.path = LearningAPIClient::learningPathsPath + u'/' + QString::number(pathId);
              s.start = [tab, running = s.running] { track(running, tab->runRefresh()); };
              s.retry = [tab, start = s.start] {
-                 tab->dismissAlert();
+                 tab->dismissMessage();
                  start();
              };
              s.isLoading = [running = s.running] { return running->count > 0; };

@@ -1,5 +1,6 @@
 // The screen base: late answers dropped after a new appearance and after the view-model is gone, the alert
-// shown from a failure and dismissed, a cancellation never shown, the loading flag and its signal.
+// shown from a failure and dismissed, a cancellation never shown, the loading flag and its signal, and the
+// load helper that puts these together around one request.
 #include "ApiError.h"
 #include "Await.h"
 #include "ErrorText.h"
@@ -16,6 +17,8 @@
 Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTest, "quorvel.test")
 
 // The answer a load waits for, given when the test says so.
 class Gate : public QObject {
@@ -49,6 +52,26 @@ public:
         else
             value = answer;
         co_return QStringLiteral("written");
+    }
+
+    // The same load through the base's helper; an answer "bad" is refused by the step that applies it.
+    QCoro::Task<bool> loadThrough(Gate *gate) {
+        co_return co_await awaitLoad(
+            appearance(), answerOf(gate),
+            [this](QString answer) {
+                if (answer == u"bad")
+                    throw ApiError::decoding();
+                value = std::move(answer);
+            },
+            lcTest, "test load:");
+    }
+
+private:
+    static QCoro::Task<QString> answerOf(Gate *gate) {
+        const auto [answer, failure] = co_await qCoro(gate, &Gate::opened);
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return answer;
     }
 };
 
@@ -103,6 +126,96 @@ private Q_SLOTS:
             QVERIFY(!screen->loading());
             QVERIFY(!screen->alertVisible());
         }
+    }
+
+    void loadHelper_data() {
+        QTest::addColumn<QString>("between"); // what happens while the request waits
+        QTest::addColumn<QString>("answer");  // what the request gives; "fail" and "cancel" throw
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        const QString none;
+        QTest::newRow("answer") << "nothing"
+                                << "answer" << true << "answer" << none;
+        QTest::newRow("failure shown") << "nothing"
+                                       << "fail" << false << none << "响应格式不正确";
+        QTest::newRow("answer refused when applied") << "nothing"
+                                                     << "bad" << false << none << "响应格式不正确";
+        QTest::newRow("cancelled: no alert") << "nothing"
+                                             << "cancel" << false << none << none;
+        QTest::newRow("answer after the screen left") << "drop"
+                                                      << "answer" << false << none << none;
+        QTest::newRow("failure after the screen left") << "drop"
+                                                       << "fail" << false << none << none;
+        QTest::newRow("failure after a newer appearance") << "renew"
+                                                          << "fail" << false << none << none;
+        QTest::newRow("failure after the view-model went") << "destroy"
+                                                           << "fail" << false << none << none;
+    }
+    void loadHelper() {
+        QFETCH(QString, between);
+        QFETCH(QString, answer);
+        QFETCH(bool, applied);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        Gate gate;
+        auto screen = std::make_unique<Screen>();
+        QSignalSpy loading(screen.get(), &ScreenViewModel::loadingChanged);
+        auto task = screen->loadThrough(&gate);
+        QVERIFY(screen->loading());
+        if (between == QLatin1String("drop"))
+            screen->dropAppearance();
+        else if (between == QLatin1String("renew"))
+            screen->renewAppearance();
+        else if (between == QLatin1String("destroy"))
+            screen.reset();
+        if (answer == QLatin1String("fail"))
+            gate.fail(std::make_exception_ptr(ApiError::decoding()));
+        else if (answer == QLatin1String("cancel"))
+            gate.fail(std::make_exception_ptr(
+                ApiError::transport(TransportError::fromKind(TransportError::Kind::Cancelled))));
+        else
+            gate.open(answer);
+        QCOMPARE(Await::result(task), applied);
+        if (!screen)
+            return; // nothing was touched: the address sanitizer would have said so
+        QCOMPARE(screen->value, value);
+        QCOMPARE(screen->message(), message);
+        QCOMPARE(screen->alertVisible(), !message.isEmpty());
+        QVERIFY(!screen->loading());
+        QCOMPARE(loading.count(), 2);
+    }
+
+    void loadHelperOverlapping_data() {
+        QTest::addColumn<bool>("olderEndsFirst");
+        QTest::newRow("older ends first") << true;
+        QTest::newRow("newer ends first") << false;
+    }
+    void loadHelperOverlapping() {
+        // A newer load took over (another filter): the older one ends without its answer and never touches
+        // the flag, which follows the newer one alone.
+        QFETCH(bool, olderEndsFirst);
+        Gate first;
+        Gate second;
+        Screen screen;
+        auto older = screen.loadThrough(&first);
+        screen.renewAppearance();
+        auto newer = screen.loadThrough(&second);
+        if (olderEndsFirst) {
+            first.open(QStringLiteral("old"));
+            QCOMPARE(Await::result(older), false);
+            QVERIFY(screen.loading());
+            second.open(QStringLiteral("new"));
+            QCOMPARE(Await::result(newer), true);
+        } else {
+            second.open(QStringLiteral("new"));
+            QCOMPARE(Await::result(newer), true);
+            QVERIFY(!screen.loading());
+            first.open(QStringLiteral("old"));
+            QCOMPARE(Await::result(older), false);
+        }
+        QCOMPARE(screen.value, QStringLiteral("new"));
+        QVERIFY(!screen.loading());
     }
 
     void tokenAfterRenewal() {

@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(replaceReport(service, R"({"window_days":"7"})"));
         run(page.runLoad());
         QCOMPARE(page.state(), StudyReportViewModel::Shown);
-        QCOMPARE(page.errorText(), ApiError::decoding().message());
+        QCOMPARE(page.message(), ApiError::decoding().message());
         QVERIFY(page.headline().startsWith(QStringLiteral("做题 9223372036854775807")));
         QVERIFY(replaceReport(service, QByteArray()));
     }

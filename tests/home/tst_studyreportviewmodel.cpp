@@ -245,7 +245,7 @@ private Q_SLOTS:
     // failed state, a failure after one keeps the report, a success clears the failure.
     void loadTransitions_data() {
         QTest::addColumn<QList<Reply>>("answers");
-        QTest::addColumn<QStringList>("states"); // state:errorText:headline after each load
+        QTest::addColumn<QStringList>("states"); // state:error:headline after each load
         const Reply ok = Reply::json(200, Fixtures::json(QStringLiteral("home/study-report.json")));
         const Reply other = Reply::json(
             200, Fixtures::patched(QStringLiteral("home/study-report.json"), {{"week.attempts", 30}}));
@@ -275,15 +275,15 @@ private Q_SLOTS:
         for (const Reply &answer : answers)
             page.answer(answer);
         QStringList seen;
-        QSignalSpy refreshing(page.vm.get(), &StudyReportViewModel::refreshingChanged);
+        QSignalSpy refreshing(page.vm.get(), &ScreenViewModel::loadingChanged);
         for (qsizetype i = 0; i < answers.size(); ++i) {
             page.load();
             seen << QString::fromLatin1(
                         QMetaEnum::fromType<StudyReportViewModel::State>().valueToKey(page.vm->state())) +
-                        u':' + page.vm->errorText() + u':' + page.vm->headline();
+                        u':' + page.vm->message() + u':' + page.vm->headline();
         }
         QCOMPARE(seen, states);
-        QVERIFY(!page.vm->refreshing());
+        QVERIFY(!page.vm->loading());
         QCOMPARE(refreshing.size(), 2 * answers.size()); // on and off for each load
     }
 
@@ -315,7 +315,7 @@ private Q_SLOTS:
         Page page;
         page.answer(Reply::json(200, Fixtures::json(QStringLiteral("home/study-report.json"))).after(30));
         page.vm->load();
-        QVERIFY(page.vm->refreshing());
+        QVERIFY(page.vm->loading());
         page.vm.reset();
         QTest::qWait(100);
         QCOMPARE(page.platform.transport->count(StudyReportClient::path), 1);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         page.vm->disappear();
         Await::result(load);
         QCOMPARE(page.vm->state(), StudyReportViewModel::Loading);
-        QVERIFY(!page.vm->refreshing());
+        QVERIFY(!page.vm->loading());
     }
 
     void noSessionNoRequest() {

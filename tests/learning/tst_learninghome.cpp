@@ -240,18 +240,16 @@ private Q_SLOTS:
         f.showPath7();
         f.home.toggleChoosing();
         f.transport().on("POST", createUrl, refused(409, "这一章已经在你的学习路径里了"));
-        QSignalSpy alert(&f.home, &LearningHomeViewModel::alertChanged);
+        QSignalSpy alert(&f.home, &ScreenViewModel::messageChanged);
         Await::result(f.home.runPickChapter(QStringLiteral("c1")));
         QCOMPARE(f.home.face(), Face::PathList);
         QCOMPARE(f.shownPathId(), 7);
         QVERIFY(f.home.alertVisible());
-        QCOMPARE(f.home.alertTitle(), QStringLiteral("提示"));
-        QCOMPARE(f.home.alertButton(), QStringLiteral("好"));
-        QCOMPARE(f.home.alertMessage(), QStringLiteral("这一章已经在你的学习路径里了"));
+        QCOMPARE(f.home.message(), QStringLiteral("这一章已经在你的学习路径里了"));
         QCOMPARE(f.session.lastPathId(), std::optional<qint64>(7));
-        f.home.dismissAlert();
+        f.home.dismissMessage();
         QVERIFY(!f.home.alertVisible());
-        QCOMPARE(f.home.alertMessage(), QString());
+        QCOMPARE(f.home.message(), QString());
         QCOMPARE(alert.count(), 2);
     }
 
@@ -263,8 +261,7 @@ private Q_SLOTS:
         Await::result(f.home.runPickChapter(QStringLiteral("c1")));
         QCOMPARE(f.home.face(), Face::Picker);
         QVERIFY(f.home.alertVisible());
-        QCOMPARE(f.home.alertMessage(),
-                 TransportError::fromKind(TransportError::Kind::NoConnection).message());
+        QCOMPARE(f.home.message(), TransportError::fromKind(TransportError::Kind::NoConnection).message());
     }
 
     void aFailedRefreshKeepsThePathAndShowsTheAlert() {
@@ -276,8 +273,8 @@ private Q_SLOTS:
         QCOMPARE(f.home.face(), Face::PathList);
         QCOMPARE(f.shownPathId(), 7);
         QVERIFY(f.home.alertVisible());
-        QCOMPARE(f.home.alertMessage(), QStringLiteral("服务繁忙"));
-        f.home.dismissAlert();
+        QCOMPARE(f.home.message(), QStringLiteral("服务繁忙"));
+        f.home.dismissMessage();
         QVERIFY(!f.home.alertVisible());
     }
 

@@ -196,7 +196,7 @@ private Q_SLOTS:
         Await::result(home->runRefresh());
         QVERIFY(home->alertVisible());
         save(*tab, QStringLiteral("refresh-alert"));
-        home->dismissAlert();
+        home->dismissMessage();
     }
 
     void loading() {

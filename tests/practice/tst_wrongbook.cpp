@@ -136,6 +136,28 @@ private Q_SLOTS:
         QCOMPARE(titles(vm).size(), 1);
     }
 
+    // A list that failed to load is not shown as empty: the alert says why no rows are there.
+    void aFailedLoadIsNoEmptyList() {
+        TestPlatform platform;
+        AppSession session;
+        Service service;
+        service.lists["active"] = std::nullopt;
+        WrongBookViewModel vm(service.list(), service.remove());
+        vm.setSession(&session);
+        vm.appear();
+        service.release(0);
+        QTRY_COMPARE(vm.message(), QStringLiteral("请求失败（500）"));
+        QVERIFY(!vm.loading());
+        QCOMPARE(vm.emptyText(), QString());
+        vm.dismissMessage();
+        QCOMPARE(vm.emptyText(), QString());
+        vm.refresh(); // once an answer says the list is empty, it shows as such
+        service.calls[1]->list = WrongBookList{};
+        service.release(1);
+        QTRY_VERIFY(!vm.loading());
+        QCOMPARE(vm.emptyText(), QStringLiteral("还没有错题。练习答错的题会自动进来。"));
+    }
+
     // Deletions go one after another; a failure is reported and the others go on; an entry deleted while a
     // load was on its way does not come back with it.
     void deletes() {

@@ -443,9 +443,7 @@ Item {
 
     Alert {
         objectName: "errorAlert"
-        title: vm.alertTitle
         message: vm.message
-        buttonText: vm.alertButton
         visible: vm.alertVisible
         onDismissed: vm.dismissMessage()
     }

@@ -61,7 +61,7 @@ Page {
 
         RefreshControl {
             flickable: list
-            refreshing: vm.refreshing
+            refreshing: vm.loading
             onTriggered: vm.refresh()
         }
 
@@ -249,6 +249,6 @@ Page {
         visible: vm.state === StudyReportViewModel.Failed
         symbol: "chart.bar"
         title: "报告暂时打不开"
-        message: vm.errorText
+        message: vm.error
     }
 }

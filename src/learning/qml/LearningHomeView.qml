@@ -125,10 +125,8 @@ Page {
 
     Alert {
         objectName: "learningAlert"
-        title: vm.alertTitle
-        message: vm.alertMessage
-        buttonText: vm.alertButton
+        message: vm.message
         visible: vm.alertVisible
-        onDismissed: vm.dismissAlert()
+        onDismissed: vm.dismissMessage()
     }
 }
