@@ -26,7 +26,7 @@ class GuestCatalogueViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
-    Q_PROPERTY(bool failed READ failed NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QVariantList chapters READ chapterCards NOTIFY chaptersChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
@@ -50,7 +50,7 @@ public:
 
     std::optional<QString> error() const { return m_error; }
     QString errorText() const { return m_error.value_or(QString()); }
-    bool failed() const { return m_error.has_value(); }
+    bool hasError() const { return m_error.has_value(); }
     const QList<Entry> &entries() const { return m_entries; }
     QVariantList chapterCards() const;
 

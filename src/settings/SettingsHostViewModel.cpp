@@ -17,6 +17,10 @@ void SettingsHostViewModel::sessionReplaced() {
     m_store->setSession(session());
 }
 
+void SettingsHostViewModel::messageDismissed() {
+    m_store->dismissError();
+}
+
 void SettingsHostViewModel::appear() {
     // Loading before it is shown, so the page goes straight to "加载中…" and never passes "暂无设置". A page
     // already on show (the learner is back from a page pushed over it) stays, scrolled where it was, until
@@ -36,6 +40,9 @@ void SettingsHostViewModel::replaceStore(SettingsStore *store) {
     m_store = store;
     connect(store, &SettingsStore::documentChanged, this, &SettingsHostViewModel::update);
     connect(store, &SettingsStore::loadingChanged, this, &SettingsHostViewModel::update);
+    connect(store, &SettingsStore::errorMessageChanged, this,
+            [this] { setMessage(m_store->errorMessage()); });
+    setMessage(store->errorMessage());
     Q_EMIT storeChanged();
     update();
     if (old) {

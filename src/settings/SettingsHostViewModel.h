@@ -14,7 +14,8 @@
 // fallback page and no alert.
 //
 // While there is no document: "加载中…" when a load runs, else "暂无设置". The title is the document's,
-// "我的" without one; the root page has the large title.
+// "我的" without one; the root page has the large title. The store's failure is the page's message, in its
+// alert; closing the alert clears it in the store too.
 class SettingsHostViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -50,6 +51,7 @@ Q_SIGNALS:
 
 private:
     void sessionReplaced() override;
+    void messageDismissed() override;
     void replaceStore(SettingsStore *store);
     void update();
 

@@ -94,7 +94,7 @@ private Q_SLOTS:
         TestPlatform platform;
         GuestCatalogueViewModel vm;
         QVERIFY(vm.loading());
-        QVERIFY(!vm.failed());
+        QVERIFY(!vm.hasError());
         QVERIFY(vm.entries().isEmpty());
         QVERIFY(platform.transport->requests.isEmpty()); // nothing is sent before the sheet appears
     }
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
         QVERIFY(!vm.loading());
         QCOMPARE(loading.size(), 1);
-        QCOMPARE(vm.failed(), failed);
+        QCOMPARE(vm.hasError(), failed);
         QCOMPARE(vm.errorText(), failed ? QStringLiteral("请检查网络后重试") : QString());
         QCOMPARE(error.size(), failed ? 1 : 0);
         QCOMPARE(vm.entries(), entries);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         vm.setSession(&session);
         Await::result(vm.run());
 
-        QVERIFY(vm.failed());
+        QVERIFY(vm.hasError());
         QCOMPARE(platform.transport->requests.size(), 1);
         QCOMPARE(platform.transport->count(QStringLiteral("/api/v1/auth/refresh")), 0);
         QCOMPARE(session.accessToken(), std::optional<QString>(QStringLiteral("access-token")));
@@ -307,7 +307,7 @@ private Q_SLOTS:
         GuestCatalogueViewModel vm;
         vm.setSession(&session);
         Await::result(vm.run());
-        QVERIFY(vm.failed());
+        QVERIFY(vm.hasError());
         QVERIFY(vm.entries().isEmpty());
         QCOMPARE(platform.transport->requests.size(), 2); // the list and c1; nothing for ".."
     }
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(error.size(), 0);
         QCOMPARE(loading.size(), 0);
         QCOMPARE(changed.size(), 0);
-        QVERIFY(!vm.failed());
+        QVERIFY(!vm.hasError());
     }
 
     void aCancelledLoadDropsItsResultToo() {
@@ -400,7 +400,7 @@ private Q_SLOTS:
         Await::result(second);
         Await::result(first);
         QVERIFY(!vm.loading());
-        QVERIFY(!vm.failed());
+        QVERIFY(!vm.hasError());
         QCOMPARE(error.size(), 0);
     }
 
@@ -415,16 +415,16 @@ private Q_SLOTS:
         GuestCatalogueViewModel vm;
         vm.setSession(&session);
         Await::result(vm.run());
-        QVERIFY(vm.failed());
+        QVERIFY(vm.hasError());
 
         // The sheet appears again: back to Loading, the error gone, everything asked anew.
         QSignalSpy loading(&vm, &GuestCatalogueViewModel::loadingChanged);
         auto again = vm.run();
         QVERIFY(vm.loading());
-        QVERIFY(!vm.failed());
+        QVERIFY(!vm.hasError());
         Await::result(again);
         QCOMPARE(loading.size(), 2);
-        QVERIFY(!vm.failed());
+        QVERIFY(!vm.hasError());
         QCOMPARE(vm.entries(), (QList<Entry>{{chapter("c1"), {"a", "b"}}}));
         QCOMPARE(platform.transport->count(chaptersPath), 2);
 
@@ -444,7 +444,7 @@ private Q_SLOTS:
         vm.setSession(&session);
         Await::result(vm.run());
         Await::result(vm.run());
-        QVERIFY(vm.failed());
+        QVERIFY(vm.hasError());
         QCOMPARE(vm.entries().size(), 1);
     }
 
@@ -503,7 +503,7 @@ private Q_SLOTS:
         GuestCatalogueViewModel vm;
         vm.setSession(&session);
         Await::result(vm.run());
-        QVERIFY2(!vm.failed(), qPrintable(vm.errorText()));
+        QVERIFY2(!vm.hasError(), qPrintable(vm.errorText()));
         QVERIFY(vm.entries().size() >= 2);
         for (const Entry &entry : vm.entries()) {
             QVERIFY(!entry.chapter.code.isEmpty());
@@ -518,7 +518,7 @@ private Q_SLOTS:
         GuestCatalogueViewModel refused;
         refused.setSession(&session);
         Await::result(refused.run());
-        QVERIFY(refused.failed());
+        QVERIFY(refused.hasError());
         QCOMPARE(server.requestCount("/api/v1/auth/refresh"), 0);
 
         // So is a server error in the middle of the chapters: nothing of it is shown.
@@ -526,7 +526,7 @@ private Q_SLOTS:
         GuestCatalogueViewModel broken;
         broken.setSession(&session);
         Await::result(broken.run());
-        QVERIFY(broken.failed());
+        QVERIFY(broken.hasError());
         QVERIFY(broken.entries().isEmpty());
         server.stop();
     }

@@ -82,7 +82,7 @@ BottomSheet {
             Layout.fillWidth: true
             Layout.topMargin: 40
             Layout.bottomMargin: 20
-            visible: !vm.loading && vm.failed
+            visible: !vm.loading && vm.hasError
             symbol: "wifi.exclamationmark"
             symbolColor: Theme.brandMuted
             title: vm.failureTitle

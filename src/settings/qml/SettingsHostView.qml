@@ -124,8 +124,8 @@ Page {
 
     Alert {
         objectName: "settingsAlert"
-        message: vm.store.errorMessage
-        visible: vm.store.hasErrorMessage
-        onDismissed: vm.store.dismissError()
+        message: vm.message
+        visible: vm.alertVisible
+        onDismissed: vm.dismissMessage()
     }
 }
