@@ -1,6 +1,5 @@
 #include "WrongItemDetailViewModel.h"
 
-#include "ErrorText.h"
 #include "PracticeLogging.h"
 #include "PracticeViewModel.h"
 #include "WrongBookAPIClient.h"
@@ -96,32 +95,21 @@ QVariantMap WrongItemDetailViewModel::variantProperties(int row) const {
 void WrongItemDetailViewModel::appear() {
     if (!session())
         return;
-    runLoad(this, ++m_ticket, m_item.wrongItemId, session(), m_fetch);
+    auto task = runLoad(renewAppearance(), m_item.wrongItemId);
 }
 
 void WrongItemDetailViewModel::disappear() {
-    ++m_ticket; // a load on its way is dropped: it writes nothing
+    dropAppearance(); // a load on its way is dropped: it writes nothing
 }
 
-QCoro::Task<void> WrongItemDetailViewModel::runLoad(QPointer<WrongItemDetailViewModel> self, quint64 ticket,
-                                                    qint64 wrongItemId, QPointer<AppSession> session,
-                                                    Fetch fetch) {
-    std::optional<VariantsResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await fetch(wrongItemId, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || ticket != self->m_ticket)
-        co_return;
-    if (answer) {
-        self->setVariants(std::move(*answer));
-        co_return;
-    }
-    qCInfo(lcPractice) << "variants not loaded:" << failureSummary(failure);
-    self->setMessage(errorText(failure));
-    self->setVariants({wrongItemId, {}, true});
+QCoro::Task<void> WrongItemDetailViewModel::runLoad(Appearance appearance, qint64 wrongItemId) {
+    const bool loaded = co_await awaitLoad(
+        appearance, m_fetch(wrongItemId, *session()),
+        [this](VariantsResponse variants) { setVariants(std::move(variants)); }, lcPractice,
+        "variants not loaded:");
+    // A failed load leaves the page with no variants to practise, marked as too few.
+    if (!loaded && appearance.current())
+        setVariants({wrongItemId, {}, true});
 }
 
 void WrongItemDetailViewModel::setVariants(VariantsResponse variants) {

@@ -87,13 +87,11 @@ Q_SIGNALS:
     void variantsChanged();
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<WrongItemDetailViewModel> self, quint64 ticket,
-                                     qint64 wrongItemId, QPointer<AppSession> session, Fetch fetch);
+    QCoro::Task<void> runLoad(Appearance appearance, qint64 wrongItemId);
     void setVariants(VariantsResponse variants);
 
     Fetch m_fetch;
     WrongItem m_item;
     std::optional<VariantsResponse> m_variants;
     ListModel<VariantRow> *m_rows;
-    quint64 m_ticket = 0;
 };
