@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
@@ -192,29 +193,21 @@ private Q_SLOTS:
         QTest::newRow("newer ends first") << false;
     }
     void loadHelperOverlapping() {
-        // A newer load took over (another filter): the older one ends without its answer and never touches
-        // the flag, which follows the newer one alone.
+        // A newer load took over (another filter): the flag follows it alone, whichever ends first.
         QFETCH(bool, olderEndsFirst);
-        Gate first;
-        Gate second;
+        Gate gates[2];
         Screen screen;
-        auto older = screen.loadThrough(&first);
+        std::vector<QCoro::Task<bool>> loads;
+        loads.push_back(screen.loadThrough(&gates[0]));
         screen.renewAppearance();
-        auto newer = screen.loadThrough(&second);
-        if (olderEndsFirst) {
-            first.open(QStringLiteral("old"));
-            QCOMPARE(Await::result(older), false);
-            QVERIFY(screen.loading());
-            second.open(QStringLiteral("new"));
-            QCOMPARE(Await::result(newer), true);
-        } else {
-            second.open(QStringLiteral("new"));
-            QCOMPARE(Await::result(newer), true);
-            QVERIFY(!screen.loading());
-            first.open(QStringLiteral("old"));
-            QCOMPARE(Await::result(older), false);
-        }
-        QCOMPARE(screen.value, QStringLiteral("new"));
+        loads.push_back(screen.loadThrough(&gates[1]));
+        const int first = olderEndsFirst ? 0 : 1;
+        gates[first].open(QString::number(first));
+        QCOMPARE(Await::result(loads[first]), first == 1);
+        QCOMPARE(screen.loading(), olderEndsFirst);
+        gates[1 - first].open(QString::number(1 - first));
+        QCOMPARE(Await::result(loads[1 - first]), first == 0);
+        QCOMPARE(screen.value, QStringLiteral("1"));
         QVERIFY(!screen.loading());
     }
 
