@@ -14,8 +14,6 @@
 
 #include <exception>
 #include <optional>
-#include <type_traits>
-#include <variant>
 
 // What every screen's view-model holds the same way: the session it works for, whether a load is under way,
 // the alert's text with its visibility, and the generation of the screen's appearance that tells an answer
@@ -112,7 +110,6 @@ private:
 template <typename T, typename Apply>
 QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<T> request, Apply apply,
                                              const QLoggingCategory &(*log)(), const char *what) {
-    using Answer = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     const quint64 generation = appearance.m_generation;
     if (generation != m_loadsAppearance) {
         m_loadsAppearance = generation;
@@ -120,15 +117,10 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
     }
     ++m_loads;
     setLoading(true);
-    std::optional<Answer> answer;
+    std::optional<T> answer;
     std::exception_ptr failure;
     try {
-        if constexpr (std::is_void_v<T>) {
-            co_await request;
-            answer.emplace();
-        } else {
-            answer.emplace(co_await request);
-        }
+        answer.emplace(co_await request);
     } catch (...) {
         failure = std::current_exception();
         qCInfo(log) << what << failureSummary(failure);
@@ -139,10 +131,7 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
     if (appearance.current()) {
         try {
             if (answer) {
-                if constexpr (std::is_void_v<T>)
-                    apply();
-                else
-                    apply(std::move(*answer));
+                apply(std::move(*answer));
                 applied = true;
             }
         } catch (...) {
