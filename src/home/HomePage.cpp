@@ -68,9 +68,7 @@ QVariantMap HomeLayoutViewModel::texts() {
         {QStringLiteral("shown"), QStringLiteral("显示中")},
         {QStringLiteral("hidden"), QStringLiteral("已隐藏")},
         {QStringLiteral("show"), QStringLiteral("显示")},
-        {QStringLiteral("hide"), QStringLiteral("隐藏")},
-        {QStringLiteral("alertTitle"), QStringLiteral("提示")},
-        {QStringLiteral("alertButton"), QStringLiteral("好")}};
+        {QStringLiteral("hide"), QStringLiteral("隐藏")}};
 }
 
 void HomeLayoutViewModel::appear() {

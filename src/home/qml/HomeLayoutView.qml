@@ -236,8 +236,7 @@ FocusScope {
         function show() {
             if (wanted && !item)
                 setSource("qrc:/qt/qml/Quorvel/Ui/Alert.qml",
-                          { "objectName": "homeAlert", "title": root.texts.alertTitle,
-                            "message": root.store.errorMessage, "buttonText": root.texts.alertButton,
+                          { "objectName": "homeAlert", "message": root.store.errorMessage,
                             "visible": true })
         }
         onWantedChanged: show()
