@@ -130,10 +130,17 @@ Item {
                 id: bubble
 
                 readonly property real maxTextWidth: Math.max(40, body.Layout.maximumWidth - 30)
+                // The part of the chat's view the bubble lies under, in the bubble's own coordinates.
+                readonly property Item view: row.ListView.view
+                readonly property real viewTop: view ? view.contentY - row.y - body.y - y : 0
+                readonly property real viewHeight: view ? view.height : 0
+                // What the bubble shows, whether or not all of it has an editor now.
+                readonly property alias shownText: blocks.text
 
+                objectName: "bubble"
                 Layout.alignment: row.fromLearner ? Qt.AlignRight : Qt.AlignLeft
-                implicitWidth: (row.showsTypingDots ? dots.implicitWidth : bubbleText.contentWidth) + 30
-                implicitHeight: (row.showsTypingDots ? 20 : bubbleText.contentHeight) + 24
+                implicitWidth: (row.showsTypingDots ? dots.implicitWidth : blocks.contentWidth) + 30
+                implicitHeight: (row.showsTypingDots ? 20 : blocks.contentHeight) + 24
 
                 BrandShadow {
                     anchors.fill: parent
@@ -164,38 +171,57 @@ Item {
                 }
                 // The text wraps at the widest the row allows; the bubble hugs the lines it makes. A streaming
                 // answer takes its new text at most once a frame: laying out a long text again for every
-                // piece of a few characters would cost more than a frame.
-                TextEdit {
-                    id: bubbleText
+                // piece of a few characters would cost more than a frame. A long text is cut into blocks, and
+                // only the blocks within a screen of the chat's view have an editor: an editor lays out and
+                // draws all of its text, and a long answer's would hold many times the text in memory.
+                TextBlocks {
+                    id: blocks
 
-                    property string shown
-
-                    objectName: "bubbleText"
-                    Component.onCompleted: shown = row.displayText
-                    visible: !row.showsTypingDots
-                    x: 15
-                    y: 12
+                    Component.onCompleted: text = row.displayText
                     width: bubble.maxTextWidth
-                    text: shown
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
                     font.pixelSize: 15
-                    color: row.fromLearner ? "white" : Theme.label
-                    selectionColor: Theme.withOpacity(Theme.brandTeal, 0.35)
-
-                    Connections {
-                        target: row
-                        function onDisplayTextChanged() {
-                            if (!frame.running)
-                                frame.start()
-                        }
+                }
+                Connections {
+                    target: row
+                    function onDisplayTextChanged() {
+                        if (!frame.running)
+                            frame.start()
                     }
-                    Timer {
-                        id: frame
-                        interval: 16
-                        onTriggered: bubbleText.shown = row.displayText
+                }
+                Timer {
+                    id: frame
+                    interval: 16
+                    onTriggered: blocks.text = row.displayText
+                }
+
+                Repeater {
+                    model: blocks.blocks
+
+                    Loader {
+                        id: block
+
+                        required property string blockText
+                        required property real blockTop
+                        required property real blockHeight
+
+                        x: 15
+                        y: 12 + blockTop
+                        width: bubble.maxTextWidth
+                        height: blockHeight
+                        visible: !row.showsTypingDots
+                        active: !blocks.split || (y + height > bubble.viewTop - bubble.viewHeight
+                                                  && y < bubble.viewTop + 2 * bubble.viewHeight)
+                        sourceComponent: TextEdit {
+                            objectName: "bubbleText"
+                            text: block.blockText
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font: blocks.font
+                            color: row.fromLearner ? "white" : Theme.label
+                            selectionColor: Theme.withOpacity(Theme.brandTeal, 0.35)
+                        }
                     }
                 }
             }
