@@ -10,21 +10,21 @@ class FakeByteStream final : public ByteStream {
 public:
     FakeByteStream(HttpResponse head, const FakeTransport::Reply &reply, std::shared_ptr<Completion> abort,
                    std::shared_ptr<int> aborted, std::shared_ptr<FakeWaits> waits)
-        : m_head(std::move(head)), m_lines(reply.body.split('\n')), m_hold(reply.hold),
-          m_holdAfter(reply.holdAfterLines), m_failure(reply.bodyFailure), m_abort(std::move(abort)),
-          m_aborted(std::move(aborted)), m_waits(std::move(waits)) {
-        if (!m_lines.isEmpty() && m_lines.last().isEmpty())
-            m_lines.removeLast();
-    }
+        : m_head(std::move(head)), m_body(reply.body), m_hold(reply.hold), m_holdAfter(reply.holdAfterLines),
+          m_failure(reply.bodyFailure), m_abort(std::move(abort)), m_aborted(std::move(aborted)),
+          m_waits(std::move(waits)) {}
     ~FakeByteStream() override {
-        if (!m_lines.isEmpty())
+        if (m_next < m_body.size())
             cancel();
     }
     const HttpResponse &response() const override { return m_head; }
     QCoro::Task<std::optional<QByteArray>> nextLine() override {
         // (Named: gcc 12 miscompiles a braced list inside a co_await.)
         const std::vector<std::shared_ptr<Completion>> stops{m_abort, m_cancel};
-        bool reached = co_await FakeWaits::delay(m_waits, 0, stops);
+        // A line a turn of the event loop. The turn's wait takes no stops: it ends on the next turn anyway,
+        // and each stop would keep a callback per line until the stream ends (hundreds of thousands in a
+        // long reply, whose memory the chat's benchmarks would count as the app's).
+        bool reached = co_await FakeWaits::delay(m_waits, 0);
         if (reached && m_hold && m_read == m_holdAfter) {
             std::shared_ptr<Completion> hold = std::exchange(m_hold, nullptr);
             reached = co_await FakeWaits::hold(m_waits, hold, stops);
@@ -33,13 +33,19 @@ public:
             cancel();
         if (m_cancelled)
             throw TransportError::fromKind(TransportError::Kind::Cancelled);
-        if (m_lines.isEmpty()) {
+        if (m_next >= m_body.size()) {
             if (m_failure)
                 throw TransportError::fromKind(*m_failure);
             co_return std::nullopt;
         }
         ++m_read;
-        QByteArray line = m_lines.takeFirst();
+        // Cut from the script as it is read: a script cut into lines up front held each line of a long
+        // reply at once.
+        qsizetype end = m_body.indexOf('\n', m_next);
+        if (end < 0)
+            end = m_body.size();
+        QByteArray line = m_body.mid(m_next, end - m_next);
+        m_next = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         co_return line;
@@ -54,7 +60,8 @@ public:
 
 private:
     HttpResponse m_head;
-    QList<QByteArray> m_lines;
+    QByteArray m_body;
+    qsizetype m_next = 0; // where the next line starts
     std::shared_ptr<Completion> m_hold;
     int m_holdAfter = 0;
     int m_read = 0;
