@@ -1,7 +1,8 @@
 // What a long reply costs in memory: a reply streamed into the chat screen in pieces of a few characters,
 // each frame drawn as the pieces arrive, with the resident set sampled all the way. The chat holds the text
-// a few times over (the entry, the bubble's layout of it, the drawn glyphs), never a copy or a picture per
-// piece or per line: a bubble painted whole grew by 2 000 times its text.
+// a few times over (the entry, the bubble's blocks of it) and lays out and draws only what is near the view,
+// never a copy or a picture per piece or per line: a bubble painted whole grew by 2 000 times its text, and
+// one editor of the whole text by 25 times.
 
 #include "AppFonts.h"
 #include "AppSession.h"
@@ -32,11 +33,15 @@ private Q_SLOTS:
     void streamedReply_data() {
         QTest::addColumn<int>("kb");
         QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("readBack");
         // Past the reply's limit the turn ends as too large and its text goes: whatever the service sends,
         // the chat holds no more than that limit's worth.
-        QTest::newRow("1 MB, ended at the limit") << 1024 << false;
-        // Under the limit, the text stays, laid out whole in its bubble.
-        QTest::newRow("250 kB, kept") << 250 << true;
+        QTest::newRow("1 MB, ended at the limit") << 1024 << false << false;
+        // Under the limit, the text stays, in its bubble.
+        QTest::newRow("250 kB, kept") << 250 << true << false;
+        // Read back from its end to its start a screen at a time: the blocks left behind let go of their
+        // layout as the new ones come into view.
+        QTest::newRow("250 kB, kept, read back to its start") << 250 << true << true;
     }
     void streamedReply() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -44,10 +49,12 @@ private Q_SLOTS:
 #endif
         QFETCH(int, kb);
         QFETCH(bool, kept);
-        // The most the resident set may grow, in times the text: the bubble's text edit lays the text out
-        // whole, at some 25 times its size in UTF-8 (a bubble painted whole cost 2 000 times); the service's
-        // script (4 MB for 1 MB) comes on top.
-        constexpr double bound = 40;
+        QFETCH(bool, readBack);
+        // The most the resident set may grow, in times the text (in UTF-8). It grows 1 to 4 times here, and
+        // up to 14 times when this is the process's first long reply (its heap grows as the entry's text is
+        // copied for each piece); one editor of the whole text took 18 to 20 times, a bubble painted whole
+        // 2 000 times.
+        constexpr double bound = 20;
         const QString piece = QStringLiteral("学习很快乐。");
         const qint64 pieceBytes = piece.toUtf8().size();
         const qint64 pieces = kb * 1024LL / pieceBytes;
@@ -56,8 +63,11 @@ private Q_SLOTS:
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
         };
+        const QString chatPath = QStringLiteral("/ai/v1/companion/chat:stream");
+        platform.transport->on("POST", chatPath,
+                               FakeTransport::Reply::json(200, event + "event: done\ndata: {}\n"));
         platform.transport->on(
-            "POST", QStringLiteral("/ai/v1/companion/chat:stream"),
+            "POST", chatPath,
             FakeTransport::Reply::json(200, event.repeated(pieces) + "event: done\ndata: {}\n"));
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
@@ -66,6 +76,10 @@ private Q_SLOTS:
             view.loadType(QStringLiteral("CompanionChatView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(view.error()));
         auto *vm = view.root()->property("viewModel").value<CompanionChatViewModel *>();
+        // A short exchange first: the chat's first reply makes what every later one uses (its bubble's
+        // types, the glyphs, the text engine's caches), some 3 MB whatever the reply's length.
+        vm->send(QStringLiteral("你好"));
+        QTRY_VERIFY(!vm->isStreaming());
         QTest::qWait(200);
 
         const qint64 before = residentKb();
@@ -78,6 +92,18 @@ private Q_SLOTS:
                 peak = std::max(peak, residentKb());
             }
             QTest::qWait(200); // the last frame of the reply is laid out and drawn
+            peak = std::max(peak, residentKb());
+            auto *list = view.find(QStringLiteral("chatList"));
+            QVERIFY(list);
+            if (readBack)
+                vm->listMoved(false, false); // the learner scrolls away from the end
+            for (int screen = 0; readBack && !list->property("atYBeginning").toBool(); ++screen) {
+                QVERIFY2(screen < 10000, "the list reaches its start");
+                list->setProperty("contentY", list->property("contentY").toReal() - list->height());
+                view.window().update();
+                QTest::qWait(1); // the screen is laid out and drawn
+                peak = std::max(peak, residentKb());
+            }
         }
         peak = std::max(peak, residentKb());
         const qint64 textKb = pieces * pieceBytes / 1024;
@@ -85,7 +111,8 @@ private Q_SLOTS:
               "growth %.1f times the text",
               textKb, before / 1024, peak / 1024, residentKb() / 1024,
               double(peak - before) / double(textKb));
-        const ChatMessage &reply = vm->messages().rows().at(2);
+        QCOMPARE(vm->messages().rowCount(), 5); // the greeting, two questions and their replies
+        const ChatMessage &reply = vm->messages().rows().at(4);
         QCOMPARE(reply.kind() == ChatMessage::Kind::Error, !kept);
         if (kept)
             QCOMPARE(reply.text().size(), pieces * piece.size());
