@@ -123,7 +123,11 @@ void TextBlocks::relayout(qsizetype keep) {
     qreal top = 0, widest = 0;
     for (qsizetype i = 0; i < m_measured.size(); ++i) {
         const Measured &block = m_measured[i];
-        rows.append({int(i), m_text.mid(block.range.start, block.range.length), top, block.height});
+        // A kept block shares the text it had: a streaming reply copies only its last block each frame.
+        const QString text = i < keep && i < m_blocks->rowCount()
+                                 ? m_blocks->at(i).text
+                                 : m_text.mid(block.range.start, block.range.length);
+        rows.append({int(i), text, top, block.height});
         top += block.height;
         widest = std::max(widest, block.width);
     }
