@@ -8,17 +8,15 @@
 #include <QTextDocument>
 #include <QtQml/qqmlregistration.h>
 
-// A piece of a long text as its bubble shows it: where it starts in the text and how many characters it has,
-// its own text, and where it lies in the bubble.
+// A block of a long text as its bubble shows it: its place among the blocks, its text, and where it lies in
+// the bubble.
 class TextBlock {
     Q_GADGET
-    Q_PROPERTY(int blockIndex READ blockIndex)
     Q_PROPERTY(QString blockText READ blockText)
     Q_PROPERTY(qreal blockTop READ blockTop)
     Q_PROPERTY(qreal blockHeight READ blockHeight)
 
 public:
-    int blockIndex() const { return index; }
     const QString &blockText() const { return text; }
     qreal blockTop() const { return top; }
     qreal blockHeight() const { return height; }
@@ -33,8 +31,8 @@ public:
 
 // A text of a chat bubble cut into blocks of a couple of thousand characters, each measured as a plain-text
 // TextEdit of `font` and `width` lays it out, so that the bubble makes an editor only for the blocks in view.
-// An editor lays out and draws its whole text, at some 25 times the text's size in UTF-8: a reply of 250 kB
-// in one of them took 7 MB, and whoever scrolls it sees a screenful.
+// An editor lays out and draws its whole text, at some 20 times the text's size in UTF-8: a reply of 250 kB
+// in one of them took 5 MB, of which a screenful is seen at a time.
 //
 // Blocks end at a paragraph's end where one comes late enough, else after a sentence, else after a space,
 // else at a character's boundary. Where a block ends depends only on the text up to a block's length past

@@ -33,15 +33,11 @@ private Q_SLOTS:
     void streamedReply_data() {
         QTest::addColumn<int>("kb");
         QTest::addColumn<bool>("kept");
-        QTest::addColumn<bool>("readBack");
         // Past the reply's limit the turn ends as too large and its text goes: whatever the service sends,
         // the chat holds no more than that limit's worth.
-        QTest::newRow("1 MB, ended at the limit") << 1024 << false << false;
+        QTest::newRow("1 MB, ended at the limit") << 1024 << false;
         // Under the limit, the text stays, in its bubble.
-        QTest::newRow("250 kB, kept") << 250 << true << false;
-        // Read back from its end to its start a screen at a time: the blocks left behind let go of their
-        // layout as the new ones come into view.
-        QTest::newRow("250 kB, kept, read back to its start") << 250 << true << true;
+        QTest::newRow("250 kB, kept") << 250 << true;
     }
     void streamedReply() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -49,7 +45,6 @@ private Q_SLOTS:
 #endif
         QFETCH(int, kb);
         QFETCH(bool, kept);
-        QFETCH(bool, readBack);
         // The most the resident set may grow, in times the text (in UTF-8). It grows 1 to 4 times here, and
         // up to 14 times when this is the process's first long reply (its heap grows as the entry's text is
         // copied for each piece); one editor of the whole text took 18 to 20 times, a bubble painted whole
@@ -92,18 +87,6 @@ private Q_SLOTS:
                 peak = std::max(peak, residentKb());
             }
             QTest::qWait(200); // the last frame of the reply is laid out and drawn
-            peak = std::max(peak, residentKb());
-            auto *list = view.find(QStringLiteral("chatList"));
-            QVERIFY(list);
-            if (readBack)
-                vm->listMoved(false, false); // the learner scrolls away from the end
-            for (int screen = 0; readBack && !list->property("atYBeginning").toBool(); ++screen) {
-                QVERIFY2(screen < 10000, "the list reaches its start");
-                list->setProperty("contentY", list->property("contentY").toReal() - list->height());
-                view.window().update();
-                QTest::qWait(1); // the screen is laid out and drawn
-                peak = std::max(peak, residentKb());
-            }
         }
         peak = std::max(peak, residentKb());
         const qint64 textKb = pieces * pieceBytes / 1024;

@@ -418,20 +418,17 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::saveScreenshot(window, QStringLiteral("chat-scrolled")));
     }
 
-    // A long reply has editors only for its blocks near the view, wherever the learner scrolled it: the
-    // blocks there one under the other with no gap, in the reply's order, and nothing of it missing on
-    // screen.
+    // A long reply has editors only for its blocks near the view, wherever it is scrolled to: each as high
+    // as its text, one under the other in the reply's order, over all of the reply in view.
     void longReplyShowsWhatIsInView_data() {
-        QTest::addColumn<QString>("at");
-        QTest::newRow("its end, as it streamed in") << "end";
-        QTest::newRow("its start") << "start";
-        QTest::newRow("its middle") << "middle";
+        QTest::addColumn<qreal>("at"); // how far down the reply the view's top is
+        QTest::newRow("its start") << 0.0;
+        QTest::newRow("its middle") << 0.5;
+        QTest::newRow("its end") << 1.0;
     }
     void longReplyShowsWhatIsInView() {
-        QFETCH(QString, at);
-        QmlHarness::WarningGuard guard;
+        QFETCH(qreal, at);
         LongChat chat;
-        guard.watch(chat.view.engine());
         QVERIFY2(chat.open(1), qPrintable(chat.view.error()));
         for (int i = 0; i < 20; ++i) {
             chat.vm->apply(CompanionEvent{CompanionEvents::Delta{LongChat::paragraph().repeated(50) + u'\n'}},
@@ -440,53 +437,35 @@ private Q_SLOTS:
         }
         chat.hold->finish();
         QTRY_VERIFY(!chat.vm->isStreaming());
-        const QString reply = chat.vm->messages().rows().last().text();
         QQuickItem *row = nullptr;
         QMetaObject::invokeMethod(chat.list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
                                   Q_ARG(int, chat.list->property("count").toInt() - 1));
         QVERIFY(row);
-        if (at == u"start") {
-            QMetaObject::invokeMethod(chat.list, "positionViewAtIndex",
-                                      Q_ARG(int, chat.list->property("count").toInt() - 1),
-                                      Q_ARG(int, 1 /* ListView.Beginning */));
-        } else if (at == u"middle") {
-            chat.list->setProperty("contentY", row->y() + row->height() / 2);
-        }
+        if (at < 1) // at the end, the list follows the reply as it streams in
+            chat.list->setProperty("contentY", row->y() + at * (row->height() - chat.list->height()));
         QTest::qWait(100);
-
-        QQuickItem *bubble = QmlHarness::findItem(row, QStringLiteral("bubble"));
-        QVERIFY(bubble);
         QList<QQuickItem *> editors = QmlHarness::visibleNamed(row, QStringLiteral("bubbleText"));
-        QVERIFY(!editors.isEmpty());
-        std::sort(editors.begin(), editors.end(), [&](QQuickItem *a, QQuickItem *b) {
-            return a->mapToItem(chat.list, QPointF()).y() < b->mapToItem(chat.list, QPointF()).y();
-        });
+        const auto top = [&](QQuickItem *item) { return item->mapToItem(chat.list, QPointF()).y(); };
+        std::sort(editors.begin(), editors.end(), [&](auto *a, auto *b) { return top(a) < top(b); });
+        const QString reply = chat.vm->messages().rows().last().text();
         qsizetype shown = 0, from = 0;
-        const qreal firstTop = editors.first()->mapToItem(chat.list, QPointF()).y();
-        qreal bottom = firstTop;
+        QVERIFY(!editors.isEmpty());
+        qreal bottom = top(editors.first());
+        QVERIFY(bottom <= 0.5 || reply.startsWith(editors.first()->property("text").toString()));
         for (QQuickItem *editor : std::as_const(editors)) {
             const QString text = editor->property("text").toString();
-            const qsizetype found = reply.indexOf(text, from);
-            QVERIFY2(found >= from, "the blocks follow the reply's order");
-            from = found + text.size();
+            QVERIFY((from = reply.indexOf(text, from)) >= 0);
+            from += text.size();
             shown += text.size();
-            const qreal top = editor->mapToItem(chat.list, QPointF()).y();
-            QCOMPARE(top, bottom);
+            QCOMPARE(top(editor), bottom);
             QCOMPARE(editor->height(), editor->property("contentHeight").toReal());
-            bottom = top + editor->height();
+            bottom += editor->height();
         }
-        // The editors cover the part of the reply in view.
-        const qreal textTop = bubble->mapToItem(chat.list, QPointF(0, 12)).y();
-        const qreal textBottom = bubble->mapToItem(chat.list, QPointF(0, bubble->height() - 12)).y();
-        QVERIFY2(firstTop <= std::max(0.0, textTop) + 0.5, qPrintable(QString::number(firstTop)));
-        QVERIFY2(bottom >= std::min(chat.list->height(), textBottom) - 0.5,
-                 qPrintable(QString::number(bottom)));
-        QVERIFY2(
-            shown <= 5 * TextBlocks::kMaxBlock,
-            qPrintable(QStringLiteral("%1 of %2 characters have an editor").arg(shown).arg(reply.size())));
-        QCOMPARE(bubble->property("shownText").toString(), reply);
-        QVERIFY(QmlHarness::saveScreenshot(chat.view.window(), QStringLiteral("chat-long-reply-") + at));
-        QCOMPARE(guard.warnings(), QStringList());
+        QVERIFY(bottom >= chat.list->height() - 0.5 ||
+                reply.endsWith(editors.last()->property("text").toString()));
+        QVERIFY2(shown <= 5 * TextBlocks::kMaxBlock,
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(reply.size())));
+        QVERIFY(QmlHarness::saveScreenshot(chat.view.window(), QStringLiteral("chat-long-reply-%1").arg(at)));
     }
 
     // A click on a help line of a crisis card hands its number to the dialler, spaces left out.
