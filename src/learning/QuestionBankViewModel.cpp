@@ -3,7 +3,6 @@
 #include "Analytics.h"
 #include "ErrorText.h"
 #include "LearningAPIClient.h"
-#include "PracticeViewModel.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ std::optional<Item> pickedAt(const QList<Item> &items, int index) {
 } // namespace
 
 QString QuestionBankRow::stem() const {
-    return PracticeViewModel::stemTextOf(question);
+    return question.stemText();
 }
 
 QString QuestionBankRow::typeLabel() const {
@@ -305,13 +304,7 @@ QString QuestionBankViewModel::chatMessage() const {
 QVariantMap QuestionBankViewModel::practiceProperties(int row) const {
     if (row < 0 || row >= m_questions.size())
         return {};
-    const VariantQuestion &question = m_questions.at(row);
-    PracticeViewModel practice;
-    practice.setOptions(question.options.value_or(QList<QuestionSnapshot::Option>()));
-    return {{QStringLiteral("questionId"), QString::number(question.questionId)},
-            {QStringLiteral("stemText"), PracticeViewModel::stemTextOf(question)},
-            {QStringLiteral("options"), practice.optionList()},
-            {QStringLiteral("source"), QStringLiteral("practice")}};
+    return m_questions.at(row).practiceProperties(QStringLiteral("practice"));
 }
 
 // Operations.

@@ -4,7 +4,6 @@
 #include "ErrorText.h"
 #include "Graphemes.h"
 #include "PracticeLogging.h"
-#include "PracticeViewModel.h"
 #include "TextRecognizer.h"
 #include "UserFacingError.h"
 #include "WrongBookAPIClient.h"
@@ -74,7 +73,7 @@ void PhotoMatchViewModel::setStem(const QString &stem) {
 }
 
 QString PhotoMatchViewModel::foundStem() const {
-    return found() ? PracticeViewModel::stemTextOf(*m_result->question) : QString();
+    return found() ? m_result->question->stemText() : QString();
 }
 
 void PhotoMatchViewModel::match() {
@@ -208,13 +207,7 @@ QCoro::Task<void> PhotoMatchViewModel::runRecognition(QPointer<PhotoMatchViewMod
 QVariantMap PhotoMatchViewModel::practiceProperties() const {
     if (!found())
         return {};
-    PracticeViewModel practice;
-    const VariantQuestion &question = *m_result->question;
-    practice.setOptions(question.options.value_or(QList<QuestionSnapshot::Option>()));
-    return {{QStringLiteral("questionId"), QString::number(question.questionId)},
-            {QStringLiteral("stemText"), PracticeViewModel::stemTextOf(question)},
-            {QStringLiteral("options"), practice.optionList()},
-            {QStringLiteral("source"), QStringLiteral("practice")}};
+    return m_result->question->practiceProperties(QStringLiteral("practice"));
 }
 
 void PhotoMatchViewModel::appear() {

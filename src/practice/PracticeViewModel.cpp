@@ -44,9 +44,7 @@ void PracticeViewModel::setQuestion(const VariantQuestion &question, const QStri
 }
 
 QString PracticeViewModel::stemTextOf(const VariantQuestion &question) {
-    if (question.stem && question.stem->text)
-        return *question.stem->text;
-    return QStringLiteral("题目 #") + QString::number(question.questionId);
+    return question.stemText();
 }
 
 void PracticeViewModel::setQuestionId(qint64 id) {
@@ -80,14 +78,7 @@ void PracticeViewModel::setOptions(QList<QuestionSnapshot::Option> options) {
 }
 
 QVariantList PracticeViewModel::optionList() const {
-    QVariantList list;
-    for (const QuestionSnapshot::Option &option : m_options) {
-        list.append(QVariantMap{{QStringLiteral("hasLabel"), option.label.has_value()},
-                                {QStringLiteral("label"), option.label.value_or(QString())},
-                                {QStringLiteral("hasText"), option.text.has_value()},
-                                {QStringLiteral("text"), option.text.value_or(QString())}});
-    }
-    return list;
+    return QuestionSnapshot::optionList(m_options);
 }
 
 void PracticeViewModel::setOptionList(const QVariantList &options) {

@@ -1,7 +1,6 @@
 #include "WrongItemDetailViewModel.h"
 
 #include "PracticeLogging.h"
-#include "PracticeViewModel.h"
 #include "WrongBookAPIClient.h"
 
 namespace {
@@ -13,15 +12,13 @@ std::optional<QString> stemOf(const std::optional<QuestionSnapshot> &question) {
 }
 
 QVariantList optionsOf(const std::optional<QList<QuestionSnapshot::Option>> &options) {
-    PracticeViewModel practice;
-    practice.setOptions(options.value_or(QList<QuestionSnapshot::Option>()));
-    return practice.optionList();
+    return QuestionSnapshot::optionList(options.value_or(QList<QuestionSnapshot::Option>()));
 }
 
 } // namespace
 
 QString VariantRow::label() const {
-    return PracticeViewModel::stemTextOf(question);
+    return question.stemText();
 }
 
 WrongItemDetailViewModel::WrongItemDetailViewModel(QObject *parent)
@@ -85,11 +82,7 @@ QVariantMap WrongItemDetailViewModel::redoProperties() const {
 QVariantMap WrongItemDetailViewModel::variantProperties(int row) const {
     if (row < 0 || row >= m_rows->rowCount())
         return {};
-    const VariantQuestion &question = m_rows->at(row).question;
-    return {{QStringLiteral("questionId"), QString::number(question.questionId)},
-            {QStringLiteral("stemText"), PracticeViewModel::stemTextOf(question)},
-            {QStringLiteral("options"), optionsOf(question.options)},
-            {QStringLiteral("source"), QStringLiteral("practice")}};
+    return m_rows->at(row).question.practiceProperties(QStringLiteral("practice"));
 }
 
 void WrongItemDetailViewModel::appear() {

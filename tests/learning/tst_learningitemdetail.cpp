@@ -731,6 +731,7 @@ private Q_SLOTS:
             import QtQuick
             import QtQuick.Controls
             import Quorvel.Core
+            import Quorvel.Practice
             StackView {
                 id: stack
                 function open(properties) {

@@ -458,6 +458,7 @@ private Q_SLOTS:
             import QtQuick.Controls.Basic
             import Quorvel.Core
             import Quorvel.Learning
+            import Quorvel.Practice
             StackView {
                 id: stack
                 property AppSession session

@@ -2,10 +2,10 @@
 // adult note, the enforced page with its stepper and period rows driven by pointer and keyboard, saving, the
 // alert, and the inbox opening the page the app hands it. Saves pictures when QVL_SCREENSHOT_DIR names a
 // folder.
-#include "../home/InboxFixture.h"
 #include "AccountAPIClient.h"
 #include "AppSession.h"
 #include "InboxAPIClient.h"
+#include "InboxFixture.h"
 #include "PageSuite.h"
 #include "StudyLimitsViewModel.h"
 #include "TestPlatform.h"

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -34,6 +36,9 @@ struct QuestionSnapshot {
     std::optional<QList<Option>> options;
 
     static QuestionSnapshot fromJson(const JsonReader &json);
+    // Options as the practice page takes them, in order: [{hasLabel, label, hasText, text}], an absent label
+    // or text as "" with its flag false.
+    static QVariantList optionList(const QList<Option> &options);
     friend bool operator==(const QuestionSnapshot &, const QuestionSnapshot &) = default;
 };
 
@@ -46,5 +51,10 @@ struct VariantQuestion {
     std::optional<QList<QuestionSnapshot::Option>> options;
 
     static VariantQuestion fromJson(const JsonReader &json);
+    // What the practice page shows as the stem: the stem's text, else "题目 #<id>".
+    QString stemText() const;
+    // The properties the practice page opens with (the router hands them on): "questionId" as text,
+    // "stemText", "options" (`QuestionSnapshot::optionList`) and where the question came from, "source".
+    QVariantMap practiceProperties(const QString &source) const;
     friend bool operator==(const VariantQuestion &, const VariantQuestion &) = default;
 };

@@ -3,9 +3,9 @@
 #include "ApiClient.h"
 #include "ApiError.h"
 #include "AppSession.h"
+#include "DataLogging.h"
 #include "ErrorText.h"
 #include "JsonReader.h"
-#include "LearningLogging.h"
 
 #include <exception>
 
@@ -70,8 +70,8 @@ QCoro::Task<std::optional<qint64>> currentPathId(QPointer<AppSession> session) {
     try {
         plan = co_await loadLearningPlan(*session);
     } catch (...) {
-        qCInfo(lcLearning) << "current path not asked of the service:"
-                           << failureSummary(std::current_exception());
+        qCInfo(lcData) << "current path not asked of the service:"
+                       << failureSummary(std::current_exception());
     }
     if (!session || !session->isLoggedIn() || session->userId() != learner)
         co_return std::nullopt;

@@ -26,3 +26,28 @@ VariantQuestion VariantQuestion::fromJson(const JsonReader &json) {
     question.options = json.optList(QStringLiteral("options"), &QuestionSnapshot::Option::fromJson);
     return question;
 }
+
+QVariantList QuestionSnapshot::optionList(const QList<Option> &options) {
+    QVariantList list;
+    for (const Option &option : options) {
+        list.append(QVariantMap{{QStringLiteral("hasLabel"), option.label.has_value()},
+                                {QStringLiteral("label"), option.label.value_or(QString())},
+                                {QStringLiteral("hasText"), option.text.has_value()},
+                                {QStringLiteral("text"), option.text.value_or(QString())}});
+    }
+    return list;
+}
+
+QString VariantQuestion::stemText() const {
+    if (stem && stem->text)
+        return *stem->text;
+    return QStringLiteral("题目 #") + QString::number(questionId);
+}
+
+QVariantMap VariantQuestion::practiceProperties(const QString &source) const {
+    return {{QStringLiteral("questionId"), QString::number(questionId)},
+            {QStringLiteral("stemText"), stemText()},
+            {QStringLiteral("options"),
+             QuestionSnapshot::optionList(options.value_or(QList<QuestionSnapshot::Option>()))},
+            {QStringLiteral("source"), source}};
+}
