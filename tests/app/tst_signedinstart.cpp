@@ -6,7 +6,7 @@
 #include "AppFonts.h"
 #include "Await.h"
 #include "HomeLayoutStore.h"
-#include "HomePage.h"
+#include "HomeLayoutViewModel.h"
 #include "LocalService.h"
 #include "MainGateViewModel.h"
 #include "PurchaseConfirmation.h"
