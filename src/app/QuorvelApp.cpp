@@ -6,6 +6,7 @@
 #include "PlatformLogging.h"
 #include "RootViewModel.h"
 #include "SessionKeychain.h"
+#include "Theme.h"
 #include "WindowPlacement.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,7 @@ QuorvelApp::QuorvelApp()
       m_systemPalette(QGuiApplication::palette()) {
     if (const QUrl screen = RootViewModel::fileOf(RootViewModel::decide(*m_session)); !screen.isEmpty())
         m_screenFile = std::make_unique<QQmlComponent>(m_engine.get(), screen, QQmlComponent::Asynchronous);
+    Theme::setSession(m_session.get());
     connect(m_session.get(), &AppSession::darkModeChanged, this, &QuorvelApp::applyColorScheme);
     applyColorScheme();
 }

@@ -530,7 +530,7 @@ QCoro::Task<void> CompanionChatViewModel::runAppearance(QPointer<CompanionChatVi
         co_return;
     if (session) {
         try {
-            CompanionSettings settings = co_await loadCompanionSettings(*session);
+            CompanionSettings settings = co_await CompanionSettingsClient().load(*session);
             if (!self)
                 co_return;
             self->setSettings(settings);

@@ -164,7 +164,7 @@ QCoro::Task<void> CompanionSettingsSheetViewModel::runSave(QPointer<CompanionSet
     std::optional<CompanionSettings> stored;
     std::exception_ptr failure;
     try {
-        stored = co_await saveCompanionSettings(persona, name, *session);
+        stored = co_await CompanionSettingsClient().save(persona, name, *session);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -93,7 +93,7 @@ QCoro::Task<> LearningPlanCardViewModel::runRefresh() {
 }
 
 QCoro::Task<> LearningPlanCardViewModel::load() {
-    QPointer<AppSession> session = AppSession::orCurrent(this->session());
+    QPointer<AppSession> session = this->session();
     const Appearance appearance = this->appearance();
     const quint64 ticket = ++m_nextTicket;
     if (!session)
@@ -102,7 +102,7 @@ QCoro::Task<> LearningPlanCardViewModel::load() {
     std::optional<LearningPlanSummary> plan;
     std::exception_ptr failure;
     try {
-        plan = co_await loadLearningPlan(*session);
+        plan = co_await LearningPlanClient().load(*session);
     } catch (...) {
         failure = std::current_exception();
     }

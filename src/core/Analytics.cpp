@@ -122,8 +122,8 @@ QCoro::Task<void> Analytics::flush() {
         co_return;
 
     const QList<Event> batch = m_queue.mid(0, kBatchSize);
-    // Signed by the started session and renewed through it, whichever session was made last.
-    const ApiClient client(*session, {ApiClient::Base::Api, ApiClient::Auth::Renewing, true, true});
+    // Signed by the started session and renewed through it.
+    const ApiClient client(*session, ApiClient::Rules::signedInJson());
     HttpResponse response;
     try {
         response =

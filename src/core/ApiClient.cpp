@@ -66,9 +66,6 @@ QPointer<AppSession> ApiClient::sender() const {
     switch (m_rules.auth) {
     case Auth::Renewing:
         return m_session;
-    case Auth::RenewingThroughCurrent:
-        // The one place a request is handed to a session other than the one it was built from.
-        return AppSession::current();
     case Auth::None:
     case Auth::Bearer:
         break;

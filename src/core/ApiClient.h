@@ -14,9 +14,9 @@
 #include <optional>
 
 // How every API client talks to the service: which base URL, which authorization, the header rules of its
-// requests, and the check its answers pass before their bodies are read. A small value: a feature's client
-// builds one per call from the session it was given. Every sending call keeps what it needs by value, so the
-// client may be gone long before the answer arrives.
+// requests, and the check its answers pass before their bodies are read. A small value: a client of the
+// service (src/data) builds one per call from the session it is given, with one of the presets below.
+// Every sending call keeps what it needs by value, so the client may be gone long before the answer arrives.
 //
 // Failures are `ApiError`: transport failures are converted at this boundary (only the lines of a byte
 // stream, read later, still throw `TransportError`).
@@ -27,12 +27,9 @@ public:
         None,     // no Authorization header, whatever the session holds; a 401 is just an answer
         Bearer,   // the token, sent straight over the transport: a 401 is never renewed
         Renewing, // the session's token, through that session's signed-in sender: a 401 renews once
-        // The session's token, through the signed-in sender of the current session (the one made last),
-        // straight over the transport while none lives. The settings tab's own session is made after the
-        // app's and renews for every screen that sends this way; usually both are the same object.
-        RenewingThroughCurrent,
     };
-    // The header rules of a client's requests (the timeout is always 60 s).
+    // The header rules of a client's requests (the timeout is always 60 s). Clients take one of the named
+    // presets, with the key rule and the path rule of their answers where those differ from the default.
     struct Rules {
         Base base = Base::Api;
         Auth auth = Auth::Renewing;
@@ -44,6 +41,38 @@ public:
         // The path is resolved against the base URL as a relative reference (a path of the base itself gives
         // way to the request's own) instead of being appended to it.
         bool resolvesReference = false;
+
+        // Through the session's signed-in sender (a 401 renews the token once), "Bearer " even for an empty
+        // token, "Content-Type" only with a body: most of the service.
+        static constexpr Rules signedIn(Base base = Base::Api) { return {base, Auth::Renewing, false, true}; }
+        // As `signedIn`, but an empty token sends no Authorization at all.
+        static constexpr Rules signedInWithToken(Base base = Base::Api) {
+            return {base, Auth::Renewing, false, false};
+        }
+        // As `signedIn`, with "Content-Type: application/json" on every request.
+        static constexpr Rules signedInJson(Base base = Base::Api) {
+            return {base, Auth::Renewing, true, true};
+        }
+        // The token straight over the transport, never renewed: a 401 is an answer like any other.
+        // "Content-Type" only with a body.
+        static constexpr Rules bearer() { return {Base::Api, Auth::Bearer, false, true}; }
+        // As `bearer`, with "Content-Type: application/json" on every request: the account server.
+        static constexpr Rules bearerJson() { return {Base::Api, Auth::Bearer, true, true}; }
+        // No Authorization at all, whatever the session holds.
+        static constexpr Rules anonymous(Base base = Base::Api) { return {base, Auth::None, false, true}; }
+
+        // The same rules with answers (and error bodies) read with `decoding`'s key rule.
+        constexpr Rules withKeys(JsonKeys decoding) const {
+            Rules rules = *this;
+            rules.keys = decoding;
+            return rules;
+        }
+        // The same rules with paths resolved as relative references.
+        constexpr Rules resolvingReferences() const {
+            Rules rules = *this;
+            rules.resolvesReference = true;
+            return rules;
+        }
     };
     // How an answer is judged before its body is decoded.
     struct Check {

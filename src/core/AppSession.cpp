@@ -31,11 +31,6 @@ const QString profileAsked = QStringLiteral("qvl.profile_asked");
 // The service's own host: the legal pages live there too.
 const QString defaultApiHost = QStringLiteral("https://") + AppSession::webHost;
 
-QPointer<AppSession> &currentSession() {
-    static QPointer<AppSession> session;
-    return session;
-}
-
 // Spaces and tabs only: a configured URL keeps any other white space (and then fails to parse).
 QString trimSpacesAndTabs(const QString &text) {
     qsizetype start = 0;
@@ -101,15 +96,8 @@ AppSession::AppSession(QObject *parent) : QObject(parent), m_loadDone(std::make_
     m_profileAsked = defaults.boolValue(Keys::profileAsked);
     loadDefaults();
 
-    currentSession() = this;
-    Q_EMIT CurrentSessionNotifier::instance().currentChanged(this);
     // Finishes before it returns when the store answers at once; a keyring answers later.
     loadSecrets();
-}
-
-CurrentSessionNotifier &CurrentSessionNotifier::instance() {
-    static CurrentSessionNotifier notifier;
-    return notifier;
 }
 
 AppSession::~AppSession() {
@@ -120,10 +108,6 @@ AppSession::~AppSession() {
     if (m_refresh)
         m_refresh->abandon();
     // m_keychain's queue outlives the session until what it holds is written.
-}
-
-AppSession *AppSession::current() {
-    return currentSession().data();
 }
 
 QCoro::Task<bool> AppSession::waitUntilLoaded() {

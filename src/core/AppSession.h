@@ -18,18 +18,6 @@ class Completion;
 struct LoginResponse;
 class AppSession;
 
-// Tells what follows the current session without being handed it (the theme follows its dark mode) that
-// another session became the current one.
-class CurrentSessionNotifier : public QObject {
-    Q_OBJECT
-
-public:
-    static CurrentSessionNotifier &instance();
-
-Q_SIGNALS:
-    void currentChanged(AppSession *session);
-};
-
 // The signed-in state of the whole program: the three service base URLs, the tokens, the learner's ids and
 // status, and a few preference flags. Every change is written through (tokens and device id to the secret
 // store, the rest to the user defaults), so a session constructed later starts from the same state. The
@@ -63,11 +51,6 @@ public:
     // The service's public web host: the host of the built-in default API base URL, and where the legal pages
     // live (fixed at build time, not following configured service addresses).
     static inline const QString webHost = QStringLiteral("api.quorvel.cn");
-
-    // The session constructed last, while it lives; never an older one.
-    static AppSession *current();
-    // `given`, or the current session for a screen that was given none.
-    static AppSession *orCurrent(AppSession *given) { return given ? given : current(); }
 
     QUrl baseURL() const { return m_baseURL; }
     QUrl aiBaseURL() const { return m_aiBaseURL; }

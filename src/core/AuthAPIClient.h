@@ -45,10 +45,11 @@ struct ProfileResponse {
 
 // The account endpoints. Its calls go straight to the shared transport, never through the session's signed-in
 // sender, so a 401 here is never answered by a renewal. Every request carries "Content-Type", body or not.
-// Holds nothing but its decoding rule.
+// Holds nothing.
 class AuthAPIClient {
 public:
-    JsonKeys decoder = JsonKeys::FromSnakeCase;
+    // The account server's header rules.
+    static ApiClient::Rules rules() { return ApiClient::Rules::bearerJson(); }
 
     QCoro::Task<SendCodeResponse> sendCode(QString phone, const AppSession &session) const;
     QCoro::Task<LoginResponse> login(QString phone, QString code, const AppSession &session) const;
@@ -84,7 +85,5 @@ public:
     static inline const QString captchaPlaceholder = QStringLiteral("ok");
 
 private:
-    ApiClient client(const QUrl &base) const {
-        return ApiClient(base, {ApiClient::Base::Api, ApiClient::Auth::Bearer, true, true, decoder});
-    }
+    static ApiClient client(const QUrl &base) { return ApiClient(base, rules()); }
 };

@@ -2,17 +2,6 @@
 
 #include <QUrl>
 
-ApiClient AccountAPIClient::limitsClient(AppSession &session) {
-    return ApiClient(session, {ApiClient::Base::Api, ApiClient::Auth::RenewingThroughCurrent, false, true,
-                               JsonKeys::FromSnakeCase});
-}
-
-// Error bodies are read with their keys as they stand.
-ApiClient AccountAPIClient::memoriesClient(AppSession &session) {
-    return ApiClient(
-        session, {ApiClient::Base::Ai, ApiClient::Auth::RenewingThroughCurrent, false, true, JsonKeys::AsIs});
-}
-
 std::optional<QString> AccountAPIClient::memoryPath(const QString &id) {
     if (id.isEmpty() || id == u'.' || id == QLatin1String(".."))
         return std::nullopt;
@@ -21,19 +10,17 @@ std::optional<QString> AccountAPIClient::memoryPath(const QString &id) {
 }
 
 HttpRequest AccountAPIClient::meRequest(AppSession &session) {
-    return ApiClient(session,
-                     {ApiClient::Base::Api, ApiClient::Auth::Bearer, false, true, JsonKeys::FromSnakeCase})
-        .request("GET", mePath);
+    return ApiClient(session, meRules()).request("GET", mePath);
 }
 
 HttpRequest AccountAPIClient::limitsRequest(const QByteArray &method, const std::optional<QJsonObject> &body,
                                             AppSession &session) {
-    return limitsClient(session).request(method, limitsPath, body);
+    return ApiClient(session, rules()).request(method, limitsPath, body);
 }
 
 HttpRequest AccountAPIClient::memoriesRequest(const QByteArray &method, const QString &path,
                                               AppSession &session) {
-    return memoriesClient(session).request(method, path);
+    return ApiClient(session, memoriesRules()).request(method, path);
 }
 
 QCoro::Task<MeResponse> AccountAPIClient::fetchMe(AppSession &session) const {
@@ -41,16 +28,16 @@ QCoro::Task<MeResponse> AccountAPIClient::fetchMe(AppSession &session) const {
 }
 
 QCoro::Task<HttpResponse> AccountAPIClient::fetchLimits(AppSession &session) const {
-    return limitsClient(session).data(limitsRequest("GET", std::nullopt, session));
+    return ApiClient(session, rules()).data(limitsRequest("GET", std::nullopt, session));
 }
 
 QCoro::Task<HttpResponse> AccountAPIClient::saveLimits(QJsonObject body, AppSession &session) const {
-    return limitsClient(session).data(limitsRequest("PUT", body, session));
+    return ApiClient(session, rules()).data(limitsRequest("PUT", body, session));
 }
 
 QCoro::Task<MemoryList> AccountAPIClient::fetchMemories(AppSession &session) const {
     const HttpRequest request = memoriesRequest("GET", memoriesPath, session);
-    return memoriesAnswered(checkedBody(memoriesClient(session).data(request)));
+    return memoriesAnswered(checkedBody(ApiClient(session, memoriesRules()).data(request)));
 }
 
 QCoro::Task<> AccountAPIClient::deleteMemory(QString memoryPath, AppSession &session) const {
@@ -62,7 +49,8 @@ QCoro::Task<> AccountAPIClient::clearMemories(AppSession &session) const {
 }
 
 QCoro::Task<> AccountAPIClient::deleted(QString path, AppSession &session) {
-    return bodyDropped(checkedBody(memoriesClient(session).data(memoriesRequest("DELETE", path, session))));
+    return bodyDropped(
+        checkedBody(ApiClient(session, memoriesRules()).data(memoriesRequest("DELETE", path, session))));
 }
 
 QCoro::Task<QByteArray> AccountAPIClient::checkedBody(QCoro::Task<HttpResponse> answer) {

@@ -17,13 +17,22 @@
 // "Content-Type: application/json" and the compact body only with a body.
 // - The account, GET "/api/v1/me" on the API base, goes straight over the transport through the account
 //   client, whose answer checks and texts it has: a 401 is shown as it came, never renewed.
-// - The study limits on the API base and the memories on the AI base go through the signed-in sender of the
-//   current session (a 401 renews the token once and resends), straight out while no session is current.
-//   The token and the base are the given session's, read when the request is built.
+// - The study limits on the API base and the memories on the AI base go through the given session's
+//   signed-in sender (a 401 renews the token once and resends), with its token and base, read when the
+//   request is built.
 // A study-limits answer comes back as it came, for the page to judge. A memories answer is checked like the
 // account clients' ("无响应", the server's message, else "请求失败（<status>）").
 class AccountAPIClient {
 public:
+    // The study limits'.
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn(); }
+    // The memories': error bodies are read with their keys as they stand.
+    static ApiClient::Rules memoriesRules() {
+        return ApiClient::Rules::signedIn(ApiClient::Base::Ai).withKeys(JsonKeys::AsIs);
+    }
+    // The account's, sent by the account client.
+    static ApiClient::Rules meRules() { return ApiClient::Rules::bearer(); }
+
     static inline const QString mePath = QStringLiteral("/api/v1/me");
     static inline const QString limitsPath = QStringLiteral("/api/v1/me/limits");
     static inline const QString memoriesPath = QStringLiteral("/v1/companion/memories");
@@ -51,8 +60,6 @@ public:
     static HttpRequest memoriesRequest(const QByteArray &method, const QString &path, AppSession &session);
 
 private:
-    static ApiClient limitsClient(AppSession &session);
-    static ApiClient memoriesClient(AppSession &session);
     static QCoro::Task<> deleted(QString path, AppSession &session);
     // Everything by value: the page may be gone by the time the answer arrives.
     static QCoro::Task<QByteArray> checkedBody(QCoro::Task<HttpResponse> answer);

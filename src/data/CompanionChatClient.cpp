@@ -12,16 +12,6 @@ namespace {
 // How much of a failed stream's body is read for its error message.
 constexpr qsizetype kErrorBodyLimit = 64 * 1024;
 
-// Sent through the current session, which renews a refused token; the given session only lends its address
-// and token (usually they are the same session).
-ApiClient chatClient(AppSession &session) {
-    ApiClient::Rules rules;
-    rules.base = ApiClient::Base::Ai;
-    rules.auth = ApiClient::Auth::RenewingThroughCurrent;
-    rules.contentTypeAlways = true;
-    return ApiClient(session, rules);
-}
-
 } // namespace
 
 struct CompanionChatStream::State {
@@ -151,12 +141,12 @@ QJsonObject CompanionChatClient::body(const CompanionTurn &turn) {
 
 HttpRequest CompanionChatClient::request(AppSession &session, const CompanionTurn &turn) {
     HttpRequest request =
-        chatClient(session).request("POST", QStringLiteral("/v1/companion/chat:stream"), body(turn));
+        ApiClient(session, rules()).request("POST", QStringLiteral("/v1/companion/chat:stream"), body(turn));
     request.setHeader("Accept", "text/event-stream");
     return request;
 }
 
 std::unique_ptr<CompanionChatStream> CompanionChatClient::stream(AppSession &session,
                                                                  CompanionTurn turn) const {
-    return std::make_unique<CompanionChatStream>(chatClient(session), request(session, turn));
+    return std::make_unique<CompanionChatStream>(ApiClient(session, rules()), request(session, turn));
 }

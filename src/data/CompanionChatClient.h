@@ -60,8 +60,11 @@ public:
     static constexpr int kHistoryWindow = 12;
     static constexpr int kHistoryTextLimit = 2000; // user-perceived characters
 
-    // Starts the turn's request through the current session's signed-in sender (a 401 renews the token
-    // once), with the given session's AI base URL and token.
+    // "Content-Type: application/json" on every request, on the AI base.
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedInJson(ApiClient::Base::Ai); }
+
+    // Starts the turn's request through the session's signed-in sender (a 401 renews the token once), with
+    // its AI base URL and token.
     std::unique_ptr<CompanionChatStream> stream(AppSession &session, CompanionTurn turn) const;
 
     // The request of a turn: POST "/v1/companion/chat:stream" on the AI base.

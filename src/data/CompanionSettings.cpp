@@ -14,18 +14,11 @@ const QString personaKey = QStringLiteral("persona");
 const QString nameKey = QStringLiteral("name");
 const QString reminderKey = QStringLiteral("reminder");
 
-// The settings answer names its keys as the model does; no snake_case conversion. The token is the given
-// session's, the sender the current session's: usually the same object, but the settings tab's own session
-// becomes the current one and renews for everyone.
-const ApiClient::Rules rules{ApiClient::Base::Api, ApiClient::Auth::RenewingThroughCurrent, false, true,
-                             JsonKeys::AsIs};
-
 HttpRequest settingsRequest(AppSession &session, const QByteArray &method,
                             const std::optional<QJsonObject> &body = std::nullopt) {
     // The token is added when the request is sent, read from the session just before.
-    ApiClient::Rules building = rules;
-    building.auth = ApiClient::Auth::None;
-    return ApiClient(session, building).request(method, companionSettingsPath, body);
+    return ApiClient(session, ApiClient::Rules::anonymous())
+        .request(method, CompanionSettingsClient::settingsPath, body);
 }
 
 CompanionSettings checkedSettings(const HttpResponse &response) {
@@ -96,21 +89,22 @@ size_t qHash(CompanionPersona persona, size_t seed) {
     return qHash(persona.rawValue(), seed);
 }
 
-QCoro::Task<CompanionSettings> loadCompanionSettings(AppSession &session) {
-    return sendCompanionSettingsRequest(settingsRequest(session, "GET"), session);
+QCoro::Task<CompanionSettings> CompanionSettingsClient::load(AppSession &session) const {
+    return send(settingsRequest(session, "GET"), session);
 }
 
-QCoro::Task<CompanionSettings> saveCompanionSettings(std::optional<QString> persona,
-                                                     std::optional<QString> name, AppSession &session) {
+QCoro::Task<CompanionSettings> CompanionSettingsClient::save(std::optional<QString> persona,
+                                                             std::optional<QString> name,
+                                                             AppSession &session) const {
     QJsonObject body;
     if (persona)
         body.insert(personaKey, *persona);
     if (name)
         body.insert(nameKey, *name);
-    return sendCompanionSettingsRequest(settingsRequest(session, "PUT", body), session);
+    return send(settingsRequest(session, "PUT", body), session);
 }
 
-QCoro::Task<CompanionSettings> sendCompanionSettingsRequest(HttpRequest request, AppSession &session) {
-    const ApiClient client(session, rules);
+QCoro::Task<CompanionSettings> CompanionSettingsClient::send(HttpRequest request, AppSession &session) {
+    const ApiClient client(session, rules());
     return settingsAnswered(client.data(client.authorized(std::move(request))));
 }

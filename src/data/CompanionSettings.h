@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transport.h"
+#include "ApiClient.h"
 #include "UserFacingError.h"
 
 #include <QCoro/QCoroTask>
@@ -70,18 +70,22 @@ public:
     using UserFacingError::UserFacingError;
 };
 
-// The path of both requests on the API base.
-inline const QString companionSettingsPath = QStringLiteral("/api/v1/me/companion");
+// The learner's companion settings on the API base, read ("GET") and stored ("PUT") at one path. A stateless
+// value. Requests go through the session's signed-in sender (a 401 renews once) with its token, read just
+// before the request is sent. Failures: transport failures as `ApiError`; no HTTP answer or a failed status
+// as `CompanionSettingsError` ("无响应", the server's message, else "保存失败（<status>）"); a success body
+// that is no settings object as `ApiError::decoding()`.
+class CompanionSettingsClient {
+public:
+    // The answer names its keys as the model does: no snake_case conversion.
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn().withKeys(JsonKeys::AsIs); }
+    static inline const QString settingsPath = QStringLiteral("/api/v1/me/companion");
 
-// Reads the settings ("GET"). The session gives the API base and the token.
-QCoro::Task<CompanionSettings> loadCompanionSettings(AppSession &session);
-// Stores persona and name ("PUT") and returns what the server kept. An argument not given is left out of the
-// body; an empty name is sent as it is. The reminder is never sent.
-QCoro::Task<CompanionSettings> saveCompanionSettings(std::optional<QString> persona,
-                                                     std::optional<QString> name, AppSession &session);
-// The sending and answer check both requests share. The token is the given session's; the request goes
-// through the current session's signed-in sender (a 401 renews once), straight out when there is none.
-// Failures: transport failures as `ApiError`; no HTTP answer or a failed status as `CompanionSettingsError`
-// ("无响应", the server's message, else "保存失败（<status>）"); a success body that is no settings object as
-// `ApiError::decoding()`.
-QCoro::Task<CompanionSettings> sendCompanionSettingsRequest(HttpRequest request, AppSession &session);
+    QCoro::Task<CompanionSettings> load(AppSession &session) const;
+    // Stores persona and name and returns what the server kept. An argument not given is left out of the
+    // body; an empty name is sent as it is. The reminder is never sent.
+    QCoro::Task<CompanionSettings> save(std::optional<QString> persona, std::optional<QString> name,
+                                        AppSession &session) const;
+    // The sending and answer check both requests share.
+    static QCoro::Task<CompanionSettings> send(HttpRequest request, AppSession &session);
+};

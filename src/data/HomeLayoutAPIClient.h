@@ -15,10 +15,8 @@
 // an error body at all, is `ApiError::badServerResponse()`.
 class HomeLayoutAPIClient {
 public:
-    static ApiClient::Rules rules() {
-        // An empty token still goes out as "Bearer "; Content-Type only with a body.
-        return {ApiClient::Base::Api, ApiClient::Auth::Renewing, false, true, JsonKeys::AsIs};
-    }
+    // An empty token still goes out as "Bearer "; Content-Type only with a body; keys as they stand.
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn().withKeys(JsonKeys::AsIs); }
 
     QCoro::Task<HomeLayoutResponse> fetchHomeLayout(AppSession &session) const;
     QCoro::Task<HomeLayoutResponse> putHomeLayoutOverrides(qint64 revision, QStringList order,

@@ -36,9 +36,7 @@ struct InboxMarkReadResult {
 // on the server that the inbox then shows as read.
 class InboxAPIClient {
 public:
-    static ApiClient::Rules rules() {
-        return {ApiClient::Base::Api, ApiClient::Auth::Renewing, false, true, JsonKeys::FromSnakeCase};
-    }
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn(); }
     static inline const QString listPath = QStringLiteral("/api/v1/me/inbox");
     static inline const QString readPath = QStringLiteral("/api/v1/me/inbox:read");
     static inline const QString fetchFailedText = QStringLiteral("拉取站内信失败");

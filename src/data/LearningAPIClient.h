@@ -12,21 +12,18 @@
 
 class LearningAPIClient {
 public:
-    JsonKeys decoder = JsonKeys::FromSnakeCase;
-    // `None` for readers that must not sign their requests (the guest catalogue): no Authorization header,
-    // whatever the session holds, and never a renewal.
-    ApiClient::Auth auth = ApiClient::Auth::Renewing;
-
-    // A client whose requests carry no credentials.
-    static LearningAPIClient unauthenticated() {
-        LearningAPIClient client;
-        client.auth = ApiClient::Auth::None;
-        return client;
-    }
     // Its header rules: the API base, "Content-Type" only with a body, "Bearer " even for an empty token.
-    ApiClient::Rules rules() const { return {ApiClient::Base::Api, auth, false, true, decoder}; }
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn(); }
+    // The rules of readers that must not sign their requests (the guest catalogue): no Authorization header,
+    // whatever the session holds, and never a renewal.
+    static ApiClient::Rules guestRules() { return ApiClient::Rules::anonymous(); }
+
+    LearningAPIClient() = default;
+    // A client whose requests carry no credentials (`guestRules`).
+    static LearningAPIClient unauthenticated() { return LearningAPIClient(guestRules()); }
+
     // The client its requests are sent with, on that session.
-    ApiClient api(AppSession &session) const { return ApiClient(session, rules()); }
+    ApiClient api(AppSession &session) const { return ApiClient(session, m_sending); }
 
     // How many lessons ahead the server prepares; every path is created with this.
     static constexpr int defaultPrefetch = 1;
@@ -84,6 +81,10 @@ public:
                                  int count, const QList<qint64> &exclude);
 
 private:
+    explicit LearningAPIClient(ApiClient::Rules sending) : m_sending(sending) {}
+
+    ApiClient::Rules m_sending = rules();
+
     template <typename Points>
     static QCoro::Task<Points> refused() {
         throw LearningAPIError::decoding();

@@ -11,15 +11,10 @@
 
 namespace {
 
-// Built with the screen's session (its base and token, "Bearer " even for an empty token); sent through the
-// current session, whose sender renews for everyone.
-const ApiClient::Rules rules{ApiClient::Base::Api, ApiClient::Auth::RenewingThroughCurrent, false, true,
-                             JsonKeys::AsIs};
-
 // Everything by value: the screen's session may be gone once the answer arrives.
 QCoro::Task<std::optional<LearningPlanSummary>> planAnswered(QCoro::Task<HttpResponse> answer) {
     const HttpResponse response = co_await answer;
-    co_return learningPlanFromResponse(response);
+    co_return LearningPlanClient::fromResponse(response);
 }
 
 } // namespace
@@ -41,7 +36,7 @@ LearningPlanSummary LearningPlanSummary::fromJson(const JsonReader &json) {
     return plan;
 }
 
-std::optional<LearningPlanSummary> learningPlanFromResponse(const HttpResponse &response) {
+std::optional<LearningPlanSummary> LearningPlanClient::fromResponse(const HttpResponse &response) {
     if (!response.isHttp() || response.status == 204)
         return std::nullopt;
     if (response.status < 200 || response.status > 299)
@@ -50,12 +45,12 @@ std::optional<LearningPlanSummary> learningPlanFromResponse(const HttpResponse &
     return ApiClient::decode<LearningPlanSummary>(response.body, JsonKeys::AsIs);
 }
 
-QCoro::Task<std::optional<LearningPlanSummary>> loadLearningPlan(AppSession &session) {
-    const ApiClient client(session, rules);
-    return planAnswered(client.data(client.request("GET", learningPlanPath)));
+QCoro::Task<std::optional<LearningPlanSummary>> LearningPlanClient::load(AppSession &session) const {
+    const ApiClient client(session, rules());
+    return planAnswered(client.data(client.request("GET", planPath)));
 }
 
-QCoro::Task<std::optional<qint64>> currentPathId(QPointer<AppSession> session) {
+QCoro::Task<std::optional<qint64>> LearningPlanClient::currentPathId(QPointer<AppSession> session) const {
     if (!session)
         co_return std::nullopt;
     if (const std::optional<qint64> remembered = session->lastPathId())
@@ -68,7 +63,7 @@ QCoro::Task<std::optional<qint64>> currentPathId(QPointer<AppSession> session) {
     const std::optional<qint64> learner = session->userId();
     std::optional<LearningPlanSummary> plan;
     try {
-        plan = co_await loadLearningPlan(*session);
+        plan = co_await load(*session);
     } catch (...) {
         qCInfo(lcData) << "current path not asked of the service:"
                        << failureSummary(std::current_exception());

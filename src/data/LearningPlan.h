@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transport.h"
+#include "ApiClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -35,22 +35,28 @@ struct LearningPlanSummary {
     static LearningPlanSummary fromJson(const JsonReader &json);
 };
 
-// The path of the summary on the API base.
-inline const QString learningPlanPath = QStringLiteral("/api/v1/me/learning-plan");
+// The learner's plan on the API base. A stateless value.
+class LearningPlanClient {
+public:
+    // Keys as they stand.
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn().withKeys(JsonKeys::AsIs); }
+    // The path of the summary.
+    static inline const QString planPath = QStringLiteral("/api/v1/me/learning-plan");
 
-// Loads the summary with the session's API base and token, sent through the current session (which renews
-// an expired token once) or straight over the transport when there is none. Nothing means the learner has no
-// plan: status 204 (its body unread) or an answer that is not HTTP. A failed status throws
-// ApiError::http(status, "读取学习计划失败（<status>）") without reading the error body; a body that does not
-// decode throws ApiError::decoding().
-QCoro::Task<std::optional<LearningPlanSummary>> loadLearningPlan(AppSession &session);
-// How an answer of that request is read (the same rules, without the request).
-std::optional<LearningPlanSummary> learningPlanFromResponse(const HttpResponse &response);
+    // Loads the summary with the session's API base and token, through its signed-in sender (which renews an
+    // expired token once). Nothing means the learner has no plan: status 204 (its body unread) or an answer
+    // that is not HTTP. A failed status throws ApiError::http(status, "读取学习计划失败（<status>）") without
+    // reading the error body; a body that does not decode throws ApiError::decoding().
+    QCoro::Task<std::optional<LearningPlanSummary>> load(AppSession &session) const;
+    // How an answer of that request is read (the same rules, without the request).
+    static std::optional<LearningPlanSummary> fromResponse(const HttpResponse &response);
 
-// The id of the learner's current path: the one the session remembers or, when a signed-in session remembers
-// none (signing out forgets it, and another machine never knew it), the one the service's plan names, which
-// the session then remembers. Without this a learner who signs in again would meet the chapter picker and
-// start their path over while the service still holds their progress. Nothing when signed out, when the
-// service names no path, or when asking fails (logged; the learner may pick a chapter as if there were no
-// path, and the next screen to ask tries again). A path remembered while the question was out wins.
-QCoro::Task<std::optional<qint64>> currentPathId(QPointer<AppSession> session);
+    // The id of the learner's current path: the one the session remembers or, when a signed-in session
+    // remembers none (signing out forgets it, and another machine never knew it), the one the service's plan
+    // names, which the session then remembers. Without this a learner who signs in again would meet the
+    // chapter picker and start their path over while the service still holds their progress. Nothing when
+    // signed out, when the service names no path, or when asking fails (logged; the learner may pick a
+    // chapter as if there were no path, and the next screen to ask tries again). A path remembered while the
+    // question was out wins.
+    QCoro::Task<std::optional<qint64>> currentPathId(QPointer<AppSession> session) const;
+};

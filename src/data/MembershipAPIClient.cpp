@@ -19,7 +19,7 @@ std::optional<QString> MembershipAPIClient::orderPath(const QString &orderNo, co
 std::optional<HttpRequest> MembershipAPIClient::request(const QString &path, const QByteArray &method,
                                                         const std::optional<QJsonObject> &body,
                                                         AppSession &session) {
-    HttpRequest request = ApiClient(session, rules(JsonKeys::FromSnakeCase)).request(method, path, body);
+    HttpRequest request = ApiClient(session, rules()).request(method, path, body);
     if (!request.url.isValid() || request.url.isRelative())
         return std::nullopt;
     return request;
@@ -31,7 +31,7 @@ QCoro::Task<QByteArray> MembershipAPIClient::send(QString path, QByteArray metho
     std::optional<HttpRequest> built = request(path, method, body, session);
     if (!built)
         return refused();
-    return checkedBody(ApiClient(session, rules(decoder)).data(std::move(*built)), decoder);
+    return checkedBody(ApiClient(session, rules()).data(std::move(*built)), rules().keys);
 }
 
 QCoro::Task<QByteArray> MembershipAPIClient::sendToOrder(const QString &orderNo, const QString &action,
@@ -55,15 +55,15 @@ QCoro::Task<QByteArray> MembershipAPIClient::refused() {
 }
 
 QCoro::Task<EntitlementStatus> MembershipAPIClient::fetchEntitlements(AppSession &session) const {
-    return decoded<EntitlementStatus>(send(entitlementsPath, "GET", std::nullopt, session), decoder);
+    return decoded<EntitlementStatus>(send(entitlementsPath, "GET", std::nullopt, session), rules().keys);
 }
 
 QCoro::Task<QList<SkuItem>> MembershipAPIClient::fetchSkus(AppSession &session) const {
-    return decodedItems<SkuItem>(send(skusPath, "GET", std::nullopt, session), decoder);
+    return decodedItems<SkuItem>(send(skusPath, "GET", std::nullopt, session), rules().keys);
 }
 
 QCoro::Task<QList<OrderItem>> MembershipAPIClient::fetchOrders(AppSession &session) const {
-    return decodedItems<OrderItem>(send(ordersPath, "GET", std::nullopt, session), decoder);
+    return decodedItems<OrderItem>(send(ordersPath, "GET", std::nullopt, session), rules().keys);
 }
 
 QCoro::Task<OrderItem> MembershipAPIClient::createOrder(QString skuId, QString idempotencyKey,
@@ -72,20 +72,21 @@ QCoro::Task<OrderItem> MembershipAPIClient::createOrder(QString skuId, QString i
                            {QStringLiteral("channel"), orderChannel},
                            {QStringLiteral("platform"), orderPlatform},
                            {QStringLiteral("idempotency_key"), idempotencyKey}};
-    return decoded<OrderItem>(send(ordersPath, "POST", body, session), decoder);
+    return decoded<OrderItem>(send(ordersPath, "POST", body, session), rules().keys);
 }
 
 QCoro::Task<PayStart> MembershipAPIClient::startPay(QString orderNo, AppSession &session) const {
-    return decoded<PayStart>(sendToOrder(orderNo, QStringLiteral("pay"), emptyBody, session), decoder);
+    return decoded<PayStart>(sendToOrder(orderNo, QStringLiteral("pay"), emptyBody, session), rules().keys);
 }
 
 QCoro::Task<PayStart> MembershipAPIClient::postAppleTransaction(QString orderNo, qint64 transactionId,
                                                                 AppSession &session) const {
     const QJsonObject body{{QStringLiteral("transaction_id"), QString::number(transactionId)}};
     return decoded<PayStart>(sendToOrder(orderNo, QStringLiteral("apple-transactions"), body, session),
-                             decoder);
+                             rules().keys);
 }
 
 QCoro::Task<OrderItem> MembershipAPIClient::cancelOrder(QString orderNo, AppSession &session) const {
-    return decoded<OrderItem>(sendToOrder(orderNo, QStringLiteral("cancel"), emptyBody, session), decoder);
+    return decoded<OrderItem>(sendToOrder(orderNo, QStringLiteral("cancel"), emptyBody, session),
+                              rules().keys);
 }

@@ -19,16 +19,15 @@ public:
 };
 
 // The trade server: entitlements and quotas, the SKUs on sale, the learner's orders, and the steps of a
-// purchase (order, payment start, the store transaction, cancellation). A small value holding only its
-// decoding rule; every page makes its own.
+// purchase (order, payment start, the store transaction, cancellation). A stateless value; every page makes
+// its own.
 //
 // Requests: each path is resolved against the session's trade base as a relative reference, so a path of
 // the base itself gives way to the request's own (every path here starts at the root). 60 s, the call's
 // method. "Authorization" only while the session holds a token; "Content-Type: application/json" and the
 // compact JSON body only when a body is given (the GETs have neither; the payment start and the
-// cancellation send "{}"). They go through the signed-in sender of the current session (a 401 to a request
-// that carried a token renews it once and resends), or straight over the transport when no session is
-// current; the base and the token are those of the session passed in.
+// cancellation send "{}"). They go through the signed-in sender of the session passed in (a 401 to a request
+// that carried a token renews it once and resends), whose base and token they carry.
 //
 // Answers: no HTTP answer is `AuthAPIError` http -1 "无响应"; a status outside 200 to 299 is `AuthAPIError`
 // http with the status and the error body's message (an empty one included), or "请求失败（<status>）" when
@@ -36,7 +35,10 @@ public:
 // Transport failures are the transport's `ApiError`s.
 class MembershipAPIClient {
 public:
-    JsonKeys decoder = JsonKeys::FromSnakeCase;
+    // The trade base, paths resolved as relative references.
+    static ApiClient::Rules rules() {
+        return ApiClient::Rules::signedIn(ApiClient::Base::Trade).resolvingReferences();
+    }
 
     static inline const QString entitlementsPath = QStringLiteral("/api/v1/me/entitlements");
     static inline const QString skusPath = QStringLiteral("/api/v1/commerce/skus?platform=ios");
@@ -73,12 +75,6 @@ public:
                                               const std::optional<QJsonObject> &body, AppSession &session);
 
 private:
-    static ApiClient::Rules rules(JsonKeys keys) {
-        ApiClient::Rules rules{ApiClient::Base::Trade, ApiClient::Auth::RenewingThroughCurrent, false, true,
-                               keys};
-        rules.resolvesReference = true;
-        return rules;
-    }
     QCoro::Task<QByteArray> sendToOrder(const QString &orderNo, const QString &action,
                                         std::optional<QJsonObject> body, AppSession &session) const;
     // Everything by value: the caller's session may be gone once the answer arrives.

@@ -29,12 +29,12 @@ QCoro::Task<ProfileResponse> OnboardingAPIClient::saveBirthMonth(QString birthYe
 }
 
 QCoro::Task<HttpResponse> OnboardingAPIClient::fetchUsage(AppSession &session) const {
-    const ApiClient client(session);
+    const ApiClient client(session, rules());
     return client.data(client.request("GET", usagePath));
 }
 
 QCoro::Task<HttpResponse> OnboardingAPIClient::postHeartbeat(qint64 deltaSeconds, AppSession &session) const {
-    const ApiClient client(session);
+    const ApiClient client(session, rules());
     const QJsonObject body{{QStringLiteral("delta_seconds"), deltaSeconds}};
     return client.data(client.request("POST", heartbeatPath, body));
 }

@@ -12,15 +12,14 @@
 #include <optional>
 
 // The onboarding questionnaire and the learning profile on the server: the overview and its step writes, the
-// profile read and write; the birth month of the gate; the youth-mode usage reports. A small value holding
-// only its decoding rule; a caller may make one per request.
+// profile read and write; the birth month of the gate; the youth-mode usage reports. A stateless value; a
+// caller may make one per request.
 //
 // Requests: the session's API base with the path appended, 60 s, the caller's method. "Authorization" only
 // while the session holds a token; "Content-Type: application/json" and the compact JSON body only when a
-// body is given. The questionnaire and the profile go through the signed-in sender of the current session (a
-// 401 renews the token once and resends), or straight over the transport when no session is current; the
-// usage reports through the given session's own sender; the birth month straight out through the account
-// client, never renewed.
+// body is given. The questionnaire, the profile and the usage reports go through the given session's
+// signed-in sender (a 401 renews the token once and resends); the birth month straight out through the
+// account client, never renewed.
 //
 // Answers: a status from 200 to 299 is decoded into the model, and a body that does not decode is thrown as
 // the decoder's own JsonDecodeError. Anything else is `AuthAPIError` http with the status (-1 without an HTTP
@@ -28,7 +27,7 @@
 // transport's `ApiError`s.
 class OnboardingAPIClient {
 public:
-    JsonKeys decoder = JsonKeys::FromSnakeCase;
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn(); }
 
     static inline const QString overviewPath = QStringLiteral("/api/v1/me/onboarding");
     static inline const QString learningProfilePath = QStringLiteral("/api/v1/me/learning-profile");
@@ -41,14 +40,14 @@ public:
     // (`stepPath`).
     QCoro::Task<OnboardingOverview> send(QByteArray method, QString path, std::optional<QJsonObject> body,
                                          AppSession &session) const {
-        const ApiClient client(session, rules(decoder));
-        return decoded<OnboardingOverview>(client.data(client.request(method, path, body)), decoder);
+        const ApiClient client(session, rules());
+        return decoded<OnboardingOverview>(client.data(client.request(method, path, body)), rules().keys);
     }
     QCoro::Task<LearningProfile> sendLearningProfile(QByteArray method, std::optional<QJsonObject> body,
                                                      AppSession &session) const {
-        const ApiClient client(session, rules(decoder));
+        const ApiClient client(session, rules());
         return decoded<LearningProfile>(client.data(client.request(method, learningProfilePath, body)),
-                                        decoder);
+                                        rules().keys);
     }
     // PUT of one questionnaire step: {"skip": skip, "answers": answers} to the step's own path. A step name
     // that cannot stand as one path segment fails as `decoding` without a request.
@@ -83,11 +82,6 @@ public:
     static QString failureMessage(const HttpResponse &response, JsonKeys keys);
 
 private:
-    // The token is the one of the session the caller holds, read when the request is built; the sender may
-    // be another session.
-    static ApiClient::Rules rules(JsonKeys keys) {
-        return {ApiClient::Base::Api, ApiClient::Auth::RenewingThroughCurrent, false, true, keys};
-    }
     // Everything by value: the caller's session may be gone once the answer arrives.
     template <typename Model>
     static QCoro::Task<Model> decoded(QCoro::Task<HttpResponse> answer, JsonKeys keys) {

@@ -28,13 +28,9 @@ QCoro::Task<bool> ttsEnabled(QCoro::Task<MediaCapabilities> answer) {
 
 } // namespace
 
-ApiClient RobotsAPIClient::client(AppSession &session) {
-    return ApiClient(session, {ApiClient::Base::Ai, ApiClient::Auth::Renewing, false, false, JsonKeys::AsIs});
-}
-
 QCoro::Task<std::optional<RobotCatalog>> RobotsAPIClient::fetchCatalog(QString language,
                                                                        AppSession &session) const {
-    const ApiClient api = client(session);
+    const ApiClient api(session, rules());
     HttpRequest request = api.request("GET", catalogPath);
     if (request.url.isValid())
         request.url.setQuery(QStringLiteral("language=") +
@@ -46,7 +42,7 @@ QCoro::Task<std::optional<RobotCatalog>> RobotsAPIClient::fetchCatalog(QString l
 }
 
 QCoro::Task<bool> RobotsAPIClient::fetchSpeechEnabled(AppSession &session) const {
-    const ApiClient api = client(session);
+    const ApiClient api(session, rules());
     return ttsEnabled(
         api.send<MediaCapabilities>(api.request("GET", capabilitiesPath), ApiClient::Check::onlyStatus(200)));
 }
@@ -57,7 +53,7 @@ QCoro::Task<QByteArray> RobotsAPIClient::fetchSpeech(QString text, QString langu
     QJsonObject body{{QStringLiteral("text"), text}, {QStringLiteral("language"), language}};
     if (voice)
         body.insert(QStringLiteral("robot_voice"), *voice);
-    const ApiClient api = client(session);
+    const ApiClient api(session, rules());
     return bodyOf(api.checked(api.request("POST", speechPath, body), ApiClient::Check::onlyStatus(200)));
 }
 

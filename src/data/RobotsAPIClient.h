@@ -17,6 +17,10 @@
 // "请求失败（<status>）" ("无响应" without an HTTP answer).
 class RobotsAPIClient {
 public:
+    static ApiClient::Rules rules() {
+        return ApiClient::Rules::signedInWithToken(ApiClient::Base::Ai).withKeys(JsonKeys::AsIs);
+    }
+
     static inline const QString catalogPath = QStringLiteral("/v1/robots");
     static inline const QString capabilitiesPath = QStringLiteral("/v1/media/capabilities");
     static inline const QString speechPath = QStringLiteral("/v1/media/tts");
@@ -33,7 +37,6 @@ public:
                                         AppSession &session) const;
 
 private:
-    static ApiClient client(AppSession &session);
     // Everything by value: the caller may be gone by the time the answer arrives.
     static QCoro::Task<std::optional<RobotCatalog>> catalogAnswered(QCoro::Task<HttpResponse> answer);
     static QCoro::Task<std::optional<RobotCatalog>> noCatalog();

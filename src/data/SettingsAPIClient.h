@@ -17,9 +17,7 @@
 // failures come as the ApiClient reports them.
 class SettingsAPIClient {
 public:
-    static ApiClient::Rules rules() {
-        return {ApiClient::Base::Api, ApiClient::Auth::Renewing, false, false, JsonKeys::AsIs};
-    }
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedInWithToken().withKeys(JsonKeys::AsIs); }
 
     static inline const QString pagePathPrefix = QStringLiteral("/api/v1/layouts/settings/");
     static inline const QString prefsPath = QStringLiteral("/api/v1/me/settings/prefs");

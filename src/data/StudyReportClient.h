@@ -17,9 +17,7 @@
 // `ApiError`s.
 class StudyReportClient {
 public:
-    static ApiClient::Rules rules() {
-        return {ApiClient::Base::Api, ApiClient::Auth::Renewing, false, true, JsonKeys::FromSnakeCase};
-    }
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn(); }
     static inline const QString path = QStringLiteral("/api/v1/me/study-report");
 
     QCoro::Task<StudyReport> fetch(AppSession &session) const;

@@ -47,7 +47,7 @@ QCoro::Task<VariantsResponse> WrongBookAPIClient::fetchVariants(qint64 wrongItem
 QCoro::Task<StemMatchResult> WrongBookAPIClient::matchStem(QString stem, AppSession &session) const {
     const ApiClient client = api(session);
     const QJsonObject body{{QStringLiteral("stem_text"), stem}};
-    return matchAnswered(client.data(client.request("POST", matchPath, body)), decoder);
+    return matchAnswered(client.data(client.request("POST", matchPath, body)), rules().keys);
 }
 
 StemMatchResult WrongBookAPIClient::decodeMatch(const HttpResponse &response, JsonKeys keys) {

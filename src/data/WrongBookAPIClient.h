@@ -14,14 +14,10 @@
 // is `ApiError::decoding()`. The photo match words its failures its own way (below).
 class WrongBookAPIClient {
 public:
-    JsonKeys decoder = JsonKeys::FromSnakeCase;
-
     // The API base, the session's token through its signed-in sender (a refused token is renewed once),
     // "Content-Type" only with a body, "Bearer " even for an empty token.
-    ApiClient::Rules rules() const {
-        return {ApiClient::Base::Api, ApiClient::Auth::Renewing, false, true, decoder};
-    }
-    ApiClient api(AppSession &session) const { return ApiClient(session, rules()); }
+    static ApiClient::Rules rules() { return ApiClient::Rules::signedIn(); }
+    static ApiClient api(AppSession &session) { return ApiClient(session, rules()); }
 
     // Posts {"question_id", "answer", "source"}; `source` is "practice" or "review".
     QCoro::Task<AnswerResultResponse> submitAnswer(qint64 questionId, QString answer, QString source,

@@ -61,10 +61,6 @@ QVariantList GuestCatalogueViewModel::chapterCards() const {
     return cards;
 }
 
-AppSession *GuestCatalogueViewModel::sessionInUse() const {
-    return AppSession::orCurrent(session());
-}
-
 void GuestCatalogueViewModel::load() {
     auto task = run(); // runs on by itself; its outcome lands in the properties
 }
@@ -85,7 +81,7 @@ QCoro::Task<> GuestCatalogueViewModel::loadAll(Appearance load) {
     const auto live = [&load] { return load.current(); };
     const LearningAPIClient client = guestClient();
     // The session only lends its base URL, read anew for every request.
-    QPointer<AppSession> session = sessionInUse();
+    QPointer<AppSession> session = this->session();
     const auto noSession = [&] {
         qCWarning(lcGuest) << "no session to load the course catalogue with";
         if (live())

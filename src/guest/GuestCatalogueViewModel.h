@@ -82,8 +82,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadAll(Appearance load);
-    // The given session, else the current one: it only lends its base URL.
-    AppSession *sessionInUse() const;
     void finish(QList<Entry> entries);
     void fail();
     void setError(const std::optional<QString> &error);

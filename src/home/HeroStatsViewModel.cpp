@@ -46,7 +46,7 @@ QCoro::Task<> HeroStatsViewModel::runLoad() {
     const auto stillWanted = [&] { return appearance.current() && session; };
 
     // Also the path the service names when this machine remembers none (signed out and in again).
-    const std::optional<qint64> pathId = co_await currentPathId(session);
+    const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
     if (!stillWanted())
         co_return;
     if (pathId) {

@@ -69,7 +69,7 @@ QCoro::Task<> TodayTasksCardViewModel::runLoad() {
     // session's change.
     if (!session || !session->lastPathId())
         setPath(std::nullopt);
-    const std::optional<qint64> pathId = co_await currentPathId(session);
+    const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
     if (!self.alive() || load != m_load)
         co_return;
     if (!pathId || !session) {

@@ -136,7 +136,7 @@ QCoro::Task<> ChapterPickerViewModel::runRefresh() {
 }
 
 QCoro::Task<> ChapterPickerViewModel::loadChapters() {
-    QPointer<AppSession> session = AppSession::orCurrent(this->session());
+    QPointer<AppSession> session = this->session();
     const Appearance appearance = this->appearance();
     setLoading(true);
     if (!session) {

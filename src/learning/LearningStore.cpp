@@ -138,7 +138,7 @@ QCoro::Task<> LearningStore::loadLastPath() {
         co_return;
     const quint64 ticket = ++m_nextTicket;
     beginLoading();
-    const std::optional<qint64> pathId = co_await currentPathId(session);
+    const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
     if (!self)
         co_return;
     if (!pathId || !session) {

@@ -104,10 +104,6 @@ QuestionBankViewModel::QuestionBankViewModel(Calls calls, QObject *parent)
 
 QuestionBankViewModel::~QuestionBankViewModel() = default;
 
-AppSession *QuestionBankViewModel::activeSession() const {
-    return AppSession::orCurrent(session());
-}
-
 // Chapters.
 
 void QuestionBankViewModel::setChapters(QList<ChapterItem> chapters) {
@@ -177,7 +173,7 @@ void QuestionBankViewModel::setPoint(std::optional<KnowledgePointItem> point) {
 
 QCoro::Task<> QuestionBankViewModel::loadPoints(ChapterItem chapter) {
     const Appearance self = appearance();
-    QPointer<AppSession> session = activeSession();
+    QPointer<AppSession> session = this->session();
     if (!session)
         co_return;
     QList<KnowledgePointItem> points;
@@ -330,7 +326,7 @@ QCoro::Task<> QuestionBankViewModel::loadChapters() {
                               {{QStringLiteral("source"), QStringLiteral("home")}});
     if (!m_chapters.isEmpty())
         co_return; // the catalogue is loaded once per screen
-    QPointer<AppSession> session = activeSession();
+    QPointer<AppSession> session = this->session();
     const Appearance appearance = this->appearance();
     if (!session)
         co_return;
@@ -349,7 +345,7 @@ QCoro::Task<> QuestionBankViewModel::loadQuestions() {
     if (!m_point || loading())
         co_return;
     const Appearance self = appearance();
-    QPointer<AppSession> session = activeSession();
+    QPointer<AppSession> session = this->session();
     if (!session)
         co_return;
     const KnowledgePointItem point = *m_point;
@@ -384,7 +380,7 @@ QCoro::Task<> QuestionBankViewModel::requestQuestionSet() {
     if (!m_point || m_requesting)
         co_return;
     const Appearance self = appearance();
-    QPointer<AppSession> session = activeSession();
+    QPointer<AppSession> session = this->session();
     if (!session)
         co_return;
     const KnowledgePointItem point = *m_point;

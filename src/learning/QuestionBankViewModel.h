@@ -178,7 +178,6 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    AppSession *activeSession() const;
     QCoro::Task<> loadPoints(ChapterItem chapter);
     void setChapters(QList<ChapterItem> chapters);
     void setPoints(QList<KnowledgePointItem> points);

@@ -33,7 +33,7 @@ public:
 // service each time the page comes on screen and by pull, deleted one by one (a swipe and the "删除" it
 // reveals, or the row's delete control and the question it asks) or all at once after a confirmation.
 //
-// Every request goes to the AI base through the signed-in sender of the current session (a 401 renews the
+// Every request goes to the AI base through the signed-in sender of the page's session (a 401 renews the
 // token once). A row leaves the list only once the server confirmed its deletion; a failed one stays and the
 // alert shows the latest failure. A memory whose id would not name one memory ("", ".", "..") is never
 // sent: its row stays and the alert says "无法删除这条记忆".

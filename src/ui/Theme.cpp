@@ -27,12 +27,32 @@ double luminance(const QColor &color) {
     return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
+// The session every theme follows, and the themes alive (main thread only).
+QPointer<AppSession> &followed() {
+    static QPointer<AppSession> session;
+    return session;
+}
+
+QList<Theme *> &themes() {
+    static QList<Theme *> all;
+    return all;
+}
+
 } // namespace
 
 Theme::Theme(QObject *parent) : QObject(parent) {
-    connect(&CurrentSessionNotifier::instance(), &CurrentSessionNotifier::currentChanged, this,
-            &Theme::follow);
-    follow(AppSession::current());
+    themes().append(this);
+    follow(followed());
+}
+
+Theme::~Theme() {
+    themes().removeOne(this);
+}
+
+void Theme::setSession(AppSession *session) {
+    followed() = session;
+    for (Theme *theme : std::as_const(themes()))
+        theme->follow(session);
 }
 
 void Theme::follow(AppSession *session) {

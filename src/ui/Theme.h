@@ -14,10 +14,10 @@ class AppSession;
 // teal on black could not be read. Every label role reaches 4.5:1 on every background role of its scheme.
 //
 // QML reads it as the singleton `Theme`: `Theme.brandTeal`, `Theme.label`, ... follow the dark-mode
-// preference of the current session by themselves, so views never pass a scheme around. Where a view-model
-// decides a role (`Theme.color(row.statusTone, Theme.dark)`), or a screen stays light in either scheme (the
-// lesson page on its fixed brand-mist background), the role and the scheme are given explicitly. C++ reads
-// the same table through the static `color(role, dark)` and the brand getters.
+// preference of the app's session (`setSession`) by themselves, so views never pass a scheme around. Where a
+// view-model decides a role (`Theme.color(row.statusTone, Theme.dark)`), or a screen stays light in either
+// scheme (the lesson page on its fixed brand-mist background), the role and the scheme are given explicitly.
+// C++ reads the same table through the static `color(role, dark)` and the brand getters.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -102,8 +102,13 @@ public:
     };
     Q_ENUM(Role)
 
-    // Follows the session that is current now, and whichever becomes current later.
+    // Follows the session `setSession` named, and whichever it names later.
     explicit Theme(QObject *parent = nullptr);
+    ~Theme() override;
+
+    // The session whose dark-mode preference every theme follows: the app's one session, named by the app
+    // once it made it (a suite names its own). None, or once it is gone: the light scheme.
+    static void setSession(AppSession *session);
 
     // The colour of a role in the light or the dark scheme.
     Q_INVOKABLE static QColor color(int role, bool dark);

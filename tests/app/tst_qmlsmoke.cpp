@@ -188,6 +188,7 @@ private Q_SLOTS:
         QFETCH(Properties, properties);
         TestPlatform platform;
         AppSession session;
+        Theme::setSession(&session);
         show(moduleFile(type), properties(session), &session);
     }
 
@@ -244,6 +245,7 @@ private Q_SLOTS:
             "GET", "/api/v1/learning-paths/7/items/72",
             FakeTransport::Reply::json(200, Fixtures::json("learning/lesson-number-line.json")));
         AppSession session;
+        Theme::setSession(&session);
         session.setDarkMode(dark);
         QmlHarness::View view(QSize(800, 1400));
         QVERIFY2(view.loadType(QStringLiteral("LearningItemDetailView"),
@@ -297,6 +299,7 @@ private Q_SLOTS:
         QVERIFY(QCoreApplication::installTranslator(&texts));
         TestPlatform platform;
         AppSession session;
+        Theme::setSession(&session);
         m_guard->take();
         QmlHarness::View view(QSize(800, 600));
         m_guard->watch(view.engine());
@@ -324,6 +327,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         TestPlatform platform;
         AppSession session;
+        Theme::setSession(&session);
         session.setDarkMode(dark);
         m_guard->take();
         QmlHarness::View shown;
@@ -400,6 +404,7 @@ Rectangle {
         TestPlatform platform;
         platform.secrets->failWrites = true;
         AppSession session;
+        Theme::setSession(&session);
         QmlHarness::View shown;
         m_guard->watch(shown.engine());
         QVERIFY2(shown.loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(&session)}}),
@@ -430,6 +435,7 @@ Rectangle {
         platform.transport->on("POST", QStringLiteral("/api/v1/auth/login"),
                                FakeTransport::Reply::json(400, R"({"message":"验证码错误"})"));
         AppSession session;
+        Theme::setSession(&session);
         QmlHarness::View shown;
         m_guard->watch(shown.engine());
         QVERIFY2(shown.loadType(QStringLiteral("LoginView"), {{"session", QVariant::fromValue(&session)}}),

@@ -41,6 +41,7 @@
 #include "RootTabViewModel.h"
 #include "StudyReportViewModel.h"
 #include "TestPlatform.h"
+#include "Theme.h"
 #include "WrongBookViewModel.h"
 #include "WrongItemDetailViewModel.h"
 
@@ -135,7 +136,7 @@ private:
     // gathered, so that one run lists every such text of the walk.
     QStringList m_unreadable;
     void shoot(QQuickWindow &window, const QString &name) {
-        AppSession *session = AppSession::current();
+        AppSession *session = m_session.get();
         QVERIFY(session);
         const bool wasDark = session->darkMode();
         const QPalette palette = QGuiApplication::palette();
@@ -202,6 +203,8 @@ private Q_SLOTS:
         RobotStore::shared().setAutoSpeak(false);
         m_guard = std::make_unique<QmlHarness::WarningGuard>();
         m_session = std::make_unique<AppSession>();
+        // The screens' scheme follows the walk's session, as the app's follows its one session.
+        Theme::setSession(m_session.get());
     }
 
     void cleanupTestCase() {

@@ -79,11 +79,12 @@ private Q_SLOTS:
     // The opening question goes once, after the persona settings (saved here first) are loaded.
     void openingQuestionAndPersona() {
         Chat c;
-        const CompanionSettings saved = Await::result(
-            saveCompanionSettings(QStringLiteral("strict"), QStringLiteral("小星"), *c.service.session));
+        const CompanionSettings saved = Await::result(CompanionSettingsClient().save(
+            QStringLiteral("strict"), QStringLiteral("小星"), *c.service.session));
         QCOMPARE(saved.persona, std::optional<QString>("strict"));
         try {
-            Await::result(saveCompanionSettings(QStringLiteral("grumpy"), std::nullopt, *c.service.session));
+            Await::result(
+                CompanionSettingsClient().save(QStringLiteral("grumpy"), std::nullopt, *c.service.session));
             QFAIL("an unknown persona was stored");
         } catch (const CompanionSettingsError &error) {
             QCOMPARE(error.message(), QStringLiteral("不支持的说话风格"));

@@ -44,7 +44,7 @@ private:
 
         explicit Card(const QList<Reply> &replies) {
             for (const Reply &reply : replies)
-                platform.transport->on("GET", learningPlanPath, reply);
+                platform.transport->on("GET", LearningPlanClient::planPath, reply);
             session.setAccessToken(QStringLiteral("tok"));
             card.setSession(&session);
         }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         platform.transport->fallback = [](const HttpRequest &) { return Reply::json(204, {}); };
         AppSession session;
         session.setAccessToken(token);
-        QVERIFY(!Await::result(loadLearningPlan(session)));
+        QVERIFY(!Await::result(LearningPlanClient().load(session)));
 
         QCOMPARE(platform.transport->requests.size(), 1);
         const HttpRequest &sent = platform.transport->requests.first();
@@ -193,7 +193,7 @@ private Q_SLOTS:
         };
         AppSession session;
         try {
-            Await::result(loadLearningPlan(session));
+            Await::result(LearningPlanClient().load(session));
             QFAIL("a failed status loads nothing");
         } catch (const ApiError &error) {
             QCOMPARE(error.kind(), ApiError::Kind::Http);
@@ -272,7 +272,7 @@ private Q_SLOTS:
     void cardGoneMidLoad() {
         QFETCH(Reply, late);
         TestPlatform platform;
-        platform.transport->on("GET", learningPlanPath, late);
+        platform.transport->on("GET", LearningPlanClient::planPath, late);
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         auto card = std::make_unique<LearningPlanCardViewModel>();
@@ -280,7 +280,7 @@ private Q_SLOTS:
         auto refresh = card->runRefresh();
         card.reset();
         Await::result(refresh);
-        QCOMPARE(platform.transport->count(learningPlanPath), 1);
+        QCOMPARE(platform.transport->count(LearningPlanClient::planPath), 1);
     }
 
     // Overlapping loads: the one begun last decides, whichever answers first.

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QStringList, hidden);
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
-        platform.transport->on("GET", learningPlanPath, reply);
+        platform.transport->on("GET", LearningPlanClient::planPath, reply);
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QmlHarness::screenshotSize());
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QAHomeViewModel *vm = viewModelOf(view.root());
         QVERIFY(vm);
         // Coming on screen loads the plan.
-        QTRY_COMPARE(platform.transport->count(learningPlanPath), 1);
+        QTRY_COMPARE(platform.transport->count(LearningPlanClient::planPath), 1);
         QTRY_COMPARE(vm->planCard()->state(), state);
         for (const QString &name : shown)
             QVERIFY2(view.find(name, true), qPrintable(name));
@@ -161,7 +161,8 @@ private Q_SLOTS:
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &request) {
-            return request.url.path() == learningPlanPath ? Reply::json(200, plan) : Reply::json(404, {});
+            return request.url.path() == LearningPlanClient::planPath ? Reply::json(200, plan)
+                                                                      : Reply::json(404, {});
         };
         // The first tab's layout, so that no alert about it stands over the tab bar.
         platform.transport->on("GET", "/api/v1/layouts/home",
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QAHomeViewModel *vm = viewModelOf(home);
         QVERIFY(vm);
         QTRY_COMPARE(vm->planCard()->state(), State::Plan);
-        QCOMPARE(platform.transport->count(learningPlanPath), 1);
+        QCOMPARE(platform.transport->count(LearningPlanClient::planPath), 1);
         QTest::qWait(100);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-tab")));
 
@@ -210,7 +211,7 @@ private Q_SLOTS:
         pop.evaluate();
         QVERIFY(!pop.hasError());
 
-        QTRY_COMPARE(platform.transport->count(learningPlanPath), 2);
+        QTRY_COMPARE(platform.transport->count(LearningPlanClient::planPath), 2);
         QTRY_VERIFY(QmlHarness::findItem(view.root(), QStringLiteral("qaHome"), true));
         QCOMPARE(guard.warnings(), QStringList());
     }

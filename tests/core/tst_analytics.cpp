@@ -501,10 +501,9 @@ private Q_SLOTS:
         first.setAccessToken(QStringLiteral("at_first"));
         Analytics analytics(kIdle);
         analytics.start(&first);
-        // A later session object becomes the current sender; the token still comes from the started one.
+        // Another session alive beside it changes nothing: the token still comes from the started one.
         AppSession later;
         later.setAccessToken(QStringLiteral("at_later"));
-        QCOMPARE(AppSession::current(), &later);
         first.setBaseURL(QUrl(QStringLiteral("https://first.test.example")));
         analytics.track(QStringLiteral("tap"));
         Await::result(analytics.flush());
@@ -654,7 +653,7 @@ private Q_SLOTS:
         platform.clock->set(QDateTime::currentDateTimeUtc());
 
         // Not signed in yet: the service refuses, and the client would not even try.
-        const ApiClient direct(QUrl(base), {ApiClient::Base::Api, ApiClient::Auth::Bearer, true, true});
+        const ApiClient direct(QUrl(base), ApiClient::Rules::bearerJson());
         QCOMPARE(Await::result(network.send(direct.request("POST", eventsPath, QJsonObject{}))).status, 401);
 
         AppSession session;

@@ -27,10 +27,6 @@ struct Thing {
 
 const QByteArray thingBody = R"({"user_name":"ann"})";
 
-Rules rulesOf(ApiClient::Base base, ApiClient::Auth auth, bool contentTypeAlways, bool emptyTokenSent) {
-    return {base, auth, contentTypeAlways, emptyTokenSent, JsonKeys::FromSnakeCase};
-}
-
 QStringList headerLines(const HttpRequest &request) {
     QStringList lines;
     for (const auto &[name, value] : request.headers)
@@ -75,7 +71,6 @@ private Q_SLOTS:
     // Base URL, headers in their order, timeout and body, per header rule.
     void requestRules_data() {
         using B = ApiClient::Base;
-        using A = ApiClient::Auth;
         QTest::addColumn<Rules>("rules");
         QTest::addColumn<std::optional<QString>>("token");
         QTest::addColumn<bool>("withBody");
@@ -86,9 +81,9 @@ private Q_SLOTS:
         const std::optional<QString> empty = QString();
         const std::optional<QString> tok = QStringLiteral("tok");
         const QString api = QStringLiteral("https://api.test.example/base/v1/thing");
-        const Rules learning = rulesOf(B::Api, A::Renewing, false, true);
-        const Rules account = rulesOf(B::Api, A::Bearer, true, true);
-        const Rules media = rulesOf(B::Ai, A::Renewing, false, false);
+        const Rules learning = Rules::signedIn();
+        const Rules account = Rules::bearerJson();
+        const Rules media = Rules::signedInWithToken(B::Ai);
 
         QTest::newRow("signed GET") << learning << tok << false << api
                                     << QStringList{"Authorization: Bearer tok"};
@@ -107,11 +102,10 @@ private Q_SLOTS:
             << media << empty << false << "https://ai.test.example/ai/v1/thing" << QStringList{};
         QTest::newRow("AI base, token") << media << tok << false << "https://ai.test.example/ai/v1/thing"
                                         << QStringList{"Authorization: Bearer tok"};
-        QTest::newRow("trade base") << rulesOf(B::Trade, A::Renewing, false, true) << none << false
+        QTest::newRow("trade base") << Rules::signedIn(B::Trade) << none << false
                                     << "https://trade.test.example/v1/thing" << QStringList{};
         QTest::newRow("unauthenticated ignores the session's token")
-            << rulesOf(B::Api, A::None, false, true) << tok << true << api
-            << QStringList{"Content-Type: application/json"};
+            << Rules::anonymous() << tok << true << api << QStringList{"Content-Type: application/json"};
     }
     void requestRules() {
         QFETCH(Rules, rules);
@@ -172,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(outcomeOf(client.send<Thing>(client.request("GET", path), check)), outcome);
     }
 
-    // Renewal goes through the session the client was given, even when a later session is the current one.
+    // Renewal goes through the session the client was given, not through another one alive beside it.
     void renewsThroughTheGivenSession() {
         TestPlatform platform;
         AppSession given;
@@ -181,7 +175,6 @@ private Q_SLOTS:
         AppSession later;
         later.setAccessToken(QStringLiteral("other"));
         later.setRefreshToken(QStringLiteral("rt-later"));
-        QCOMPARE(AppSession::current(), &later);
         platform.transport->on(
             "POST", QStringLiteral("/api/v1/auth/refresh"),
             Reply::json(200, Fixtures::patched("auth/grant.json", {{"access_token", "new"}})));
@@ -201,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(later.accessToken(), std::optional<QString>(QStringLiteral("other")));
 
         // A bearer client never renews: its 401 is the answer.
-        const ApiClient straight(given, rulesOf(ApiClient::Base::Api, ApiClient::Auth::Bearer, false, true));
+        const ApiClient straight(given, Rules::bearer());
         given.setAccessToken(QStringLiteral("stale"));
         QCOMPARE(outcomeOf(straight.send<Thing>(straight.request("GET", path))),
                  QStringLiteral("http 401 请求失败（401）"));

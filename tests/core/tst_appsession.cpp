@@ -33,7 +33,7 @@ QByteArray grant(const QString &access, const std::optional<QString> &refresh = 
 
 // GET /api/v1/me as a client that signs its own requests builds it.
 HttpRequest meRequest(std::optional<QString> token) {
-    return ApiClient(QUrl(TestPlatform::apiBase), {ApiClient::Base::Api, ApiClient::Auth::Bearer, true, true})
+    return ApiClient(QUrl(TestPlatform::apiBase), ApiClient::Rules::bearerJson())
         .withToken(std::move(token))
         .request("GET", mePath);
 }
@@ -293,17 +293,6 @@ private Q_SLOTS:
         QVERIFY(!session.isLoggedIn());
         QTest::qWait(20);
         QVERIFY(platform.transport->requests.isEmpty());
-    }
-
-    void currentIsTheLastConstructedWhileItLives() {
-        TestPlatform platform;
-        AppSession first;
-        QCOMPARE(AppSession::current(), &first);
-        {
-            AppSession second;
-            QCOMPARE(AppSession::current(), &second);
-        }
-        QCOMPARE(AppSession::current(), nullptr);
     }
 
     // --- signed-in sending and renewal
@@ -647,7 +636,6 @@ private Q_SLOTS:
         const ApiClient client(*session);
         const HttpRequest request = client.request("GET", mePath);
         session.reset();
-        QCOMPARE(AppSession::current(), nullptr);
         const HttpResponse response = Await::result(client.data(request));
         QCOMPARE(response.status, 401);
         QCOMPARE(platform.transport->requests.size(), 1);

@@ -173,7 +173,7 @@ private Q_SLOTS:
     void aRequestPastItsTimeoutTimesOut() {
         NetworkTransport network;
         m_server.delayNext("/api/v1/me", 2000);
-        HttpRequest request = ApiClient(QUrl(m_base), {ApiClient::Base::Api, ApiClient::Auth::None})
+        HttpRequest request = ApiClient(QUrl(m_base), ApiClient::Rules::anonymous())
                                   .request("GET", QStringLiteral("/api/v1/me"));
         request.timeoutMs = 200;
         try {

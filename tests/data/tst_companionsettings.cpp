@@ -31,11 +31,11 @@ CompanionSettings settings(std::optional<QString> persona, std::optional<QString
 using Call = std::function<QCoro::Task<CompanionSettings>(AppSession &)>;
 
 Call load() {
-    return [](AppSession &s) { return loadCompanionSettings(s); };
+    return [](AppSession &s) { return CompanionSettingsClient().load(s); };
 }
 
 Call save(std::optional<QString> persona, std::optional<QString> name) {
-    return [=](AppSession &s) { return saveCompanionSettings(persona, name, s); };
+    return [=](AppSession &s) { return CompanionSettingsClient().save(persona, name, s); };
 }
 
 } // namespace
@@ -279,7 +279,7 @@ private Q_SLOTS:
         };
         AppSession session;
         try {
-            Await::result(loadCompanionSettings(session));
+            Await::result(CompanionSettingsClient().load(session));
             QFAIL("a transport failure must be thrown");
         } catch (const ApiError &error) {
             QCOMPARE(error.kind(), ApiError::Kind::TimedOut);
@@ -287,25 +287,26 @@ private Q_SLOTS:
         }
     }
 
-    // The token is the caller's session's; a refused one is renewed by the current session, which sends the
-    // repeat with its own token.
-    void refusedTokenIsRenewedByTheCurrentSession() {
+    // A refused token is renewed by the session, which sends the repeat with the renewed token.
+    void refusedTokenIsRenewedByTheSession() {
         TestPlatform platform;
-        AppSession screens;
-        screens.setAccessToken(QStringLiteral("screens"));
-        AppSession current;
-        current.setAccessToken(QStringLiteral("current"));
-        QCOMPARE(AppSession::current(), &current);
+        AppSession session;
+        session.setAccessToken(QStringLiteral("old"));
+        session.setRefreshToken(QStringLiteral("rt"));
+        platform.transport->on(
+            "POST", QStringLiteral("/api/v1/auth/refresh"),
+            FakeTransport::Reply::json(200, Fixtures::patched("auth/grant.json", {{"access_token", "new"}})));
         platform.transport->fallback = [](const HttpRequest &request) {
-            return request.header("Authorization") == "Bearer current"
+            return request.header("Authorization") == "Bearer new"
                        ? FakeTransport::Reply::json(200, R"({"persona":"strict"})")
                        : FakeTransport::Reply::json(401, R"({"message":"登录已失效"})");
         };
-        QVERIFY(Await::result(saveCompanionSettings("strict", none, screens)) == settings("strict", none));
-        const QList<HttpRequest> sent = platform.transport->requestsTo(companionSettingsPath);
+        QVERIFY(Await::result(CompanionSettingsClient().save("strict", none, session)) ==
+                settings("strict", none));
+        const QList<HttpRequest> sent = platform.transport->requestsTo(CompanionSettingsClient::settingsPath);
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent[0].header("Authorization"), std::optional<QByteArray>("Bearer screens"));
-        QCOMPARE(sent[1].header("Authorization"), std::optional<QByteArray>("Bearer current"));
+        QCOMPARE(sent[0].header("Authorization"), std::optional<QByteArray>("Bearer old"));
+        QCOMPARE(sent[1].header("Authorization"), std::optional<QByteArray>("Bearer new"));
         QCOMPARE(sent[1].body, sent[0].body);
     }
 };

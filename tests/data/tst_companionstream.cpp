@@ -308,9 +308,6 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, message);
         TestPlatform platform;
-        {
-            AppSession other; // the current session is the newest one; the turn's own is destroyed below
-        }
         AppSession session;
         session.setAccessToken("t");
         platform.transport->on("POST", chatPath, reply);
@@ -365,7 +362,7 @@ private Q_SLOTS:
         QVERIFY2(service.sent() < 32 * 1024 * 1024, qPrintable(QString::number(service.sent())));
     }
 
-    // A refused token is renewed once through the current session and the turn is sent again.
+    // A refused token is renewed once through the session and the turn is sent again.
     void refusedTokenIsRenewed() {
         TestPlatform platform;
         AppSession session;

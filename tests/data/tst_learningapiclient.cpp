@@ -352,7 +352,7 @@ private Q_SLOTS:
         }
     }
 
-    // Requests go through the current session, which renews a refused token once and repeats.
+    // Requests go through the session, which renews a refused token once and repeats.
     void refusedTokenIsRenewedOnce() {
         TestPlatform platform;
         AppSession session;

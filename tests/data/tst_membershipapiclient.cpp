@@ -94,7 +94,7 @@ QString number(const std::optional<qint64> &v) {
 template <typename Model, typename Describe>
 QString decoded(const QByteArray &body, Describe describe) {
     try {
-        return describe(Model::fromJson(JsonReader::parse(body, MembershipAPIClient().decoder)));
+        return describe(Model::fromJson(JsonReader::parse(body, MembershipAPIClient::rules().keys)));
     } catch (const JsonDecodeError &) {
         return QStringLiteral("fails");
     }

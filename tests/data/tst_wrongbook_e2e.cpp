@@ -18,7 +18,7 @@ class TestWrongBookE2E : public QObject {
 
 private:
     std::unique_ptr<LocalService> m_service;
-    const WrongBookAPIClient m_client;
+    const WrongBookAPIClient m_client{};
 
 private Q_SLOTS:
     void init() { m_service = std::make_unique<LocalService>(QStringLiteral("13800138000")); }

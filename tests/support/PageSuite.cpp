@@ -1,6 +1,7 @@
 #include "PageSuite.h"
 
 #include "AppFonts.h"
+#include "Theme.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -9,6 +10,8 @@ namespace QmlHarness {
 
 SessionPage::SessionPage(QSize size) : view(std::make_unique<View>(size)) {
     session.setAccessToken(QStringLiteral("tok"));
+    // The page's scheme follows this session, as the app's follows its one session.
+    Theme::setSession(&session);
 }
 
 bool SessionPage::loadType(const QString &type) {

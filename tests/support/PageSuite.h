@@ -16,7 +16,8 @@
 // pictures when QVL_SCREENSHOT_DIR names a folder).
 namespace QmlHarness {
 
-// The session is signed in with the token "tok" and handed to the page as its `session`.
+// The session is signed in with the token "tok", handed to the page as its `session` and followed by the
+// theme.
 struct SessionPage {
     TestPlatform platform;
     AppSession session;

@@ -46,6 +46,7 @@ private Q_SLOTS:
         QFETCH(QString, dark);
         TestPlatform platform;
         AppSession session;
+        Theme::setSession(&session);
         Theme theme;
         QSignalSpy changed(&theme, &Theme::darkChanged);
         const auto read = [&] {
@@ -64,16 +65,19 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
     }
 
-    // The theme follows whichever session is current: a newer one takes over, and without any it is light.
-    void followsTheCurrentSession() {
+    // The theme follows the session it was named, a theme made before the naming included: another named
+    // later takes over, and once it is gone the theme is light.
+    void followsTheNamedSession() {
         TestPlatform platform;
         auto first = std::make_unique<AppSession>();
         first->setDarkMode(true);
         Theme theme;
+        Theme::setSession(first.get());
         QVERIFY(theme.dark());
 
         // Stored preferences carry over, so the next session starts dark too; then only it counts.
         auto second = std::make_unique<AppSession>();
+        Theme::setSession(second.get());
         QVERIFY(theme.dark());
         first->setDarkMode(false);
         QVERIFY(theme.dark());
@@ -88,6 +92,7 @@ private Q_SLOTS:
     void qmlSingletonFollowsTheSession() {
         TestPlatform platform;
         AppSession session;
+        Theme::setSession(&session);
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Quorvel.Ui\nQtObject { property color text: Theme.label }",
