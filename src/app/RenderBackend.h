@@ -27,18 +27,6 @@ Choice choose(const Facts &facts);
 // Whether `driDirectory` holds a render node.
 bool hasRenderNode(const QString &driDirectory = QStringLiteral("/dev/dri"));
 
-// Asks for a send buffer of `bytes` on the socket `fd`; returns the size the system granted (it caps the
-// request at net.core.wmem_max and doubles it for its own bookkeeping), or -1.
-int widenSendBuffer(int fd, int bytes);
-
-// Asks for a send buffer on the X connection's socket that holds a whole frame of the largest screen. Frames
-// reach the server through shared memory where it offers that; where it does not (a remote display) or the
-// user turned it off (QT_XCB_NO_MITSHM), Qt writes a frame that repaints the window (the first one, a new
-// page) through the socket as one request, and with the default buffer (about 200 KB) waits for the server to
-// read each part before writing the next: some fifteen waits for the first frame of an 1100 x 760 window.
-// Call once the QGuiApplication exists.
-void widenTransfer();
-
 // Decides and applies the choice. Call after the QGuiApplication exists and before any window is made.
 // Probing OpenGL (a throwaway context) happens only when a render node exists.
 Choice apply();

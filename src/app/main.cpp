@@ -25,7 +25,6 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚帆伴"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QVL_VERSION));
     RenderBackend::apply();
-    RenderBackend::widenTransfer();
 
     // The session and the window's engine need no fonts: made while the font configuration is still read.
     QuorvelApp app;

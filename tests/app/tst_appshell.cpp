@@ -13,13 +13,9 @@
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 const QString refreshPath = QStringLiteral("/api/v1/auth/refresh");
@@ -128,31 +124,6 @@ private Q_SLOTS:
         QFETCH(bool, software);
         const RenderBackend::Choice choice = RenderBackend::choose({userChose, renderNode, glRenderer});
         QCOMPARE(choice == RenderBackend::Choice::Software, software);
-    }
-
-    // A frame that repaints an 1100 x 760 window goes into the widened socket in one write, where the default
-    // buffer takes a small part of it before the reader has to catch up.
-    void frameFitsTheWidenedSocket() {
-        int ends[2];
-        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
-        const auto closeEnds = qScopeGuard([&] {
-            close(ends[0]);
-            close(ends[1]);
-        });
-        const QByteArray frame(1100 * 760 * 4, 'x');
-        const auto drain = [&] {
-            QByteArray sink(1 << 16, Qt::Uninitialized);
-            while (read(ends[1], sink.data(), sink.size()) > 0) {
-            }
-        };
-        const ssize_t before = write(ends[0], frame.constData(), frame.size());
-        drain();
-        const int granted = RenderBackend::widenSendBuffer(ends[0], int(frame.size()));
-        QVERIFY(granted > 0);
-        if (granted < frame.size())
-            QSKIP("this system caps socket buffers below a frame (net.core.wmem_max)");
-        QVERIFY(before < frame.size());
-        QCOMPARE(write(ends[0], frame.constData(), frame.size()), ssize_t(frame.size()));
     }
 
     void rootDecision_data() {
