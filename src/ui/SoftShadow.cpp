@@ -1,5 +1,6 @@
 #include "SoftShadow.h"
 
+#include <QPainter>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QStringList>
@@ -15,6 +16,19 @@ constexpr qreal kMaxRadius = 512;
 constexpr qreal kMaxBlur = 256;
 constexpr int kMaxShape = 4096;
 
+// How many outlines make the shadow.
+constexpr int kLayers = 8;
+
+// How far outline `layer` (0 the innermost) lies outside the shape's edge; the first ones lie inside it.
+qreal spread(int layer, qreal blur) {
+    return blur * (1.25 * (layer + 1) / kLayers - 0.35);
+}
+
+// The opacity of one outline such that all of them over each other make `alpha`.
+qreal layerAlpha(qreal alpha) {
+    return 1 - std::pow(1 - std::clamp(alpha, 0.0, 1.0), 1.0 / kLayers);
+}
+
 // The length of the shape inside a picture whose side stretches.
 int stretchedShape(qreal cornerRadius, qreal blur) {
     return 2 * (SoftShadow::corner(cornerRadius, blur) - SoftShadow::margin(blur)) + 1;
@@ -23,62 +37,6 @@ int stretchedShape(qreal cornerRadius, qreal blur) {
 // The shape's length along a side in the picture: 0 where the side stretches.
 int shapeInPicture(qreal cornerRadius, qreal blur, qreal extent) {
     return extent >= stretchedShape(cornerRadius, blur) ? 0 : std::max(1, int(std::lround(extent)));
-}
-
-// `colour` (premultiplied) with its channels scaled by `by`/255, rounded as Qt's raster engine rounds.
-QRgb scaled(QRgb colour, int by) {
-    const auto channel = [by](uint value) {
-        const uint product = value * uint(by) + 128;
-        return (product + (product >> 8)) >> 8;
-    };
-    return qRgba(int(channel(uint(qRed(colour)))), int(channel(uint(qGreen(colour)))),
-                 int(channel(uint(qBlue(colour)))), int(channel(uint(qAlpha(colour)))));
-}
-
-// How much of a pixel lies inside an edge running straight across it, 0 to 1: `inside` is how far the
-// pixel's centre lies inside the edge, (`alongX`, `alongY`) the edge's normal (a unit vector).
-qreal areaInside(qreal inside, qreal alongX, qreal alongY) {
-    const qreal low = std::min(std::abs(alongX), std::abs(alongY)),
-                high = std::max(std::abs(alongX), std::abs(alongY));
-    const qreal depth = std::abs(inside);
-    // Where the edge crosses two opposite sides of the pixel, the area grows with the distance; where it
-    // cuts a corner off, with its square.
-    if (depth <= (high - low) / 2)
-        return 0.5 + inside / high;
-    const qreal cut = std::max(0.0, (high + low) / 2 - depth);
-    const qreal corner = low > 0 ? cut * cut / (2 * low * high) : 0;
-    return inside > 0 ? 1 - corner : corner;
-}
-
-// Lays `fill` (premultiplied) over `image` inside `rect`, its corners rounded by `radius`, as Qt's raster
-// engine lays a translucent antialiased fill, in the same steps of 1/255: whole pixels along the straight
-// edges, which lie on whole pixels, and in a corner the part of a pixel inside the curve, taken as the
-// tangent there (within a level at the radii of the app's shadows). Computed rather than painted: the engine
-// hands every fill of more than about a hundred spans to its thread pool and waits for it, and for pictures
-// this small starting and waking those threads cost several times the fill (1-3 ms a shadow instead of a few
-// tenths, on the first frame).
-void layOver(QImage &image, const QRect &rect, qreal radius, QRgb fill) {
-    const QRect within = rect & image.rect();
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        // How far the centres of the row's pixels lie beyond the straight part of the sides, into a corner.
-        const qreal down =
-            std::max(rect.top() + radius - (y + 0.5), (y + 0.5) - (rect.bottom() + 1 - radius));
-        for (int x = within.left(); x <= within.right(); ++x) {
-            const qreal across =
-                std::max(rect.left() + radius - (x + 0.5), (x + 0.5) - (rect.right() + 1 - radius));
-            int covered = 255;
-            if (down > 0 && across > 0) {
-                const qreal fromCentre = std::sqrt(across * across + down * down);
-                covered =
-                    int(255 * areaInside(radius - fromCentre, across / fromCentre, down / fromCentre) + 0.5);
-            }
-            if (covered == 0)
-                continue;
-            const QRgb over = covered == 255 ? fill : scaled(fill, covered);
-            line[x] = over + scaled(line[x], 255 - qAlpha(over));
-        }
-    }
 }
 
 class Provider final : public QQuickImageProvider {
@@ -105,14 +63,6 @@ SoftShadow *SoftShadow::create(QQmlEngine *engine, QJSEngine *) {
 }
 
 SoftShadow::SoftShadow(QQmlEngine *engine) : QObject(engine) {}
-
-qreal SoftShadow::spread(int layer, qreal blur) {
-    return blur * (1.25 * (layer + 1) / kLayers - 0.35);
-}
-
-qreal SoftShadow::layerAlpha(qreal alpha) {
-    return 1 - std::pow(1 - std::clamp(alpha, 0.0, 1.0), 1.0 / kLayers);
-}
 
 int SoftShadow::margin(qreal blur) {
     // One point more than the outermost outline, for its smoothed edge.
@@ -168,7 +118,10 @@ QImage SoftShadow::picture(const Look &look) {
     image.fill(Qt::transparent);
     QColor layer = look.color;
     layer.setAlphaF(float(layerAlpha(look.color.alphaF())));
-    const QRgb fill = qPremultiply(layer.rgba());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(layer);
     const QRectF shape(edge, edge, image.width() - 2 * edge, image.height() - 2 * edge);
     for (int i = 0; i < kLayers; ++i) {
         const qreal by = spread(i, look.blur);
@@ -180,9 +133,12 @@ QImage SoftShadow::picture(const Look &look) {
             std::min(std::max(0.0, look.cornerRadius + by), std::min(exact.width(), exact.height()) / 2);
         // Where the software renderer puts a rectangle's pixels: from the nearest pixel, over its length
         // rounded up.
-        const QRect placed(QPoint(int(std::lround(exact.left())), int(std::lround(exact.top()))),
-                           QSize(int(std::ceil(exact.width())), int(std::ceil(exact.height()))));
-        layOver(image, placed, radius, fill);
+        const QRectF placed(QPointF(std::round(exact.left()), std::round(exact.top())),
+                            QSizeF(std::ceil(exact.width()), std::ceil(exact.height())));
+        if (radius <= 0)
+            painter.fillRect(placed, layer);
+        else
+            painter.drawRoundedRect(placed, radius, radius);
     }
     return image;
 }

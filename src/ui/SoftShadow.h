@@ -14,29 +14,21 @@ class QQmlEngine;
 
 // The soft shadow of a rounded rectangle as the software renderer draws it: translucent outlines growing
 // outwards from just inside the shape's edge, so that where they all overlap the shadow has its full opacity
-// and it fades in steps over `blur` outside the shape. It is drawn once per look (corner radius, blur,
-// colour) into a small picture whose corners hold the curves and whose middle row and column are stretched
-// over the shape's size (BrandShadow shows it as a BorderImage). One picture then stands for the eight
-// outlines every shadow drew each frame, and every shadow of the same look shares it. Along a side too short
-// for the corners to have a middle between them (a pill's height), the picture has the shape's own length
-// and is shown whole.
+// and it fades in steps over `blur` outside the shape. The outlines are painted once per look (corner radius,
+// blur, colour) into a small picture whose corners hold the curves and whose middle row and column are
+// stretched over the shape's size (BrandShadow shows it as a BorderImage). One picture then stands for the
+// eight outlines every shadow drew each frame, and every shadow of the same look shares it: Qt Quick's
+// picture cache keeps it under its source. Along a side too short for the corners to have a middle between
+// them (a pill's height), the picture has the shape's own length and is shown whole.
 class SoftShadow : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    // How many outlines make the shadow.
-    static constexpr int kLayers = 8;
-
     // The one instance of an engine; it gives the engine the pictures' provider. (Qt makes a singleton that
     // has a default constructor with it, and would skip this.)
     static SoftShadow *create(QQmlEngine *engine, QJSEngine *);
-
-    // How far outline `layer` (0 the innermost) lies outside the shape's edge; the first ones lie inside it.
-    static qreal spread(int layer, qreal blur);
-    // The opacity of one outline such that all of them over each other make `alpha`.
-    static qreal layerAlpha(qreal alpha);
 
     // How far the picture reaches past the shape on every side, in whole points.
     Q_INVOKABLE static int margin(qreal blur);

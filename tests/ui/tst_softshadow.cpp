@@ -2,7 +2,6 @@
 #include "SoftShadow.h"
 
 #include <QDeadlineTimer>
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
@@ -163,68 +162,6 @@ private Q_SLOTS:
         QVERIFY2(difference.shaded > reference.width() * reference.height() / 4,
                  qPrintable(QString::number(difference.shaded)));
         QCOMPARE(guard.warnings(), QStringList());
-    }
-
-    // The computed picture is the outlines as Qt's raster engine paints them over each other, within two
-    // levels a channel: the same placing, corners, opacity and rounding, for the app's faint shadows too.
-    void matchesThePaintedOutlines_data() {
-        QTest::addColumn<qreal>("radius");
-        QTest::addColumn<qreal>("blur");
-        QTest::addColumn<qreal>("alpha");
-        QTest::addColumn<QSize>("shape");
-        QTest::newRow("card") << 22.0 << 16.0 << 0.25 << QSize();
-        QTest::newRow("faint card") << 18.0 << 10.0 << 0.08 << QSize();
-        QTest::newRow("pill") << 22.0 << 12.0 << 0.3 << QSize(0, 44);
-        QTest::newRow("fractional radius") << 15.5 << 8.0 << 0.3 << QSize(0, 31);
-        QTest::newRow("square corners") << 0.0 << 10.0 << 0.3 << QSize();
-        QTest::newRow("chip smaller than its corners") << 12.0 << 14.0 << 0.3 << QSize(24, 24);
-        QTest::newRow("small and dark") << 8.0 << 4.0 << 0.3 << QSize();
-    }
-    void matchesThePaintedOutlines() {
-        QFETCH(qreal, radius);
-        QFETCH(qreal, blur);
-        QFETCH(qreal, alpha);
-        QFETCH(QSize, shape);
-        const SoftShadow::Look look{radius, blur, QColor::fromRgbF(0.1f, 0.15f, 0.3f, float(alpha)),
-                                    shape.isValid() ? shape : QSize(0, 0)};
-        const QImage picture = SoftShadow::picture(look);
-
-        QImage painted(picture.size(), QImage::Format_ARGB32_Premultiplied);
-        painted.fill(Qt::transparent);
-        QPainter painter(&painted);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor layer = look.color;
-        layer.setAlphaF(float(SoftShadow::layerAlpha(alpha)));
-        painter.setBrush(layer);
-        const int edge = SoftShadow::margin(blur);
-        const QRectF inner = QRectF(painted.rect()).adjusted(edge, edge, -edge, -edge);
-        for (int i = 0; i < SoftShadow::kLayers; ++i) {
-            const qreal by = SoftShadow::spread(i, blur);
-            const QRectF exact = inner.adjusted(-by, -by, by, by);
-            const QRectF placed(QPointF(std::round(exact.left()), std::round(exact.top())),
-                                QSizeF(std::ceil(exact.width()), std::ceil(exact.height())));
-            const qreal corner =
-                std::min(std::max(0.0, radius + by), std::min(exact.width(), exact.height()) / 2);
-            if (corner <= 0)
-                painter.fillRect(placed, layer);
-            else
-                painter.drawRoundedRect(placed, corner, corner);
-        }
-        painter.end();
-
-        int worst = 0, shaded = 0;
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb mine = picture.pixel(x, y), theirs = painted.pixel(x, y);
-                shaded += qAlpha(theirs) > 0;
-                worst = std::max(
-                    {worst, std::abs(qRed(mine) - qRed(theirs)), std::abs(qGreen(mine) - qGreen(theirs)),
-                     std::abs(qBlue(mine) - qBlue(theirs)), std::abs(qAlpha(mine) - qAlpha(theirs))});
-            }
-        }
-        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1 levels apart").arg(worst)));
-        QVERIFY(shaded > picture.width() * picture.height() / 3);
     }
 
     // A source names its look and nothing else: what the provider is asked for comes from a screen's
