@@ -4,10 +4,7 @@
 
 ModalKeyboardHold::ModalKeyboardHold(QObject *parent) : QObject(parent) {}
 
-ModalKeyboardHold::~ModalKeyboardHold() {
-    if (m_window)
-        m_window->removeEventFilter(this);
-}
+ModalKeyboardHold::~ModalKeyboardHold() = default;
 
 void ModalKeyboardHold::setPopup(QObject *popup) {
     if (m_popup == popup)
@@ -42,14 +39,7 @@ void ModalKeyboardHold::follow() {
         if (item)
             m_windowWatch = connect(item, &QQuickItem::windowChanged, this, [this] { follow(); });
     }
-    QQuickWindow *window = m_active && m_item ? m_item->window() : nullptr;
-    if (window == m_window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (window)
-        window->installEventFilter(this);
+    m_windowFilter.watch(m_active && m_item ? m_item->window() : nullptr);
 }
 
 bool ModalKeyboardHold::reaches(const QQuickItem *focus, const QQuickItem *popupItem) {
@@ -71,8 +61,8 @@ bool ModalKeyboardHold::reaches(const QQuickItem *focus, const QQuickItem *popup
 }
 
 bool ModalKeyboardHold::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window && m_active &&
+    if (watched == m_windowFilter.window() && m_active &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
-        return !reaches(m_window->activeFocusItem(), m_item);
+        return !reaches(m_windowFilter.window()->activeFocusItem(), m_item);
     return QObject::eventFilter(watched, event);
 }

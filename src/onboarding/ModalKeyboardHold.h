@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include "WindowFilter.h"
+
 // The keyboard half of a full-window modal popup. Qt's modality keeps the mouse from what lies beneath the
 // popup but not the keyboard: an alert beneath that opens after it takes the focus, and Escape then closes
 // it unseen. While `active`, key presses and releases are swallowed at the window unless the item with the
@@ -43,7 +45,7 @@ private:
 
     QPointer<QObject> m_popup;
     QPointer<QQuickItem> m_item;
-    QPointer<QQuickWindow> m_window;
+    WindowFilter m_windowFilter{this};
     QMetaObject::Connection m_windowWatch;
     bool m_active = false;
 };

@@ -11,8 +11,6 @@ KeyboardFocus::KeyboardFocus(QObject *parent) : QObject(parent) {}
 KeyboardFocus::~KeyboardFocus() {
     if (m_target)
         m_target->removeEventFilter(this);
-    if (m_window)
-        m_window->removeEventFilter(this);
 }
 
 void KeyboardFocus::setTarget(QQuickItem *target) {
@@ -157,14 +155,7 @@ void KeyboardFocus::setVisual(bool visual) {
 // The window is watched only while the ring shows, for the mouse press that hides it: a page of many rows
 // does not put every press through each of their filters.
 void KeyboardFocus::watchWindow() {
-    QQuickWindow *window = m_visual && m_target ? m_target->window() : nullptr;
-    if (window == m_window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (window)
-        window->installEventFilter(this);
+    m_windowFilter.watch(m_visual && m_target ? m_target->window() : nullptr);
 }
 
 bool KeyboardFocus::handleKey(QKeyEvent *event) {
@@ -198,7 +189,7 @@ bool KeyboardFocus::handleKey(QKeyEvent *event) {
 }
 
 bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window && watched != m_target) {
+    if (watched == m_windowFilter.window() && watched != m_target) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
             setVisual(false);
         return QObject::eventFilter(watched, event);

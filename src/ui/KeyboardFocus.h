@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include "WindowFilter.h"
+
 // The keyboard side of a clickable item: whether its focus ring shows, and what Return, Enter and Space do
 // on it. The ring shows while `target` has the active focus and got it from the keyboard (Tab, Backtab, a
 // shortcut); a press of the mouse anywhere in the window hides it again, as the learner has gone back to the
@@ -70,7 +72,7 @@ private:
     bool handleKey(QKeyEvent *event);
 
     QPointer<QQuickItem> m_target;
-    QPointer<QQuickWindow> m_window;
+    WindowFilter m_windowFilter{this};
     QMetaObject::Connection m_windowChange;
     bool m_visual = false;
     // Whether the target is a Qt Quick Controls button, which clicks on Space by itself.

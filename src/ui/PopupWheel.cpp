@@ -7,10 +7,7 @@
 
 PopupWheel::PopupWheel(QObject *parent) : QObject(parent) {}
 
-PopupWheel::~PopupWheel() {
-    if (m_window)
-        m_window->removeEventFilter(this);
-}
+PopupWheel::~PopupWheel() = default;
 
 void PopupWheel::setTarget(QQuickItem *target) {
     if (m_target == target)
@@ -40,18 +37,11 @@ void PopupWheel::setActive(bool active) {
 
 // The filter goes on when the popup opens, after the popup layer's own: the window asks it first.
 void PopupWheel::follow() {
-    QQuickWindow *window = m_active && m_target ? m_target->window() : nullptr;
-    if (window == m_window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (window)
-        window->installEventFilter(this);
+    m_windowFilter.watch(m_active && m_target ? m_target->window() : nullptr);
 }
 
 bool PopupWheel::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_window || event->type() != QEvent::Wheel || !m_active || !m_target ||
+    if (watched != m_windowFilter.window() || event->type() != QEvent::Wheel || !m_active || !m_target ||
         !m_target->isVisible())
         return QObject::eventFilter(watched, event);
     const auto *wheel = static_cast<QWheelEvent *>(event);

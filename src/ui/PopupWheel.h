@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include "WindowFilter.h"
+
 // The mouse wheel for a scrolling list in a popup that opens above a modal one (a menu of a sheet). Qt 6.4's
 // popup layer drops every wheel event whose item does not lie in the modal popup, before any item sees it,
 // so such a list would scroll only by keys. While `active`, a wheel event over `target` (a Flickable) scrolls
@@ -41,7 +43,7 @@ private:
     void follow();
 
     QPointer<QQuickItem> m_target;
-    QPointer<QQuickWindow> m_window;
+    WindowFilter m_windowFilter{this};
     QMetaObject::Connection m_windowWatch;
     bool m_active = false;
     qreal m_rowHeight = 40;
