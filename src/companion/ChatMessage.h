@@ -88,12 +88,22 @@ public:
     const std::optional<ConfirmCard> &card() const { return m_card; }
     QString cardSkill() const { return m_card ? m_card->skill : QString(); }
     QString cardTitle() const { return m_card ? m_card->title : QString(); }
-    // One line per hotline whose number can be dialled (LinkOpener::isDialable): its name, a space and its
-    // number as written. A hotline with anything else for a number is left out: what is handed to the
-    // desktop as "tel:" is a number, never a link of another kind.
+    // One line per hotline, in the order sent: its name, a space and its number as written, whatever the
+    // number looks like. A learner in distress sees every help line the service gave.
     const QStringList &crisisLines() const { return m_crisisLines; }
-    // What each line dials: the hotline's own number without its spaces.
+    // What each line dials (numberToDial of its number), empty for a line with nothing dialable: that line
+    // shows without a call button.
     const QStringList &crisisNumbers() const { return m_crisisNumbers; }
+    // The number a help line's number as written begins with, as a dialler takes it: digits, with a leading
+    // "+" kept; empty when it begins with nothing dialable. Full-width digits, "＋" and the dashes and spaces
+    // of Chinese text read as their ASCII forms; a leading area code may stand in brackets. The number's
+    // digits may be grouped by spaces and hyphens; a note may follow it after a space, a bracket or a comma
+    // ("12355 转 1" dials 12355, "400-161-9995（24小时）" 4001619995). Anything else joined to it
+    // ("400-ABC-1234", "12355转1") makes it unreadable, and so does more than kMaxDialledDigits digits: a
+    // help line is better shown to be dialled by hand than dialled wrong. What comes back is always
+    // LinkOpener::isDialable, so a "tel:" link is only ever built from a number.
+    static QString numberToDial(const QString &written);
+    static constexpr qsizetype kMaxDialledDigits = 20;
     // Per line, once the desktop could not dial it, what is shown under it instead: the hint and the number
     // to ring (empty texts for a line that has not failed).
     QStringList crisisFallbackHints() const;

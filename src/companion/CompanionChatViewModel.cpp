@@ -458,7 +458,8 @@ void CompanionChatViewModel::setLanguageNotice(std::optional<QString> notice) {
 
 void CompanionChatViewModel::dial(const QString &messageId, int line) {
     const ChatMessage *card = m_messages->find(QUuid::fromString(messageId));
-    if (!card || line < 0 || line >= card->crisisNumbers().size())
+    // A line with nothing dialable has no call button: nothing of it goes to the dialler.
+    if (!card || line < 0 || line >= card->crisisNumbers().size() || card->crisisNumbers().at(line).isEmpty())
         return;
     ChatMessage dialled = *card;
     dialled.setCrisisFallback(

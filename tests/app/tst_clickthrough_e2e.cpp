@@ -63,6 +63,16 @@ const QString kSmsPath = QStringLiteral("/api/v1/sms/code");
 const QString kServerFailed = QStringLiteral("服务器内部错误，请稍后重试");
 // What a screen says where the service's pages call any failed status a bad answer.
 const QString kBadResponse = QStringLiteral("服务器响应异常");
+// A crisis card whose help lines are written as a service may write them: full-width digits, a note after
+// the number, letters in it.
+const QByteArray kHelpLinesAsWritten =
+    "event: crisis\n"
+    R"(data: {"text":"请马上联系信任的大人。","hotlines":[{"name":"全国心理援助热线","number":"12356"},)"
+    R"({"name":"青少年热线","number":"１２３５５"},{"name":"希望热线","number":"400-161-9995（24小时）"},)"
+    R"({"name":"字母热线","number":"400-ABC-1234"}]})"
+    "\n\nevent: done\n"
+    R"(data: {"model":"quorvel-dev","degraded":false,"language":"zh-CN"})"
+    "\n\n";
 
 // ---------------------------------------------------------------------------------------------------------
 // What the run prints. Every warning, critical and fatal message is kept, from QML or not; the two lines of
@@ -289,11 +299,18 @@ struct Step {
     QString failing = {};
     // During the action the desktop has no program for links ("tel:" or web).
     bool noHandler = false;
+    // Before the action: the companion answers the next chat turn with exactly this event stream.
+    QByteArray companionStream = {};
 };
 
 // The step with the stand-in failing the next request to `path`.
 Step failing(const QString &path, Step step) {
     step.failing = path;
+    return step;
+}
+// The step with the companion answering the next turn with `stream` (server-sent events, as sent).
+Step answered(const QByteArray &stream, Step step) {
+    step.companionStream = stream;
     return step;
 }
 // The step on a desktop that opens no links.
@@ -470,6 +487,15 @@ QList<Step> walk() {
         tapShows("the crisis card", "#sendButton", "#crisisLine"),
         withoutHandler(tapShows("a help-line with no dialler: the number to ring", "#crisisLine",
                                 "#fallbackValue=12356")),
+        // Help lines as a service may write them: every one shows; a number is read where there is one.
+        type("words of despair again", "#composerField", QStringLiteral("我真的不想活了"), S::Shown,
+             "#composerField=我真的不想活了"),
+        answered(kHelpLinesAsWritten, tapShows("a crisis card with every line as written", "#sendButton",
+                                               "#crisisLineText=字母热线 400-ABC-1234")),
+        tap("a full-width number dials its digits", "#crisisLine=青少年热线 １２３５５", S::Link,
+            "tel:12355"),
+        tap("a number with a note dials the number", "#crisisLine=希望热线 400-161-9995（24小时）", S::Link,
+            "tel:4001619995"),
         tapShows("chat menu", "#chatMenuButton", "#chatMenu"),
         tapShows("companion settings", "#buddySettingsEntry", "伙伴设置"),
         tap("another persona", "#personaRow1", S::Shown, "#personaRow1/#personaCheck"),
@@ -578,6 +604,8 @@ class TestClickThrough : public QObject {
     std::unique_ptr<Platform::Override> m_services;
     QTemporaryDir m_scratch;
     std::unique_ptr<LinkRecorder> m_links;
+    // How many links were opened before the step under way.
+    qsizetype m_linksBefore = 0;
     std::unique_ptr<QuorvelApp> m_app;
     QQuickWindow *m_window = nullptr;
     quint64 m_wheelTime = 0;
@@ -695,7 +723,8 @@ class TestClickThrough : public QObject {
         case See::Gone:
             return findAll(m_window, Target::parse(step.expect)).isEmpty();
         case See::Link:
-            return std::any_of(m_links->opened.begin(), m_links->opened.end(),
+            // Opened by this step, not by one before it.
+            return std::any_of(m_links->opened.begin() + m_linksBefore, m_links->opened.end(),
                                [&](const QUrl &url) { return url.toString().contains(step.expect); });
         case See::Chosen: {
             const QList<QQuickItem *> found = findAll(m_window, Target::parse(step.expect));
@@ -851,7 +880,10 @@ private Q_SLOTS:
                 QStringLiteral("step %1 \"%2\"").arg(index).arg(QString::fromUtf8(step.name));
             if (!step.failing.isEmpty())
                 m_server.failNext(step.failing.toStdString(), 500);
+            if (!step.companionStream.isEmpty())
+                m_server.scriptCompanionStream(step.companionStream.toStdString());
             m_links->succeed = !step.noHandler;
+            m_linksBefore = m_links->opened.size();
             switch (step.action) {
             case Do::Tap:
             case Do::Type:

@@ -468,19 +468,26 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::saveScreenshot(chat.view.window(), QStringLiteral("chat-long-reply-%1").arg(at)));
     }
 
-    // A click on a help line of a crisis card hands its number to the dialler, spaces left out.
+    // Every help line of a crisis card shows as the service wrote it. A click on one hands the number read
+    // from it to the dialler (spaces and hyphens left out, full-width digits read, a note not dialled); a
+    // line with nothing dialable has no button, its text selectable.
     void crisisLinesDial() {
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
         };
-        platform.transport->on("POST", chatPath,
-                               FakeTransport::Reply::json(
-                                   200, sse({{"crisis", R"({"text":"请马上联系信任的大人。","hotlines":[)"
-                                                        R"({"name":"全国心理援助热线","number":"12356"},)"
-                                                        R"({"name":"希望24热线","number":"400 161 9995"}]})"},
-                                             {"done", "{}"}})));
+        platform.transport->on(
+            "POST", chatPath,
+            FakeTransport::Reply::json(
+                200,
+                sse({{"crisis", R"({"text":"请马上联系信任的大人。","hotlines":[)"
+                                R"({"name":"全国心理援助热线","number":"12356"},)"
+                                R"({"name":"希望24热线","number":"400 161 9995"},)"
+                                R"({"name":"青少年热线","number":"１２３５５"},)"
+                                R"({"name":"希望热线","number":"400-161-9995（24小时）"},)"
+                                R"({"name":"字母热线","number":"400-ABC-1234"},{"name":"无号码热线"}]})"},
+                     {"done", "{}"}})));
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 860));
@@ -492,12 +499,27 @@ private Q_SLOTS:
         vm->send(QStringLiteral("我真的不想活了"));
         QTRY_VERIFY(!vm->isStreaming());
         QList<QQuickItem *> lines;
-        QTRY_COMPARE((lines = QmlHarness::visibleNamed(view.root(), QStringLiteral("crisisLine"))).size(), 2);
+        QTRY_COMPARE((lines = QmlHarness::visibleNamed(view.root(), QStringLiteral("crisisLine"))).size(), 4);
+        QStringList shown;
+        for (QQuickItem *line : std::as_const(lines))
+            shown << line->property("text").toString();
+        QCOMPARE(shown, (QStringList{"全国心理援助热线 12356", "希望24热线 400 161 9995",
+                                     "青少年热线 １２３５５", "希望热线 400-161-9995（24小时）"}));
+        const QList<QQuickItem *> plain =
+            QmlHarness::visibleNamed(view.root(), QStringLiteral("crisisLineText"));
+        QCOMPARE(plain.size(), 2);
+        QCOMPARE(plain.at(0)->property("text").toString(), QStringLiteral("字母热线 400-ABC-1234"));
+        QCOMPARE(plain.at(1)->property("text").toString(), QStringLiteral("无号码热线 "));
+        for (QQuickItem *text : plain)
+            QVERIFY(text->property("selectByMouse").toBool() && text->height() > 0);
         LinkRecorder links;
         for (QQuickItem *line : lines)
             QVERIFY(view.click(line));
+        for (QQuickItem *text : plain)
+            QVERIFY(view.click(text));
         QCOMPARE(links.opened,
-                 (QList<QUrl>{QUrl(QStringLiteral("tel:12356")), QUrl(QStringLiteral("tel:4001619995"))}));
+                 (QList<QUrl>{QUrl(QStringLiteral("tel:12356")), QUrl(QStringLiteral("tel:4001619995")),
+                              QUrl(QStringLiteral("tel:12355")), QUrl(QStringLiteral("tel:4001619995"))}));
         QVERIFY(QmlHarness::visibleNamed(view.root(), QStringLiteral("crisisFallback")).isEmpty());
 
         // Where nothing dials, the line shows the number to ring under it, selectable, and only that line.

@@ -6,6 +6,7 @@
 #include "CompanionConfirmActions.h"
 #include "FakeSpeech.h"
 #include "Fixtures.h"
+#include "LinkOpener.h"
 #include "RobotStore.h"
 #include "SpeechPlayer.h"
 #include "TestPlatform.h"
@@ -140,12 +141,22 @@ private Q_SLOTS:
             << ok({{"crisis", R"({"text":"我在","hotlines":[{"name":"希望热线","number":"400 161 9995"},)"
                               R"({"name":"援助","number":"12356"}]})"}})
             << QStringList{"A:", "U:问", "crisis:我在|希望热线 400 161 9995,援助 12356|4001619995,12356"};
-        QTest::newRow("only numbers are dialled: other links a hotline brings are left out")
+        QTest::newRow("every line shows; only numbers are dialled, never other links a hotline brings")
             << ok({{"crisis",
                     R"x({"text":"我在","hotlines":[{"name":"脚本","number":"javascript:alert(1)"},)x"
                     R"({"name":"文件","number":"file:///etc/passwd"},{"name":"空","number":""},)"
                     R"({"name":"国际","number":"+86-10-12356"},{"name":"链接","number":"tel:12356"}]})"}})
-            << QStringList{"A:", "U:问", "crisis:我在|国际 +86-10-12356|+86-10-12356"};
+            << QStringList{
+                   "A:", "U:问",
+                   "crisis:我在|脚本 javascript:alert(1),文件 file:///etc/passwd,空 ,国际 +86-10-12356,"
+                   "链接 tel:12356|,,,+861012356,"};
+        QTest::newRow("lines as the service writes them")
+            << ok({{"crisis",
+                    R"({"text":"我在","hotlines":[{"name":"青少年热线","number":"１２３５５"},)"
+                    R"({"name":"希望热线","number":"400-161-9995（24小时）"},{"name":"无号码"}]})"}})
+            << QStringList{"A:", "U:问",
+                           "crisis:我在|青少年热线 １２３５５,希望热线 400-161-9995（24小时）,无号码 |"
+                           "12355,4001619995,"};
         QTest::newRow("an error event is an entry of its own; the reply goes on")
             << ok({{"delta", delta("a")}, {"error", R"({"message":"模型繁忙"})"}, {"delta", delta("b")}})
             << QStringList{"A:", "U:问", "A:ab", "A!模型繁忙"};
@@ -194,6 +205,71 @@ private Q_SLOTS:
         QVERIFY(rig.chat->isStreaming());
         rig.waitUntilIdle();
         QCOMPARE(rig.entries(), entries);
+    }
+
+    // What a help line dials, read from its number as written; empty: nothing, the line shows without a
+    // call button.
+    void numberToDial_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("dialled");
+        QTest::newRow("plain") << "12356"
+                               << "12356";
+        QTest::newRow("grouped by spaces") << "400 161 9995"
+                                           << "4001619995";
+        QTest::newRow("grouped by hyphens") << "400-161-9995"
+                                            << "4001619995";
+        QTest::newRow("international") << "+86-10-12356"
+                                       << "+861012356";
+        QTest::newRow("full-width digits") << "１２３５６"
+                                           << "12356";
+        QTest::newRow("full-width plus, dash and ideographic space") << "＋８６　１０－１２３５６"
+                                                                     << "+861012356";
+        QTest::newRow("an en dash between groups") << "400–161–9995"
+                                                   << "4001619995";
+        QTest::newRow("area code in brackets") << "（010）8295 1332"
+                                               << "01082951332";
+        QTest::newRow("spaces around") << "  12356 "
+                                       << "12356";
+        QTest::newRow("a trailing hyphen") << "12356-"
+                                           << "12356";
+        QTest::newRow("a note in brackets") << "400-161-9995（24小时）"
+                                            << "4001619995";
+        QTest::newRow("a note after a space") << "12355 转 1"
+                                              << "12355";
+        QTest::newRow("a note after a comma") << "12356，全天"
+                                              << "12356";
+        QTest::newRow("letters in the number") << "400-ABC-1234"
+                                               << "";
+        QTest::newRow("a word joined to the number") << "12355转1"
+                                                     << "";
+        QTest::newRow("digits joined to a note: which are the number's?") << "12356 24小时"
+                                                                          << "";
+        QTest::newRow("grouped number joined to a note") << "400 161 9995转1"
+                                                         << "";
+        QTest::newRow("a note first") << "转1 12355"
+                                      << "";
+        QTest::newRow("nothing") << ""
+                                 << "";
+        QTest::newRow("only spaces") << "   "
+                                     << "";
+        QTest::newRow("only a plus") << "+"
+                                     << "";
+        QTest::newRow("a tel link") << "tel:12356"
+                                    << "";
+        QTest::newRow("a script link") << "javascript:alert(1)"
+                                       << "";
+        QTest::newRow("an unclosed bracket") << "(010 12356"
+                                             << "";
+        QTest::newRow("a plus inside") << "12356+1"
+                                       << "";
+        QTest::newRow("20 digits") << QString(20, u'1') << QString(20, u'1');
+        QTest::newRow("21 digits: no telephone number") << QString(21, u'1') << "";
+    }
+    void numberToDial() {
+        QFETCH(QString, written);
+        QFETCH(QString, dialled);
+        QCOMPARE(ChatMessage::numberToDial(written), dialled);
+        QCOMPARE(LinkOpener::isDialable(dialled), !dialled.isEmpty());
     }
 
     void sendRules() {

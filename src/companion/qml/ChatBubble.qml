@@ -408,12 +408,14 @@ Item {
                 Repeater {
                     model: row.crisisLines
 
-                    // A help line, and under it, once the desktop could not dial it, the number to ring.
+                    // A help line: a button that dials it, and under it, once the desktop could not dial it,
+                    // the number to ring; a line with nothing dialable in it is shown as it is, selectable.
                     ColumnLayout {
                         id: lineBlock
 
                         required property string modelData
                         required property int index
+                        readonly property bool dialable: (row.crisisNumbers[index] || "").length > 0
                         readonly property string fallbackHint: row.crisisFallbackHints[index] || ""
 
                         Layout.fillWidth: true
@@ -423,8 +425,10 @@ Item {
                             id: line
 
                             objectName: "crisisLine"
+                            visible: lineBlock.dialable
                             Layout.fillWidth: true
                             implicitHeight: lineRow.implicitHeight + 24
+                            text: lineBlock.modelData
                             Accessible.name: lineBlock.modelData + " " + row.strings.call
                             onClicked: row.chat.dial(row.messageId, lineBlock.index)
 
@@ -445,7 +449,7 @@ Item {
                                     font.pixelSize: 14
                                     font.bold: true
                                     color: Qt.rgba(0.75, 0.34, 0.13, 1)
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.Wrap
                                 }
                                 Text {
                                     Layout.rightMargin: 14
@@ -463,6 +467,42 @@ Item {
                             HoverHandler { cursorShape: Qt.PointingHandCursor }
 
                             FocusRing {}
+                        }
+
+                        Rectangle {
+                            visible: !lineBlock.dialable
+                            Layout.fillWidth: true
+                            implicitHeight: plainRow.implicitHeight + 24
+                            radius: 12
+                            color: "white"
+
+                            RowLayout {
+                                id: plainRow
+
+                                x: 14
+                                y: 12
+                                width: parent.width - 28
+                                spacing: 8
+                                SymbolIcon {
+                                    symbol: "phone.fill"
+                                    size: 14
+                                    color: Qt.rgba(0.75, 0.34, 0.13, 1)
+                                }
+                                TextEdit {
+                                    objectName: "crisisLineText"
+                                    Layout.fillWidth: true
+                                    text: lineBlock.modelData
+                                    textFormat: TextEdit.PlainText
+                                    readOnly: true
+                                    selectByMouse: true
+                                    wrapMode: TextEdit.Wrap
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                    color: Qt.rgba(0.75, 0.34, 0.13, 1)
+                                    selectionColor: Theme.brandMint
+                                    selectedTextColor: Theme.brandNavyDeep
+                                }
+                            }
                         }
 
                         LinkFallbackNote {
