@@ -14,6 +14,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 
@@ -123,6 +124,31 @@ private Q_SLOTS:
             QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-hot-questions")));
         }
         QTRY_VERIFY(vm->planCard()->planLoaded()); // no answer left pending past the test
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
+    // A question chip of the plan card reached by Tab shows its whole focus ring: the row clips the chips
+    // that scroll past its ends, never the ring above and below a chip.
+    void planChipRingShowsWhole() {
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        platform.transport->on("GET", LearningPlanClient::planPath, Reply::json(200, plan));
+        AppSession session;
+        session.setAccessToken(QStringLiteral("tok"));
+        QmlHarness::View view(QSize(430, 900));
+        guard.watch(view.engine());
+        QVERIFY2(view.loadType(QStringLiteral("QAHomeView"), {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(view.error()));
+        QTRY_COMPARE(viewModelOf(view.root())->planCard()->state(), State::Plan);
+        QQuickItem *chip = nullptr;
+        QTRY_VERIFY((chip = delegateAt(view.root(), QStringLiteral("planQuestionChip"), 1)));
+        chip->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem *ring = nullptr;
+        QTRY_VERIFY((ring = QmlHarness::findItem(chip, QStringLiteral("focusRing"), true)));
+        QVERIFY(QQuickTest::qWaitForPolish(&view.window()));
+        QVERIFY(ring->height() > chip->height());
+        QCOMPARE(QmlHarness::unclippedBox(ring), QmlHarness::sceneBox(ring));
+        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-plan-chip-ring")));
         QCOMPARE(guard.warnings(), QStringList());
     }
 

@@ -16,6 +16,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace {
 
@@ -243,6 +244,25 @@ private Q_SLOTS:
         // The chips themselves start at the column's edge.
         const QQuickItem *first = home.view.find(QStringLiteral("keywordChip"), true);
         QCOMPARE(first->mapToScene(QPointF(0, 0)).x(), column.left());
+    }
+
+    // A hot question reached by Tab shows its whole focus ring: the row clips the chips that scroll past its
+    // ends, never the ring above and below a chip.
+    void hotQuestionRingShowsWhole() {
+        Home home(QSize(430, 900));
+        QVERIFY2(home.load(), qPrintable(home.view.error()));
+        QTRY_COMPARE(home.store->grid()->count(), 6);
+        QVERIFY(home.settle());
+        QQuickItem *chip = named(home.view.root(), QStringLiteral("keywordChip")).value(1);
+        QVERIFY(chip);
+        chip->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem *ring = nullptr;
+        QTRY_VERIFY((ring = QmlHarness::findItem(chip, QStringLiteral("focusRing"), true)));
+        QVERIFY(QQuickTest::qWaitForPolish(&home.view.window()));
+        QVERIFY(ring->height() > chip->height());
+        QCOMPARE(QmlHarness::unclippedBox(ring), QmlHarness::sceneBox(ring));
+        QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-hot-question-ring")));
+        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The today tile: its grey panel inside the card's corners, the picture on the panel, the panel set off

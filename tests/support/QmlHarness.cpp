@@ -303,6 +303,18 @@ QPoint centreOf(const QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+QRectF sceneBox(const QQuickItem *item) {
+    return item->mapRectToScene(QRectF(QPointF(), item->size()));
+}
+
+QRectF unclippedBox(const QQuickItem *item) {
+    QRectF shown = sceneBox(item);
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem())
+        if (up->clip())
+            shown &= up->mapRectToScene(up->clipRect());
+    return shown;
+}
+
 namespace {
 
 bool drawsNothing(const QQuickItem *item) {

@@ -105,6 +105,10 @@ private:
 
 QQuickItem *findItem(QQuickItem *root, const QString &name, bool visibleOnly = false);
 QPoint centreOf(const QQuickItem *item);
+// The item's box in the window (scene coordinates), and the part of it that every clipping item above it
+// lets show.
+QRectF sceneBox(const QQuickItem *item);
+QRectF unclippedBox(const QQuickItem *item);
 // Every visible item of that name below `root` (itself included), in tree order.
 QList<QQuickItem *> visibleNamed(QQuickItem *root, const QString &name);
 // The first visible item of that name whose `title` is `title` (a tile, a chip), or null.

@@ -131,56 +131,70 @@ Rectangle {
         }
 
         // The questions, in every state; a row that scrolls sideways when the card is narrow.
-        Flickable {
+        Item {
             Layout.fillWidth: true
             Layout.preferredHeight: chips.implicitHeight
-            contentWidth: chips.implicitWidth
-            contentHeight: chips.implicitHeight
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
 
-            Row {
-                id: chips
+            Flickable {
+                id: questionRow
 
-                spacing: 8
+                // Room above and below the chips for a chip's focus ring, which lies outside the chip: the row
+                // clips what scrolls past its ends, not the ring.
+                readonly property real ringRoom: 4
 
-                Repeater {
-                    model: card.model.questions
+                objectName: "planQuestionRow"
+                anchors.fill: parent
+                anchors.topMargin: -ringRoom
+                anchors.bottomMargin: -ringRoom
+                contentWidth: chips.implicitWidth
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
 
-                    T.AbstractButton {
-                        id: chip
+                Row {
+                    id: chips
 
-                        required property string modelData
-                        required property int index
+                    y: questionRow.ringRoom
+                    spacing: 8
 
-                        objectName: "planQuestionChip"
-                        implicitWidth: label.implicitWidth + 24
-                        implicitHeight: label.implicitHeight + 14
-                        Accessible.name: modelData
-                        onClicked: card.model.ask(index)
+                    Repeater {
+                        model: card.model.questions
 
-                        HoverHandler {
-                            cursorShape: Qt.PointingHandCursor
+                        T.AbstractButton {
+                            id: chip
+
+                            required property string modelData
+                            required property int index
+
+                            objectName: "planQuestionChip"
+                            implicitWidth: label.implicitWidth + 24
+                            implicitHeight: label.implicitHeight + 14
+                            Accessible.name: modelData
+                            onClicked: card.model.ask(index)
+
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
+
+                            background: Rectangle {
+                                radius: height / 2
+                                color: Theme.withOpacity(Theme.brandTeal, chip.down ? 0.18 : 0.1)
+                            }
+                            contentItem: Text {
+                                id: label
+
+                                text: chip.modelData
+                                textFormat: Text.PlainText
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: Theme.legible(Theme.brandTeal, Theme.over(chip.background.color, "white"))
+                            }
+
+                            FocusRing {}
                         }
-
-                        background: Rectangle {
-                            radius: height / 2
-                            color: Theme.withOpacity(Theme.brandTeal, chip.down ? 0.18 : 0.1)
-                        }
-                        contentItem: Text {
-                            id: label
-
-                            text: chip.modelData
-                            textFormat: Text.PlainText
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            font.pixelSize: 13
-                            font.weight: Font.DemiBold
-                            color: Theme.legible(Theme.brandTeal, Theme.over(chip.background.color, "white"))
-                        }
-
-                        FocusRing {}
                     }
                 }
             }

@@ -180,12 +180,18 @@ Item {
             Flickable {
                 id: chipRow
 
+                // Room above and below the chips for a chip's focus ring, which lies outside the chip: the
+                // row clips what scrolls past its ends, not the ring.
+                readonly property real ringRoom: 4
+
                 objectName: "keywordRow"
                 // Within the page's column, as wide as the search row above: on a wide window the chips
                 // scroll under the column's edges, not past them.
                 anchors.fill: parent
                 anchors.leftMargin: section.horizontalPadding
                 anchors.rightMargin: section.horizontalPadding
+                anchors.topMargin: -ringRoom
+                anchors.bottomMargin: -ringRoom
                 contentWidth: chips.implicitWidth
                 contentHeight: height
                 flickableDirection: Flickable.HorizontalFlick
@@ -195,6 +201,7 @@ Item {
                 Row {
                     id: chips
 
+                    y: chipRow.ringRoom
                     spacing: 8
 
                     Repeater {
