@@ -638,25 +638,7 @@ class TestClickThrough : public QObject {
 
     // Nothing in the window moving that would take a click elsewhere: no page of a stack coming in or
     // going, no popup opening or closing, the layouts placed.
-    bool settled() {
-        const QList<QQuickItem *> popups = openPopups(m_window);
-        for (QQuickItem *popupItem : popups) {
-            const QObject *popup = popupItem->parent();
-            if (popup && popup->property("opened").toBool() != popup->property("visible").toBool())
-                return false;
-        }
-        const std::function<bool(QQuickItem *)> still = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return true;
-            if (item->inherits("QQuickStackView") && item->property("busy").toBool())
-                return false;
-            if (item->inherits("QQuickFlickable") && item->property("moving").toBool())
-                return false;
-            const QList<QQuickItem *> children = item->childItems();
-            return std::all_of(children.begin(), children.end(), still);
-        };
-        return still(m_window->contentItem());
-    }
+    bool settled() { return QmlHarness::atRest(*m_window); }
 
     // Turns the wheel over the list or page that holds `item` until it lies on screen.
     void scrollTo(QQuickItem *item) {
@@ -803,7 +785,6 @@ class TestClickThrough : public QObject {
     void saveShot(int index, const Step &step) {
         if (QmlHarness::screenshotFolder().isEmpty())
             return;
-        QTest::qWait(300);
         QVERIFY(QmlHarness::saveScreenshot(*m_window, QStringLiteral("click-%1-%2")
                                                           .arg(index, 3, 10, QLatin1Char('0'))
                                                           .arg(QString::fromUtf8(step.name).replace(

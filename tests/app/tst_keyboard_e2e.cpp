@@ -327,7 +327,7 @@ private Q_SLOTS:
             QVERIFY(tabs);
             tabs->selectPosition(tab);
         }
-        QTest::qWait(1500); // the screen's first answers from the stand-in, and the layout they make
+        QVERIFY(service.settled(window)); // the screen's first answers, laid out
 
         QList<QQuickItem *> stops;
         QStringList problems;
@@ -395,7 +395,7 @@ private Q_SLOTS:
         tool->forceActiveFocus(Qt::TabFocusReason);
         QCOMPARE(ringsShown(window).size(), 1);
         QTest::keyClick(&window, Qt::Key_Escape);
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(window));
         QCOMPARE(depthOf(stack), 1);
         QCOMPARE(topOf(stack), root);
 
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(messages->total() > 0, kWait);
         messages->open(0);
         QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::topModalPopup(window), kWait);
-        QTest::qWait(400); // the sheet's opening transition
+        QVERIFY(QmlHarness::waitAtRest(window)); // the sheet has opened
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!QmlHarness::topModalPopup(window), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!messages->hasSelection(), kWait);
@@ -459,7 +459,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(overlay.get(), "open");
             QTRY_VERIFY_WITH_TIMEOUT(overlay->property("opened").toBool(), kWait);
             QTest::keyClick(&window, Qt::Key_Escape);
-            QTest::qWait(300);
+            QVERIFY(QmlHarness::waitAtRest(window));
             QCOMPARE(depthOf(settings), 2);
             QVERIFY(overlay->property("visible").toBool());
         }
@@ -479,7 +479,6 @@ private:
     void shoot(const QString &name, QQuickWindow &window) {
         if (QmlHarness::screenshotFolder().isEmpty())
             return;
-        QTest::qWait(300);
         QVERIFY(QmlHarness::saveScreenshot(window, name));
     }
     using PageSuite::shoot;

@@ -37,13 +37,13 @@ private Q_SLOTS:
         MemoryRelief relief;
         QSignalSpy relieved(&relief, &MemoryRelief::relieved);
         relief.screenClosed();
-        QTest::qWait(MemoryRelief::kQuietMs / 2);
+        QTest::qWait(MemoryRelief::kQuietMs / 2); // time is the point: closings within the quiet time
         relief.screenClosed();
-        QTest::qWait(MemoryRelief::kQuietMs / 2);
+        QTest::qWait(MemoryRelief::kQuietMs / 2); // time is the point: closings within the quiet time
         relief.screenClosed();
         QCOMPARE(relieved.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(relieved.count(), 1, 5 * MemoryRelief::kQuietMs);
-        QTest::qWait(2 * MemoryRelief::kQuietMs);
+        QTest::qWait(2 * MemoryRelief::kQuietMs); // time is the point: no second relief follows
         QCOMPARE(relieved.count(), 1);
     }
 

@@ -255,7 +255,7 @@ private Q_SLOTS:
                                 {"itemId", 72}}),
                  qPrintable(view.error()));
         QTRY_VERIFY(view.find(QStringLiteral("exercisesCard"), true));
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(),
                                            QStringLiteral("lesson-cards-") + QTest::currentDataTag()));
         const QImage shown = view.window().grabWindow();
@@ -380,13 +380,14 @@ Rectangle {
 )");
         QVERIFY2(shown.loadData(qml, {}, QUrl(QStringLiteral("qrc:/tests/Kit.qml"))),
                  qPrintable(shown.error()));
-        QTest::qWait(300);
-        QVERIFY(!shown.window().grabWindow().isNull());
+        QObject *alert = shown.root()->findChild<QObject *>(QStringLiteral("kitAlert"));
+        QObject *sheet = shown.root()->findChild<QObject *>(QStringLiteral("kitSheet"));
+        QVERIFY(alert && sheet);
+        QTRY_VERIFY(alert->property("opened").toBool() && sheet->property("opened").toBool());
+        QVERIFY(QmlHarness::waitAtRest(shown.window()));
         const QStringList warnings = m_guard->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
         // The alert on top, then the sheet under it, then the page under both.
-        QObject *alert = shown.root()->findChild<QObject *>(QStringLiteral("kitAlert"));
-        QObject *sheet = shown.root()->findChild<QObject *>(QStringLiteral("kitSheet"));
         for (QObject *popup : {alert, sheet, static_cast<QObject *>(nullptr)}) {
             const auto findings = ContrastCheck::lowContrastTexts(shown.window());
             QVERIFY2(findings.isEmpty(), qPrintable(ContrastCheck::describe(findings)));
@@ -419,7 +420,7 @@ Rectangle {
         QVERIFY(shown.click(QmlHarness::findItem(alert, QStringLiteral("alertButton0"), true)));
         QTRY_VERIFY(!QmlHarness::topModalPopup(shown.window()));
         session.setRefreshToken(QStringLiteral("rt"));
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(shown.window()));
         QVERIFY(!QmlHarness::topModalPopup(shown.window()));
         const QStringList warnings = m_guard->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
@@ -519,7 +520,7 @@ Rectangle {
         shape->setParentItem(window.contentItem());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(window));
         const QImage image = window.grabWindow();
 
         const auto filled = [&](int x, int y) { return qGray(image.pixel(x, y)) < 64; };
@@ -533,7 +534,7 @@ Rectangle {
 
         // A radius beyond half the height is held to it: still a shape, the bottom a half-round end.
         shape->setProperty("radius", 500);
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(window));
         const QImage clamped = window.grabWindow();
         QVERIFY(qGray(clamped.pixel(50, 58)) < 64);
         QVERIFY(qGray(clamped.pixel(1, 1)) < 64);
@@ -547,7 +548,7 @@ Rectangle {
         m_guard->watch(shown.engine());
         QVERIFY(shown.loadData("import QtQuick\nItem { width: missing.size }", {},
                                QUrl(QStringLiteral("qrc:/Broken.qml"))));
-        QTest::qWait(50);
+        QTRY_VERIFY(!m_guard->warnings().isEmpty());
         QVERIFY(!m_guard->take().isEmpty());
     }
 
@@ -562,7 +563,7 @@ private:
             QmlHarness::View shown;
             m_guard->watch(shown.engine());
             QVERIFY2(shown.load(QUrl(url), properties), qPrintable(shown.error()));
-            QTest::qWait(100);
+            QVERIFY(QmlHarness::waitAtRest(shown.window()));
             QVERIFY(!shown.window().grabWindow().isNull());
             for (const bool dark : {false, true}) {
                 if (!session)

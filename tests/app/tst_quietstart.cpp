@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
         // The signed-in home asks for its layout: the start has got as far as the first screen's loads.
         QTRY_VERIFY_WITH_TIMEOUT(service.server.requestCount("/api/v1/layouts/home") > 0, 30000);
-        QTest::qWait(2000);
+        QTest::qWait(2000); // time is the point: the first seconds of a running app print nothing either
         QCOMPARE(app.state(), QProcess::Running);
         app.terminate();
         QVERIFY(app.waitForFinished(10000));

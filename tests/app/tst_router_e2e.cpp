@@ -47,7 +47,6 @@ class TestRouterE2E : public QObject {
     void shoot(const QString &name) {
         if (QmlHarness::screenshotFolder().isEmpty())
             return;
-        QTest::qWait(400); // the push's transition, the page's first answers
         QVERIFY(QmlHarness::saveScreenshot(m_view->window(), name));
     }
     // The page's own back control, as the learner uses it, and the stack back at its root. The page it
@@ -109,7 +108,7 @@ private Q_SLOTS:
             QQuickItem *action = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT(
                 (action = visibleNamed(overlay, QStringLiteral("detailAction")).value(0)), kWait);
-            QTest::qWait(400); // the sheet's opening transition
+            QVERIFY(QmlHarness::waitAtRest(m_view->window())); // the sheet has opened
             QVERIFY(m_view->click(action));
             QQuickItem *sheet = visibleNamed(overlay, QStringLiteral("inboxDetailStack")).value(0);
             QVERIFY(sheet);

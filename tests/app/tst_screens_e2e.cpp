@@ -109,7 +109,7 @@ private:
     // What the learner meets in the window now, once it has come in: every control within reach, every text
     // readable, in either scheme.
     void look(const QString &screen) {
-        QTest::qWait(600); // loads answer, pages and sheets finish coming in
+        QVERIFY(m_service->settled(m_app->window())); // loads answer, pages and sheets come in
         // Under a modal popup (the questionnaire, a sheet) only the popup can be used.
         QQuickItem *popup = QmlHarness::topModalPopup(m_app->window());
         const QStringList missing =
@@ -121,10 +121,14 @@ private:
         for (const bool dark : {false, true}) {
             session.setDarkMode(dark);
             QGuiApplication::setPalette(dark ? QuorvelApp::darkPalette() : palette);
-            QTest::qWait(300);
+            QVERIFY(QmlHarness::waitAtRest(m_app->window()));
             const QString name = screen + (dark ? QStringLiteral("-dark") : QString());
             QVERIFY(QmlHarness::saveScreenshot(m_app->window(), QStringLiteral("screen-") + name));
-            const auto findings = ContrastCheck::lowContrastTexts(m_app->window());
+            // Colours that fade to the scheme's have come in.
+            QList<ContrastCheck::Finding> findings;
+            QTest::qWaitFor(
+                [&] { return (findings = ContrastCheck::lowContrastTexts(m_app->window())).isEmpty(); },
+                2000);
             if (!findings.isEmpty())
                 m_problems << name + QStringLiteral(" unreadable:\n") + ContrastCheck::describe(findings);
         }
@@ -196,7 +200,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((shell = m_app->find(QStringLiteral("tabShell"), true)), kWait);
         auto *tabs = shell->findChild<RootTabViewModel *>();
         QVERIFY(tabs);
-        QTest::qWait(600);
+        QVERIFY(m_service->settled(m_app->window()));
         QVERIFY2(!QmlHarness::topModalPopup(m_app->window()), "nothing over the tab shell");
         const QStringList names{"home", "learning", "qa", "discover", "settings"};
         for (int position = 0; position < names.size(); ++position) {

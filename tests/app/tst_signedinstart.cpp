@@ -159,7 +159,7 @@ private Q_SLOTS:
         QQuickItem *home = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((home = m_view->find(QStringLiteral("homeStack"), true)), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(gate() && gate()->youth()->hasSnapshot(), kWait);
-        QTest::qWait(200);
+        QVERIFY(m_service->settled(m_view->window()));
         if (qEnvironmentVariableIsSet("QVL_TEST_LIST_FILES"))
             qInfo().noquote() << "files of the signed-in start:" << m_files.files.join(u' ');
         QVERIFY(m_files.files.contains(QStringLiteral("MainGateView.qml")));
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(QmlHarness::topModalPopup(m_view->window()),
                  rest->property("contentItem").value<QQuickItem *>()->parentItem());
         QTest::keyClick(&m_view->window(), Qt::Key_Escape); // it has no way out of its own
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(m_view->window()));
         QVERIFY(rest->property("visible").toBool());
 
         callRest(*m_service, phone, false);

@@ -144,8 +144,11 @@ private:
             session->setDarkMode(dark);
             // The window's palette follows the scheme as the app's does.
             QGuiApplication::setPalette(dark ? QuorvelApp::darkPalette() : palette);
-            QTest::qWait(450); // transitions and sheets settle before the picture
-            const auto findings = ContrastCheck::lowContrastTexts(window);
+            QVERIFY(QmlHarness::waitAtRest(window)); // transitions and sheets settle before the picture
+            // Colours that fade to the scheme's have come in.
+            QList<ContrastCheck::Finding> findings;
+            QTest::qWaitFor([&] { return (findings = ContrastCheck::lowContrastTexts(window)).isEmpty(); },
+                            2000);
             if (!findings.isEmpty())
                 m_unreadable << name + (dark ? QStringLiteral(" (dark)") : QStringLiteral(" (light)")) +
                                     u'\n' + ContrastCheck::describe(findings);

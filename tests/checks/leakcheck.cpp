@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdio>
@@ -36,7 +37,13 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "the picture did not show\n");
             return 2;
         }
-        QTest::qWait(50);
+        // One frame drawn with the picture in it.
+        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+        window->update();
+        if (!frames.wait(5000)) {
+            std::fprintf(stderr, "no frame was drawn\n");
+            return 2;
+        }
         if (!leakItem)
             delete std::exchange(picture, nullptr);
     }

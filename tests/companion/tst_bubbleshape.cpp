@@ -193,7 +193,7 @@ private Q_SLOTS:
         auto *bubble = qobject_cast<BubbleShape *>(view.find(QStringLiteral("bubble")));
         QVERIFY(bubble);
         QTRY_VERIFY(bubble->paintCount() > 0);
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         const int painted = bubble->paintCount();
         QSignalSpy frames(&view.window(), &QQuickWindow::frameSwapped);
         QTRY_VERIFY(frames.count() >= 10);

@@ -92,7 +92,7 @@ struct LongChat {
     void grow(int pieces) {
         for (int i = 0; i < pieces; ++i) {
             vm->apply(CompanionEvent{CompanionEvents::Delta{paragraph()}}, reply, {});
-            QTest::qWait(20);
+            QVERIFY(QmlHarness::waitAtRest(view.window()));
         }
     }
     // Whether the bottom edge of the item of that name in the last row is inside the list's visible area.
@@ -116,7 +116,7 @@ struct LongChat {
             // The list works out the wheel's speed from the events' times.
             event.setTimestamp(ulong(clock.elapsed()) + 1);
             QCoreApplication::sendEvent(&view.window(), &event);
-            QTest::qWait(30);
+            QTest::qWait(30); // time is the point: the list reads the wheel's speed from the events' times
         }
         return QTest::qWaitFor([&] { return !list->property("moving").toBool(); });
     }
@@ -258,7 +258,7 @@ private Q_SLOTS:
                 QTRY_VERIFY(!vm->isStreaming());
         }
         if (scene.heldMidway)
-            QTest::qWait(100);
+            QTRY_COMPARE(platform.transport->holding(), 1);
         if (!scene.initialMessage.isEmpty()) {
             // Sent once the screen is shown, and the window carries the title it was opened with.
             QTRY_COMPARE(platform.transport->count(chatPath), 1);
@@ -283,7 +283,7 @@ private Q_SLOTS:
         } else if (scene.opens == u"robot") {
             vm->setShowRobotSettings(true);
         }
-        QTest::qWait(400);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         for (const QString &name : scene.expected)
             QVERIFY2(view.find(name, true), qPrintable(name));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-") + QTest::currentDataTag()));
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QQuickItem *list = view.find(QStringLiteral("chatList"));
         QVERIFY(list);
         QTRY_VERIFY(view.find(QStringLiteral("promptChip"), true));
-        QTest::qWait(300); // the list's layout and any scroll it asks for settle
+        QVERIFY(QmlHarness::waitAtRest(view.window())); // the list's layout and any scroll it asks for settle
         QQuickItem *row = nullptr;
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
         QQuickItem *greeting = row ? QmlHarness::findItem(row, QStringLiteral("bubbleText"), true) : nullptr;
@@ -365,7 +365,7 @@ private Q_SLOTS:
         }
         chat.hold->finish();
         QTRY_VERIFY(!chat.vm->isStreaming());
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(chat.view.window()));
         const QString last = grows == u"card"   ? "viewConfirm"
                              : grows == u"hint" ? "unlockHint"
                                                 : "bubbleText";
@@ -403,12 +403,12 @@ private Q_SLOTS:
 
         for (int i = 0; i < 60 && !chat.list->property("atYBeginning").toBool(); ++i)
             QVERIFY(chat.wheel(3));
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(window));
         const QImage start = held();
         // Down the whole conversation a notch at a time: the first rows pass under the stage on the way.
         for (int notch = 0; notch < 80 && !chat.list->property("atYEnd").toBool(); ++notch) {
             QVERIFY(chat.wheel(-1));
-            QTest::qWait(20);
+            QVERIFY(QmlHarness::waitAtRest(window));
             const QImage now = held();
             QVERIFY2(above(now) == above(start),
                      qPrintable(QStringLiteral("title bar or stage, notch %1").arg(notch)));
@@ -433,7 +433,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i) {
             chat.vm->apply(CompanionEvent{CompanionEvents::Delta{LongChat::paragraph().repeated(50) + u'\n'}},
                            chat.reply, {});
-            QTest::qWait(20);
+            QVERIFY(QmlHarness::waitAtRest(chat.view.window()));
         }
         chat.hold->finish();
         QTRY_VERIFY(!chat.vm->isStreaming());
@@ -443,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(row);
         if (at < 1) // at the end, the list follows the reply as it streams in
             chat.list->setProperty("contentY", row->y() + at * (row->height() - chat.list->height()));
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(chat.view.window()));
         QList<QQuickItem *> editors = QmlHarness::visibleNamed(row, QStringLiteral("bubbleText"));
         const auto top = [&](QQuickItem *item) { return item->mapToItem(chat.list, QPointF()).y(); };
         std::sort(editors.begin(), editors.end(), [&](auto *a, auto *b) { return top(a) < top(b); });
@@ -566,12 +566,12 @@ private Q_SLOTS:
         QQuickItem *field = view.find(QStringLiteral("composerField"));
         QVERIFY(field);
         QQuickItem *list = view.find(QStringLiteral("chatList"));
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         const qreal listHeight = list->height();
         field->forceActiveFocus();
         QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, pasted));
         QCOMPARE(vm->input(), pasted);
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
 
         const QRectF window(QPointF(0, 0), view.window().size());
         QQuickItem *send = view.find(QStringLiteral("sendButton"));

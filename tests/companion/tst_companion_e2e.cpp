@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTRY_COMPARE(c.count(), 3);
         QTRY_VERIFY(!c.chat->isStreaming());
         c.chat->appear();
-        QTest::qWait(50);
+        QVERIFY(c.service.answered());
         QCOMPARE(c.service.server.requestCount("/v1/companion/chat:stream"), 1);
         QCOMPARE(c.chat->settings().name, std::optional<QString>("小星"));
         QCOMPARE(c.lastRequest().value("message").toString(), QStringLiteral("怎么学好分数？"));
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(!c.chat->isStreaming());
         QTRY_COMPARE(c.service.server.companionStreamsAborted(), 1);
         c.service.server.releaseCompanionStreams();
-        QTest::qWait(100);
+        QVERIFY(c.service.answered());
         QCOMPARE(c.last().text(), partial);
         QCOMPARE(c.last().kind(), ChatMessage::Kind::Text);
     }

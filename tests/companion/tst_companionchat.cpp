@@ -364,7 +364,8 @@ private Q_SLOTS:
         QVERIFY(rig.chat->isStreaming());
         first->finish(); // the stopped turn ends now, late
         QTRY_COMPARE(rig.entries().last(), QStringLiteral("A:新"));
-        QTest::qWait(20);
+        // The first turn read to its end: only the second waits, at its hold.
+        QTRY_COMPARE(rig.platform.transport->waiting(), rig.platform.transport->holding());
         QVERIFY(rig.chat->isStreaming());
         second->finish();
         rig.waitUntilIdle();
@@ -383,13 +384,13 @@ private Q_SLOTS:
         rig.store.setActiveLanguage(QStringLiteral("ja-JP"));
         rig.chat->send("问");
         QTRY_COMPARE(rig.entries().last(), QStringLiteral("A:a"));
-        QTest::qWait(20); // the done event is read
+        QTRY_COMPARE(rig.platform.transport->holding(), 1); // the done event is read
         rig.chat->clear();
         QCOMPARE(rig.entries(), QStringList{"A:"});
         QVERIFY(!rig.chat->isStreaming());
         QCOMPARE(rig.store.activeLanguage(), std::nullopt);
         hold->finish();
-        QTest::qWait(50);
+        QTRY_COMPARE(rig.platform.transport->waiting(), 0);
         QCOMPARE(rig.store.activeLanguage(), std::nullopt);
         QCOMPARE(rig.chat->languageNotice(), std::nullopt);
         QCOMPARE(rig.entries(), QStringList{"A:"});
@@ -406,10 +407,10 @@ private Q_SLOTS:
                 .heldAfter(6, hold));
         rig.chat->send("问");
         QTRY_COMPARE(rig.entries().last(), QStringLiteral("A:a"));
-        QTest::qWait(20);
+        QTRY_COMPARE(rig.platform.transport->holding(), 1);
         rig.chat.reset();
         hold->finish();
-        QTest::qWait(50);
+        QTRY_COMPARE(rig.platform.transport->waiting(), 0);
         QCOMPARE(rig.store.activeLanguage(), std::nullopt);
         QVERIFY(rig.synth->spoken.isEmpty());
         QCOMPARE(rig.platform.transport->abortedStreams(), 1);
@@ -457,11 +458,11 @@ private Q_SLOTS:
         rig.chat->send("a");
         rig.waitUntilIdle();
         const QString firstNotice = rig.chat->languageNoticeText();
-        QTest::qWait(150);
+        QTest::qWait(150); // time is the point: part of the first notice's time passes
         rig.chat->send("b");
         rig.waitUntilIdle();
         QVERIFY(rig.chat->languageNoticeText() != firstNotice);
-        QTest::qWait(200); // the first timer has run out by now
+        QTest::qWait(200); // time is the point: the first timer has run out by now
         QVERIFY(rig.chat->languageNotice().has_value());
         QTRY_COMPARE(rig.chat->languageNotice(), std::nullopt);
     }
@@ -499,7 +500,7 @@ private Q_SLOTS:
         hold->finish();
         rig.waitUntilIdle();
         QTRY_COMPARE(rig.synth->spoken.size(), spoken);
-        QTest::qWait(20);
+        QTRY_COMPARE(rig.platform.transport->waiting(), 0);
         QCOMPARE(rig.speech->speakingId().has_value(), speakingAtEnd);
     }
 
@@ -557,7 +558,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.platform.transport->count(chatPath), sent);
         rig.waitUntilIdle();
         rig.chat->appear();
-        QTest::qWait(30);
+        QTRY_COMPARE(rig.platform.transport->waiting(), 0);
         QCOMPARE(rig.platform.transport->count(chatPath), sent);
         QCOMPARE(rig.chat->initialSent(), sent == 1);
         QCOMPARE(rig.chat->settings().name, std::optional<QString>("小星"));
@@ -875,7 +876,7 @@ private Q_SLOTS:
         rig.chat->performConfirm();
         QVERIFY(!rig.chat->confirmPending());
         if (toast.isEmpty())
-            QTest::qWait(50);
+            QTRY_COMPARE(rig.platform.transport->waiting(), 0);
         else
             QTRY_VERIFY(rig.chat->toast().has_value());
         QCOMPARE(rig.chat->toastText(), toast);

@@ -82,7 +82,6 @@ struct Shown {
 void saveShot(QQuickWindow &window, const QString &name) {
     if (QmlHarness::screenshotFolder().isEmpty())
         return;
-    QTest::qWait(50);
     QVERIFY2(QmlHarness::saveScreenshot(window, QStringLiteral("companion-") + name), qPrintable(name));
 }
 
@@ -178,7 +177,7 @@ private Q_SLOTS:
         QFETCH(Properties, properties);
         Shown shown;
         QVERIFY(shown.show(create(type, properties(*m_session))));
-        QTest::qWait(80);
+        QVERIFY(QmlHarness::waitAtRest(*shown.window));
         shown.object.reset();
         expectNoWarnings();
     }
@@ -236,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(analytics.queuedCount(), before + 1);
         QCOMPARE(analytics.queuedEvents().last().name, QStringLiteral("citation_open"));
         QCOMPARE(analytics.queuedEvents().last().props.value(QStringLiteral("count")), QStringLiteral("3"));
-        QTest::qWait(250); // the card has finished opening
+        QVERIFY(QmlHarness::waitAtRest(*shown.window)); // the card has finished opening
         card->setHeight(card->implicitHeight());
         saveShot(*shown.window, QStringLiteral("citation-card-open"));
 
@@ -288,7 +287,7 @@ Rectangle {
             auto *heart = QmlHarness::findItem(qobject_cast<QQuickItem *>(shown.object.get()), "heart");
             QVERIFY(heart);
             QTRY_COMPARE(heart->property("status").toInt(), 1); // Image.Ready: the SVG is in the resources
-            QTest::qWait(250);
+            QVERIFY(QmlHarness::waitAtRest(*shown.window));
             saveShot(*shown.window,
                      dark ? QStringLiteral("chat-extras-dark") : QStringLiteral("chat-extras"));
         }
@@ -312,7 +311,7 @@ Rectangle {
                            QSize(430, 800)));
         QObject &sheet = *shown.object;
         QQuickItem *content = shown.window->contentItem();
-        QTest::qWait(350); // the sheet rises
+        QVERIFY(QmlHarness::waitAtRest(*shown.window)); // the sheet rises
         saveShot(*shown.window, QStringLiteral("settings-sheet"));
 
         const auto find = [&](const QString &name) { return QmlHarness::findItem(content, name, true); };

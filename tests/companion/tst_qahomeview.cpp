@@ -59,7 +59,7 @@ void scrollTo(QmlHarness::View &view, QQuickItem *item) {
     const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
     const qreal most = std::max(0.0, flick->property("contentHeight").toReal() - flick->height());
     flick->setProperty("contentY", std::clamp(top - flick->height() / 2, 0.0, most));
-    QTest::qWait(50);
+    QVERIFY(QmlHarness::waitAtRest(*flick->window()));
 }
 
 QAHomeViewModel *viewModelOf(QQuickItem *home) {
@@ -114,13 +114,13 @@ private Q_SLOTS:
         for (const QString &name : hidden)
             QVERIFY2(!view.find(name, true), qPrintable(name));
         QCOMPARE(QmlHarness::findItem(view.root(), "subjectCell", true) != nullptr, true);
-        QTest::qWait(150);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-") + QTest::currentDataTag()));
 
         if (state == State::Plan) {
             QQuickItem *flick = view.find(QStringLiteral("qaFlickable"));
             flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
-            QTest::qWait(150);
+            QVERIFY(QmlHarness::waitAtRest(view.window()));
             QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-hot-questions")));
         }
         QTRY_VERIFY(vm->planCard()->planLoaded()); // no answer left pending past the test
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(vm);
         QTRY_COMPARE(vm->planCard()->state(), State::Plan);
         QCOMPARE(platform.transport->count(LearningPlanClient::planPath), 1);
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-tab")));
 
         QQuickItem *target = nullptr;
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(chat->property("session").value<AppSession *>(), &session);
         // Covered by the chat once the push settles: the tab is off screen.
         QTRY_VERIFY(!home->isVisible());
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-chat-pushed")));
 
         // Back from the chat the tab is on screen again and loads the plan again.

@@ -209,7 +209,7 @@ private Q_SLOTS:
         record(analytics, 0, 19);
         analytics.track(QStringLiteral("twentieth"));
         QCOMPARE(analytics.queuedCount(), 20);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(int(platform.transport->requests.size()), 0);
         QCOMPARE(analytics.queuedCount(), 20);
     }
@@ -558,7 +558,7 @@ private Q_SLOTS:
         analytics.start(&session);
         QTRY_COMPARE_WITH_TIMEOUT(int(platform.transport->requests.size()), 1, 5000);
         // A second loop would have posted within the same interval; the one loop waits for its answer.
-        QTest::qWait(300);
+        QTest::qWait(300); // time is the point: three intervals in which a second loop would have posted
         QCOMPARE(int(platform.transport->requests.size()), 1);
     }
 
@@ -569,7 +569,7 @@ private Q_SLOTS:
         Analytics analytics(30ms);
         analytics.start(&session);
         analytics.track(QStringLiteral("tap"));
-        QTest::qWait(150);
+        QTest::qWait(150); // time is the point: five intervals, signed out
         QCOMPARE(int(platform.transport->requests.size()), 0); // signed out: events wait
         session.setAccessToken(QStringLiteral("at_1"));
         QTRY_COMPARE_WITH_TIMEOUT(analytics.queuedCount(), 0, 5000);
@@ -598,7 +598,7 @@ private Q_SLOTS:
         const int posted = int(platform.transport->requests.size());
         // Several intervals and the pending answer pass: nothing more is posted and nothing touches the
         // destroyed object.
-        QTest::qWait(300);
+        QTest::qWait(300); // time is the point
         QCOMPARE(int(platform.transport->requests.size()), posted);
     }
 

@@ -291,7 +291,7 @@ private Q_SLOTS:
         session.setAccessToken(QStringLiteral("at"));
         session.signOut();
         QVERIFY(!session.isLoggedIn());
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(platform.transport->requests.isEmpty());
     }
 
@@ -496,7 +496,7 @@ private Q_SLOTS:
             workEnded = true;
             waiter.emplace(record(session->waitUntilLoaded(), &loaded, &waiterEnded));
         }
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(!waiterEnded);
 
         session.reset();

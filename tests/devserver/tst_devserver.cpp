@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -341,7 +342,7 @@ private slots:
         timer.start();
         m_server->stop();
         client.join();
-        QVERIFY2(timer.elapsed() < 5000, "stop waited for the injected delay");
+        QVERIFY2(timer.elapsed() < 15000, "stop waited out the injected 30 s delay");
         QCOMPARE(delayed.status, 401); // answered, not dropped
     }
 
@@ -904,14 +905,18 @@ private slots:
         const QString token = login().string("access_token");
         delayNext(viaHttp, "/api/v1/me", 400, 2);
 
+        qint64 quickestDelayed = std::numeric_limits<qint64>::max();
         for (int i = 0; i < 2; ++i) {
             const Reply delayed = me(token);
             QCOMPARE(delayed.status, 200);
             QVERIFY2(delayed.elapsedMs >= 400, qPrintable(QString::number(delayed.elapsedMs)));
+            quickestDelayed = std::min(quickestDelayed, delayed.elapsedMs);
         }
+        // The third goes undelayed: quicker than either delayed one, whatever the machine's load adds to all.
         const Reply prompt = me(token);
         QCOMPARE(prompt.status, 200);
-        QVERIFY2(prompt.elapsedMs < 400, qPrintable(QString::number(prompt.elapsedMs)));
+        QVERIFY2(prompt.elapsedMs < quickestDelayed,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(prompt.elapsedMs).arg(quickestDelayed)));
         QCOMPARE(m_server->requestCount("/api/v1/me"), 3);
     }
 
@@ -928,14 +933,17 @@ private slots:
         const QString token = login().string("access_token");
         m_server->delayNext("/api/v1/me", 1500);
         Reply delayed;
-        std::thread client([&delayed, &token, port = m_port] {
+        std::atomic<bool> delayedAnswered = false;
+        std::thread client([&delayed, &delayedAnswered, &token, port = m_port] {
             delayed = request(port, "GET", "/api/v1/me", {}, bearer(token));
+            delayedAnswered = true;
         });
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount("/api/v1/me"), 1, 5000);
 
+        // Answered while the delayed one still waits.
         const Reply meanwhile = login(kOtherPhone);
         QCOMPARE(meanwhile.status, 200);
-        QVERIFY2(meanwhile.elapsedMs < 1000, qPrintable(QString::number(meanwhile.elapsedMs)));
+        QVERIFY(!delayedAnswered);
         client.join();
         QCOMPARE(delayed.status, 200);
         QVERIFY(delayed.elapsedMs >= 1500);

@@ -727,7 +727,6 @@ private Q_SLOTS:
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             wheel.setTimestamp(100000 + notch * 30);
             QCoreApplication::sendEvent(&view.window(), &wheel);
-            QTest::qWait(30);
         }
         QTRY_VERIFY(contentY() < before);
 
@@ -842,7 +841,7 @@ private Q_SLOTS:
         click(first);
         QTRY_VERIFY(vm->hasDetail());
         QTRY_VERIFY(loaded("detailSheet"));
-        QTest::qWait(350); // the sheet rises
+        QVERIFY(QmlHarness::waitAtRest(window)); // the sheet has risen
         QQuickItem *detailSheet = contentOf(loaded("detailSheet"));
         QVERIFY(detailSheet);
         // Its handle switches the height, and the page's model follows.
@@ -850,7 +849,7 @@ private Q_SLOTS:
         QTRY_VERIFY(vm->detailLarge());
         click(detailSheet->findChild<QQuickItem *>(QStringLiteral("sheetHandle")));
         QTRY_VERIFY(!vm->detailLarge());
-        QTest::qWait(250);
+        QVERIFY(QmlHarness::waitAtRest(window));
         click(detailSheet->findChild<QQuickItem *>(QStringLiteral("sheetCloseButton")));
         QTRY_VERIFY(!vm->hasDetail());
         QTRY_VERIFY(!loaded("detailSheet"));
@@ -864,7 +863,7 @@ private Q_SLOTS:
         auto *catalogueVm = catalogue->property("viewModel").value<GuestCatalogueViewModel *>();
         QTRY_VERIFY(!catalogueVm->loading());
         QCOMPARE(catalogueVm->entries().size(), 1);
-        QTest::qWait(350);
+        QVERIFY(QmlHarness::waitAtRest(window));
         QQuickItem *chapterLogin = nullptr;
         QTRY_VERIFY((chapterLogin = findItem(contentOf(catalogue), QStringLiteral("chapterLogin"))));
         click(chapterLogin);
@@ -874,7 +873,7 @@ private Q_SLOTS:
         QTRY_VERIFY(loaded("loginCover"));
 
         // The sign-in screen's close button returns to the page.
-        QTest::qWait(350);
+        QVERIFY(QmlHarness::waitAtRest(window));
         click(contentOf(loaded("loginCover"))->findChild<QQuickItem *>(QStringLiteral("closeButton")));
         QTRY_VERIFY(!vm->showLogin());
         QTRY_VERIFY(!loaded("loginCover"));
@@ -884,10 +883,10 @@ private Q_SLOTS:
         vm->tapCard(GuestHomeViewModel::Features, 0);
         QTRY_VERIFY(loaded("detailSheet"));
         vm->toggleDetailHeight();
-        QTest::qWait(350);
+        QVERIFY(QmlHarness::waitAtRest(window));
         vm->openLogin();
         QTRY_VERIFY(loaded("loginCover"));
-        QTest::qWait(350);
+        QVERIFY(QmlHarness::waitAtRest(window));
         click(contentOf(loaded("loginCover"))->findChild<QQuickItem *>(QStringLiteral("closeButton")));
         QTRY_VERIFY(!vm->showLogin());
         QVERIFY(vm->hasDetail());

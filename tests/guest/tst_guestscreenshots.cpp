@@ -89,7 +89,7 @@ private Q_SLOTS:
         view->setSize(window.size());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(window));
 
         auto *page = view->findChild<QQuickItem *>(QStringLiteral("guestPage"));
         QVERIFY(page);
@@ -118,7 +118,7 @@ private Q_SLOTS:
                 vm->detailSheet()->trigger();
         } else if (state.startsWith(QLatin1String("catalogue-"))) {
             vm->openCatalog();
-            QTest::qWait(50);
+            QVERIFY(QmlHarness::waitAtRest(window));
             QObject *loader = view->findChild<QObject *>(QStringLiteral("catalogueSheet"));
             QObject *sheet = loader->property("item").value<QObject *>();
             QVERIFY(sheet);
@@ -135,7 +135,7 @@ private Q_SLOTS:
         } else if (state == QLatin1String("login-cover")) {
             vm->openLogin();
         }
-        QTest::qWait(600); // animations settle
+        QVERIFY(QmlHarness::waitAtRest(window)); // animations settle
 
         QVERIFY(QmlHarness::saveScreenshot(window, QStringLiteral("guest-") + state));
         LinkOpener::setHandler({});

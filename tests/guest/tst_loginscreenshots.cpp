@@ -80,7 +80,6 @@ private Q_SLOTS:
             vm->setCode(QStringLiteral("246810"));
             vm->setAgreed(true);
         }
-        QTest::qWait(400); // animations settle
 
         QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("login-") + state));
         QTRY_VERIFY_WITH_TIMEOUT(!vm->busy(), 3000); // let a sign-in under way end with its screen

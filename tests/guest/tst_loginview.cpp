@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/QQmlExtensionPlugin>
@@ -29,9 +30,10 @@ const QString loginPath = QStringLiteral("/api/v1/auth/login");
 // Frames as a screen draws them for a while: an offscreen window only lays out and animates when one is
 // drawn.
 void drawFrames(View &view, int count) {
+    QSignalSpy frames(&view.window(), &QQuickWindow::frameSwapped);
     for (int frame = 0; frame < count; ++frame) {
-        QTest::qWait(16);
-        view.window().grabWindow();
+        view.window().update();
+        QVERIFY(frames.wait(1000));
     }
 }
 
@@ -196,7 +198,7 @@ private Q_SLOTS:
         if (signIns > 0)
             QTRY_VERIFY_WITH_TIMEOUT(vm->alertVisible(), 20000); // the sign-in answer; slow on a busy machine
         else
-            QTest::qWait(50);
+            QVERIFY(QmlHarness::waitAtRest(view->window()));
         QCOMPARE(m_platform->transport->count(loginPath), signIns);
     }
 
@@ -247,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(alert);
         QTRY_VERIFY_WITH_TIMEOUT(alert->property("opened").toBool(), 20000);
         QCOMPARE(alert->property("message").toString(), message);
-        QTest::qWait(200); // the alert's entrance has ended
+        QVERIFY(QmlHarness::waitAtRest(view.window())); // the alert's entrance has ended
         QVERIFY(QmlHarness::saveScreenshot(view.window(),
                                            QStringLiteral("login-failure-") + QTest::currentDataTag()));
         auto *panel = alert->property("background").value<QQuickItem *>();

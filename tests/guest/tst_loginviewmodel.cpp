@@ -343,8 +343,8 @@ private Q_SLOTS:
         QVERIFY(vm.canSendCode());
 
         QSignalSpy countdownSpy(&vm, &LoginViewModel::resendAfterChanged);
-        QTest::qWait(50);
-        vm.tick(); // a tick at zero changes nothing
+        QTest::qWait(50); // time is the point: five ticks' time without a change
+        vm.tick();        // a tick at zero changes nothing
         QCOMPARE(vm.resendAfter(), 0);
         QCOMPARE(countdownSpy.count(), 0);
     }
@@ -503,7 +503,7 @@ private Q_SLOTS:
         vm->login();
         delete vm;
         delete session;
-        QTest::qWait(80); // both answers arrive and find nothing to update
+        QTRY_COMPARE(platform.transport->waiting(), 0); // both answers arrive and find nothing to update
         QCOMPARE(platform.transport->requests.size(), 2);
     }
 

@@ -161,7 +161,7 @@ private Q_SLOTS:
         row.answer(Reply::json(200, pathWith7({"Completed"})).after(30), reportWithDays(4).after(30));
         row.row->load();
         row.row.reset();
-        QTest::qWait(100);
+        QTRY_COMPARE(row.platform.transport->waiting(), 0);
         QCOMPARE(row.platform.transport->count(StudyReportClient::path), 0);
     }
 };

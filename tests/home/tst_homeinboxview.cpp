@@ -41,9 +41,6 @@ QList<QJsonObject> sampleInbox() {
 class TestHomeInboxView : public QmlHarness::PageSuite {
     Q_OBJECT
 
-public:
-    TestHomeInboxView() : QmlHarness::PageSuite(100) {}
-
 private:
     struct Page : QmlHarness::SessionPage {
         explicit Page(QSize size = QSize(520, 900)) : SessionPage(size) {
@@ -71,11 +68,7 @@ private:
             return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
         }
         // Waits for the sheet's and its stack's transitions (a busy stack takes no clicks).
-        bool settle() {
-            QTest::qWait(300);
-            QQuickItem *stack = sheetItem(QStringLiteral("inboxDetailStack"));
-            return !stack || QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 5000);
-        }
+        bool settle() { return QmlHarness::waitAtRest(view->window()); }
     };
 
 private Q_SLOTS:
@@ -270,7 +263,7 @@ private Q_SLOTS:
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_COMPARE(page.platform.transport->count(InboxAPIClient::listPath), 1);
         page.view.reset();
-        QTest::qWait(120);
+        QTRY_COMPARE(page.platform.transport->waiting(), 0); // the answer comes to no page
         expectNoWarnings();
     }
 };

@@ -242,7 +242,7 @@ private Q_SLOTS:
             QCOMPARE(changed.first().first().toModelIndex().row(), 1);
         QVERIFY(inserted.isEmpty() && removed.isEmpty());
 
-        QTest::qWait(20);
+        QTRY_COMPARE(screen.platform.transport->waiting(), 0);
         const QList<QList<qint64>> expected =
             posts ? QList<QList<qint64>>{{9007199254740993}} : QList<QList<qint64>>{};
         QCOMPARE(screen.postedIds(), expected);

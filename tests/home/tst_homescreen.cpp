@@ -94,12 +94,7 @@ struct Home {
     QQuickItem *current() const { return stack->property("currentItem").value<QQuickItem *>(); }
     int depth() const { return stack->property("depth").toInt(); }
     // Waits until no page is moving and the window has drawn what it shows.
-    bool settle() {
-        if (!QTest::qWaitFor([this] { return !stack->property("busy").toBool(); }, 5000))
-            return false;
-        QTest::qWait(60);
-        return true;
-    }
+    bool settle() { return QmlHarness::waitAtRest(view.window()); }
     // The back control of the page on top, as the learner uses it.
     bool back() {
         return settle() && view.click(QmlHarness::findItem(current(), QStringLiteral("backButton"), true));
@@ -145,7 +140,6 @@ private Q_SLOTS:
         QVERIFY(named(grid, QStringLiteral("toolButton")).size() == 8);
         QVERIFY(!home.view.find(QStringLiteral("homeFallbackNote"), true));
         if (!picture.isEmpty()) {
-            QTest::qWait(200);
             QVERIFY(QmlHarness::saveScreenshot(home.view.window(), picture));
         }
         QCOMPARE(home.guard.warnings(), QStringList());
@@ -207,8 +201,8 @@ private Q_SLOTS:
         QTRY_COMPARE(home.store->grid()->count(), 6);
         QQuickItem *header = nullptr;
         QTRY_VERIFY((header = home.view.find(QStringLiteral("companionHeader"), true)));
+        QTRY_COMPARE(home.platform.transport->waiting(), 0); // the robot and the week's chips fill in
         QVERIFY(home.settle());
-        QTest::qWait(200); // the robot and the week's chips fill in
         QQuickItem *grid = home.view.find(QStringLiteral("homeGrid"));
         QCOMPARE(grid->property("contentY").toReal(), grid->property("originY").toReal());
         QVERIFY(grid->property("atYBeginning").toBool());
@@ -305,7 +299,6 @@ private Q_SLOTS:
         QVERIFY(home.view.find(QStringLiteral("homeFallbackNote"), true));
         QVERIFY(home.view.find(QStringLiteral("homeCard_c_inbox"), true));
         QVERIFY(home.view.find(QStringLiteral("homeCard_c_today"), true));
-        QTest::qWait(200);
         QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-fallback")));
         QCOMPARE(home.guard.warnings(), QStringList());
     }
@@ -358,7 +351,6 @@ private Q_SLOTS:
         QCOMPARE(home.store->draftVisible().at(2).size, QStringLiteral("L"));
         QVERIFY(home.view.click(QmlHarness::findItem(row, QStringLiteral("hideButton"))));
         QTRY_VERIFY(home.view.find(QStringLiteral("homeEditorHiddenRow_c_inbox"), true));
-        QTest::qWait(200);
         QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-editor")));
         QVERIFY(home.view.click(QmlHarness::findItem(
             home.view.find(QStringLiteral("homeEditorHiddenRow_c_inbox")), QStringLiteral("showButton"))));
@@ -552,7 +544,7 @@ private Q_SLOTS:
         vm->setPointIndex(1);
         QQuickItem *ask = nullptr;
         QTRY_VERIFY((ask = QmlHarness::findItem(home.current(), QStringLiteral("askButton"), true)));
-        QTest::qWait(300);
+        QVERIFY(QmlHarness::waitAtRest(home.view.window()));
         QVERIFY(home.view.click(ask));
         QTRY_COMPARE(home.depth(), 3);
         QCOMPARE(home.current()->property("scene").toString(), QStringLiteral("practice"));

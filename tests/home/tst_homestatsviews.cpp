@@ -99,7 +99,6 @@ Rectangle {
         QVERIFY(row->height() > 0);
         QCOMPARE(row->property("spacing").toReal(), 8.0);
         if (!QmlHarness::screenshotFolder().isEmpty()) {
-            QTest::qWait(50);
             QVERIFY(QmlHarness::saveScreenshot(shown.window(), withPath ? QStringLiteral("home-hero-stats")
                                                                         : QStringLiteral("home-hero-days")));
         }
@@ -178,7 +177,6 @@ Rectangle {
         QCOMPARE(QmlHarness::findItem(card, QStringLiteral("todayProgressBar"), true) != nullptr,
                  texts.last().contains(QStringLiteral("已完成")));
         if (!shot.isEmpty() && !QmlHarness::screenshotFolder().isEmpty()) {
-            QTest::qWait(50);
             QVERIFY(QmlHarness::saveScreenshot(shown.window(), shot));
         }
         expectNoWarnings();

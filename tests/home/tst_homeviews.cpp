@@ -159,7 +159,7 @@ private Q_SLOTS:
         QmlHarness::View view(QSize(380, 220));
         guard.watch(view.engine());
         QVERIFY2(view.loadData(surfaceScene), qPrintable(view.error()));
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         const QImage image = view.window().grabWindow();
         QCOMPARE(QColor(image.pixel(190, 100)), Theme::color(Theme::SecondaryGroupedBackground, false));
         QCOMPARE(QColor(image.pixel(190, 210)), Theme::color(Theme::GroupedBackground, false));
@@ -181,7 +181,6 @@ private Q_SLOTS:
         QCOMPARE(arts.size(), 10);
         for (QQuickItem *art : arts)
             QVERIFY2(art->property("loaded").toBool(), qPrintable(art->property("source").toString()));
-        QTest::qWait(50);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-artwork")));
         QCOMPARE(guard.warnings(), QStringList());
     }
@@ -228,7 +227,6 @@ private Q_SLOTS:
         const QStringList texts = shownTexts(dock);
         QVERIFY(!texts.contains(QStringLiteral("今日学习")));
         QVERIFY(texts.contains(QStringLiteral("拍照识题")));
-        QTest::qWait(50);
         QVERIFY(QmlHarness::saveScreenshot(view.window(),
                                            QStringLiteral("home-tooldock-") + QTest::currentDataTag()));
 
@@ -255,7 +253,6 @@ private Q_SLOTS:
         QQuickItem *field = view.find(QStringLiteral("searchField"));
         QVERIFY(!view.find(QStringLiteral("askButton"), true));
         QVERIFY(shownTexts(section).contains(QStringLiteral("大家都在问")));
-        QTest::qWait(50);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-search")));
 
         // Return key on an empty field: nothing.
@@ -270,7 +267,6 @@ private Q_SLOTS:
         commitText(field, QStringLiteral("  勾股  "));
         QCOMPARE(vm->query(), QStringLiteral("  勾股  "));
         QTRY_VERIFY(view.find(QStringLiteral("askButton"), true));
-        QTest::qWait(50);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-search-typed")));
         QTest::keyClick(&view.window(), Qt::Key_Return);
         QCOMPARE(chat.count(), 1);
@@ -313,7 +309,6 @@ private Q_SLOTS:
             turnWheel(view.window(), row, QPoint(0, -120));
             QVERIFY(row->property("contentX").toReal() > before);
         }
-        QTest::qWait(50);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-search-scrolled")));
         commitText(field, QStringLiteral("已经输入的"));
         QVERIFY(view.click(density));
@@ -339,7 +334,6 @@ private Q_SLOTS:
         const QStringList texts = shownTexts(findItem(page, QStringLiteral("comingSoonContent")));
         QVERIFY(texts.contains(QStringLiteral("讲解视频")));
         QVERIFY(texts.contains(QStringLiteral("会员可为知识点生成讲解视频，审核通过后可看（FR-VID）。")));
-        QTest::qWait(50);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-coming-soon")));
         QVERIFY(view.click(findItem(bar, QStringLiteral("backButton"), true)));
         QTRY_COMPARE(stack->property("depth").toInt(), 1);

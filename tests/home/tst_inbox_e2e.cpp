@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((action = visibleNamed(overlay, QStringLiteral("detailAction")).value(0)),
                                  20000);
         QTRY_COMPARE(readOnServer(service, id), std::optional<bool>(true));
-        QTest::qWait(400); // the sheet's opening transition
+        QVERIFY(QmlHarness::waitAtRest(view.window())); // the sheet has opened
         if (!QmlHarness::screenshotFolder().isEmpty())
             QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("inbox-weekly-report-e2e")));
         QVERIFY(view.click(action));

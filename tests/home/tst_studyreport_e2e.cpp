@@ -98,7 +98,6 @@ private Q_SLOTS:
             QVERIFY2(texts.contains(expected), qPrintable(expected + " in " + texts.join(u'|')));
         QVERIFY(texts.last().startsWith(QStringLiteral("统计近 7 天的")));
         if (!QmlHarness::screenshotFolder().isEmpty()) {
-            QTest::qWait(100);
             QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("study-report-e2e")));
         }
 
@@ -109,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(replaced && replaced->status == 204);
         view.window().requestActivate();
         QTest::keyClick(&view.window(), Qt::Key_F5);
-        QTest::qWait(300);
+        QVERIFY(service.settled(view.window()));
         QVERIFY(!visibleNamed(page, QStringLiteral("reportFailed")).value(0));
         QCOMPARE(textsBelow(visibleNamed(page, QStringLiteral("summaryCard")).value(0)).value(1),
                  QStringLiteral("做题 6 道 · 答对 3 道 · 正确率 50%"));

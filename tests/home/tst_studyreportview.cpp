@@ -42,9 +42,6 @@ QList<int> barHeights(QQuickItem *item) {
 class TestStudyReportView : public QmlHarness::PageSuite {
     Q_OBJECT
 
-public:
-    TestStudyReportView() : QmlHarness::PageSuite(100) {}
-
 private:
     struct Page : QmlHarness::SessionPage {
         Page() : SessionPage(QSize(420, 900)) {}
@@ -80,7 +77,7 @@ private Q_SLOTS:
         page.view->window().requestActivate();
         QTest::keyClick(&page.view->window(), Qt::Key_F5);
         QTRY_COMPARE(page.platform.transport->count(StudyReportClient::path), 2);
-        QTest::qWait(50);
+        QTRY_COMPARE(page.platform.transport->waiting(), 0);
         QVERIFY(page.shown("summaryCard"));
         QVERIFY(!page.shown("reportFailed"));
         expectNoWarnings();
@@ -108,7 +105,7 @@ private Q_SLOTS:
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_COMPARE(page.platform.transport->count(StudyReportClient::path), 1);
         page.view.reset();
-        QTest::qWait(120);
+        QTRY_COMPARE(page.platform.transport->waiting(), 0); // the answer comes to no page
         expectNoWarnings();
     }
 };

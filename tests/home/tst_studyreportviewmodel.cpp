@@ -317,7 +317,7 @@ private Q_SLOTS:
         page.vm->load();
         QVERIFY(page.vm->loading());
         page.vm.reset();
-        QTest::qWait(100);
+        QTRY_COMPARE(page.platform.transport->waiting(), 0);
         QCOMPARE(page.platform.transport->count(StudyReportClient::path), 1);
     }
 

@@ -144,7 +144,7 @@ private Q_SLOTS:
 
         card.card->setOnScreen(false);
         card.session.setLastPathId(11);
-        QTest::qWait(30);
+        QTRY_COMPARE(card.platform.transport->waiting(), 0);
         QCOMPARE(card.platform.transport->requests.size(), 2);
         QCOMPARE(card.shown(), QStringLiteral("九 · 已完成 0/1"));
         card.card->setOnScreen(true);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         card.card->setOnScreen(true);
         card.session.setLastPathId(9);
         QTRY_COMPARE(card.shown(), QStringLiteral("新 · 已完成 0/0"));
-        QTest::qWait(100);
+        QTRY_COMPARE(card.platform.transport->waiting(), 0); // the older answer arrives too
         QCOMPARE(card.shown(), QStringLiteral("新 · 已完成 0/0"));
         QCOMPARE(changed.size(), 1);
     }
@@ -211,7 +211,7 @@ private Q_SLOTS:
                                     Reply::json(200, learningPathWith(7, "g", {"Completed"})).after(30));
         card.card->setOnScreen(true);
         card.card->setOnScreen(false);
-        QTest::qWait(80);
+        QTRY_COMPARE(card.platform.transport->waiting(), 0);
         QVERIFY(!card.card->hasPath());
         card.card->setOnScreen(true);
         QTRY_VERIFY(card.card->hasPath());
@@ -224,7 +224,7 @@ private Q_SLOTS:
                                     Reply::json(200, learningPathWith(7, "g", {"Completed"})).after(30));
         card.card->setOnScreen(true);
         card.card.reset();
-        QTest::qWait(80);
+        QTRY_COMPARE(card.platform.transport->waiting(), 0);
         card.session.setLastPathId(9); // nothing listens any more
         QCOMPARE(card.platform.transport->requests.size(), 1);
     }

@@ -230,7 +230,7 @@ private Q_SLOTS:
         const int requests = f.transport().requests.size();
         f.home.pickTopic(QVariant(QStringLiteral("c1")));
         f.home.pickTopic(QVariant());
-        QTest::qWait(20);
+        QTRY_COMPARE(f.transport().waiting(), 0);
         QCOMPARE(f.transport().requests.size(), requests);
     }
 

@@ -8,6 +8,7 @@
 #include "LearningPathListViewModel.h"
 #include "LocalService.h"
 #include "Platform.h"
+#include "QmlHarness.h"
 #include "TestPlatform.h"
 
 #include <QGuiApplication>
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(settle(chapter));
         QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(chapter));
         QTRY_VERIFY_WITH_TIMEOUT(firstNamed(stack, QStringLiteral("lessonCard")), 5000);
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(window));
         QQuickItem *goal = firstNamed(stack, QStringLiteral("pathGoal"));
         QVERIFY(goal);
         QCOMPARE(goal->property("text").toString(), QStringLiteral("学完「有理数」"));
@@ -320,7 +321,7 @@ private Q_SLOTS:
         }
         QVERIFY(locked);
         QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(locked));
-        QTest::qWait(300);
+        QVERIFY(QmlHarness::waitAtRest(window));
         QCOMPARE(stack->property("depth").toInt(), 1);
 
         // A completion the server refuses is reported in the tab's alert "提示", over the lesson page.

@@ -89,7 +89,6 @@ private:
     }
 
     void save(Tab &tab, const QString &name) {
-        QTest::qWait(400); // images decoded, animations settled
         QVERIFY(QmlHarness::saveScreenshot(tab.window, QStringLiteral("learning-") + name));
     }
 

@@ -375,7 +375,7 @@ private Q_SLOTS:
         f.transport().on("GET", itemUrl, ok(detailBody()));
         f.vm->setOnScreen(true);
         f.vm->setOnScreen(false);
-        QTest::qWait(120);
+        QTRY_COMPARE(f.transport().waiting(), 0);
         QCOMPARE(f.vm->face(), LearningItemDetailViewModel::LoadingFace);
         QVERIFY(!f.vm->errorText());
         QVERIFY(f.events().isEmpty());
@@ -461,7 +461,7 @@ private Q_SLOTS:
         f.vm->setOnScreen(true);
         f.vm->reload();
         f.vm.reset();
-        QTest::qWait(120);
+        QTRY_COMPARE(f.transport().waiting(), 0);
         QCOMPARE(f.transport().count(itemUrl), 2);
         QVERIFY(f.events().isEmpty());
         QVERIFY(!f.store.hasErrorMessage());

@@ -31,11 +31,11 @@ using QmlHarness::findItem;
 void scrollToEnd(QQuickItem *page) {
     QQuickItem *scroller = findItem(page, QStringLiteral("contentFace"))->childItems().value(0);
     for (int pass = 0; pass < 2; ++pass) {
-        QTest::qWait(150);
+        QVERIFY(QmlHarness::waitAtRest(*page->window()));
         scroller->setProperty("contentY",
                               qMax(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
     }
-    QTest::qWait(100);
+    QVERIFY(QmlHarness::waitAtRest(*page->window()));
 }
 
 } // namespace
@@ -163,7 +163,7 @@ private Q_SLOTS:
             QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(row));
             QTRY_COMPARE(stack->property("depth").toInt(), 3);
         }
-        QTest::qWait(500); // transitions and animations settle
+        QVERIFY(QmlHarness::waitAtRest(window)); // transitions and animations settle
 
         QVERIFY(QmlHarness::saveScreenshot(window, QStringLiteral("lesson-") + state));
         // Let work under way end with its screen.

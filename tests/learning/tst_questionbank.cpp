@@ -484,7 +484,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view.find("pointSection", true));
         vm->setPointIndex(1);
         QTRY_VERIFY(view.find("emptySection", true));
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "question-bank-empty"));
         QVERIFY(view.click("askButton"));
         QCOMPARE(view.root()->property("chatScene").toString(), QStringLiteral("practice"));
@@ -494,7 +494,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view.find("questionSection", true));
         QTRY_COMPARE(vm->questionModel()->rowCount(), 5);
         QVERIFY(!view.find("emptySection", true));
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "question-bank"));
 
         QVERIFY(view.click(view.find("questionRow", true)));

@@ -114,7 +114,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!vm->loading());
         }
         QTRY_VERIFY(view.find("questionRow", true));
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
 
         const VariantQuestion shown = vm->questions().first();
         QVERIFY(view.click(view.find("questionRow", true)));

@@ -88,7 +88,7 @@ private Q_SLOTS:
         // A press on a list still settling after the load only stops it: wait until it rests.
         QQuickItem *list = page.shown("membershipList");
         QTRY_VERIFY(!list->property("moving").toBool());
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(page.view->window()));
         QVERIFY(page.view->click(page.all("buyButton").at(1)));
         QTRY_COMPARE(page.platform.appStore->purchases.size(), 1);
         QCOMPARE(page.all("buySpinner").size(), 1);

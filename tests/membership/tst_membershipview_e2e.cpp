@@ -44,10 +44,7 @@ private Q_SLOTS:
                                {{"session", QVariant::fromValue(service.session.get())}}),
                  qPrintable(view.error()));
         QQuickItem *overlay = view.window().contentItem();
-        auto shoot = [&](const QString &name) {
-            QTest::qWait(400); // transitions
-            QVERIFY(QmlHarness::saveScreenshot(view.window(), name));
-        };
+        auto shoot = [&](const QString &name) { QVERIFY(QmlHarness::saveScreenshot(view.window(), name)); };
 
         QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(view.root(), QStringLiteral("buyButton")).size() == 4, 10000);
         QVERIFY(textsBelow(view.find(QStringLiteral("tierRow"))).contains(QStringLiteral("免费版")));

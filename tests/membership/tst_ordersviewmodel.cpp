@@ -48,7 +48,6 @@ QStringList rowsOf(const OrdersViewModel &vm) {
 
 void shoot(QQuickWindow &window, const QString &name) {
     if (!QmlHarness::screenshotFolder().isEmpty()) {
-        QTest::qWait(350);
         QVERIFY(QmlHarness::saveScreenshot(window, name));
     }
 }
@@ -220,13 +219,13 @@ private Q_SLOTS:
         page.vm->disappear();
         page.vm->cancel(QStringLiteral("A"));
         QTRY_VERIFY(!page.vm->loading() && rowsOf(*page.vm) != QStringList{"A 待支付+"});
-        QTest::qWait(20);
+        QTRY_COMPARE(page.platform.transport->waiting(), 0);
         QCOMPARE(rowsOf(*page.vm), QStringList{"A 已关闭"}); // the cancel landed, the dropped load did not
         page.vm->load();
         page.vm->cancel(QStringLiteral("A"));
         page.vm.reset();
         QTRY_COMPARE(page.cancels(), 2);
-        QTest::qWait(60); // both answers arrive with no page to write to
+        QTRY_COMPARE(page.platform.transport->waiting(), 0); // both answers arrive with no page to write to
     }
 
     // --- as QML
@@ -308,7 +307,7 @@ private Q_SLOTS:
         QTRY_VERIFY(find("purchaseConfirmButton"));
         QCOMPARE(find("purchaseProductName")->property("text").toString(), QStringLiteral("学习会员月卡"));
         QCOMPARE(find("purchasePrice")->property("text").toString(), QStringLiteral("¥30.00"));
-        QTest::qWait(300); // risen into place
+        QVERIFY(QmlHarness::waitAtRest(view.window())); // risen into place
         if (how == QLatin1String("confirm")) {
             shoot(view.window(), QStringLiteral("purchase-confirm"));
             QVERIFY(view.click(find("purchaseConfirmButton")));

@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(flow->startStep(), QStringLiteral("goal"));
         QQuickItem *overlay = view->window().contentItem();
         for (const char *next : {"profile", "goal", "diagnosis", "contract"}) {
-            QTest::qWait(300); // the page's transition
+            QVERIFY(QmlHarness::waitAtRest(view->window())); // the page's transition
             QVERIFY(view->click(visibleNamed(overlay, QStringLiteral("primaryButton")).value(0)));
             QTRY_COMPARE_WITH_TIMEOUT(flow->step(), QString::fromLatin1(next), 10000);
         }
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->root()->findChild<OnboardingFlowViewModel *>());
         QVERIFY(session.profileAsked());
         QVERIFY(service.platform->defaults->boolValue(QStringLiteral("qvl.onboarding_done")));
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view->window()));
         QVERIFY(visibleNamed(overlay, QStringLiteral("profileBottomBar")).isEmpty());
         const OnboardingOverview overview = Await::result(
             OnboardingAPIClient().send("GET", OnboardingAPIClient::overviewPath, std::nullopt, session));
@@ -318,7 +318,7 @@ private Q_SLOTS:
             open(alert);
         // Nothing beneath shows through the notice: where the button lies the window has the notice's own
         // colour (an alert's dimming included), and what lies at the alert's centre is the notice.
-        QTest::qWait(200); // the alert's entrance has ended
+        QVERIFY(QmlHarness::waitAtRest(view.window())); // the alert's entrance has ended
         const QImage shown = view.window().grabWindow();
         const QColor backdrop =
             rest->property("background").value<QQuickItem *>()->property("color").value<QColor>();
@@ -351,7 +351,7 @@ private Q_SLOTS:
             QCOMPARE(field->property("text").toString(), QStringLiteral("ab"));
         } else {
             QTest::keyClick(window, Qt::Key_Escape);
-            QTest::qWait(200);
+            QVERIFY(QmlHarness::waitAtRest(view.window()));
             QVERIFY(alert->property("visible").toBool());
         }
         QVERIFY(rest->property("opened").toBool());

@@ -167,7 +167,7 @@ private Q_SLOTS:
         connect(sheet, &LearningProfileSheetViewModel::done, this, [&] { delete sheet; });
         sheet->save();
         QTRY_VERIFY(!watched);
-        QTest::qWait(20);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(busyChanges, 1); // only the start of the save
     }
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
         gate.appear(); // a second appearance while the first asks sends nothing more
         if (signOutMeanwhile)
             session.signOut();
-        QTest::qWait(80);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(platform.transport->count(profilePath), requests);
         QCOMPARE(gate.showProfile(), showProfile);
         QCOMPARE(session.profileAsked(), askedAfter);
@@ -275,11 +275,11 @@ private Q_SLOTS:
             QQuickItem *next = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((next = QmlHarness::visibleNamed(layer, "primaryButton").value(0)),
                                      5000);
-            QTest::qWait(300);         // the questionnaire has risen
-            QVERIFY(view.click(next)); // intro -> profile
+            QVERIFY(QmlHarness::waitAtRest(view.window())); // the questionnaire has risen
+            QVERIFY(view.click(next));                      // intro -> profile
         }
         QTRY_VERIFY_WITH_TIMEOUT((province = QmlHarness::visibleNamed(layer, "provinceMenu").value(0)), 5000);
-        QTest::qWait(350); // the page has settled
+        QVERIFY(QmlHarness::waitAtRest(view.window())); // the page has settled
         // The learner scrolls the region card into view.
         QQuickItem *scroller = province->parentItem();
         while (scroller && !scroller->inherits("QQuickFlickable"))
@@ -303,7 +303,7 @@ private Q_SLOTS:
         };
         QVERIFY(view.click(province));
         QTRY_VERIFY(entryNamed(layer, QStringLiteral("河北")));
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(
             QmlHarness::saveScreenshot(view.window(), QStringLiteral("region-menu-open-") +
                                                           (overview.contains("false") ? "flow" : "sheet")));
@@ -321,7 +321,7 @@ private Q_SLOTS:
         province->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(&view.window(), Qt::Key_Return);
         QTRY_VERIFY(entryNamed(layer, QStringLiteral("河北")));
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QTest::keyClick(&view.window(), Qt::Key_Down);
         QTest::keyClick(&view.window(), Qt::Key_Return);
         QTRY_COMPARE(province->property("value").toString(), QStringLiteral("山西"));
@@ -339,14 +339,14 @@ private Q_SLOTS:
         const qreal lower = QmlHarness::centreOf(province).y() - (bottom - 300);
         scroller->setProperty("contentY", scroller->property("contentY").toReal() + lower);
         QTRY_VERIFY(qAbs(QmlHarness::centreOf(province).y() - (bottom - 300)) < 40);
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.click(province));
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = entryNamed(layer, QStringLiteral("山西")))); // opens at the current pick
         while (list && !list->inherits("QQuickListView"))
             list = list->parentItem();
         QVERIFY(list);
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         QVERIFY2(shown.top() >= 0 && shown.bottom() <= bottom && shown.height() >= 5 * 40,
                  qPrintable(QStringLiteral("menu list at %1..%2").arg(shown.top()).arg(shown.bottom())));
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(vm);
         QQuickItem *content = sheet->property("contentItem").value<QQuickItem *>();
         QTRY_VERIFY(content && content->isVisible() && content->height() > 0);
-        QTest::qWait(350); // the sheet has risen
+        QVERIFY(QmlHarness::waitAtRest(view.window())); // the sheet has risen
 
         const QStringList texts = textsBelow(content);
         for (const QString &expected :
@@ -408,7 +408,6 @@ private Q_SLOTS:
         vm->answers()->setNickname(QStringLiteral("小岚"));
         vm->answers()->setSchool(QStringLiteral("第一中学"));
         vm->answers()->setEdition(QStringLiteral("bs"));
-        QTest::qWait(50);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("profile-sheet-filled")));
 
         // Saving: the answer is held, both buttons are off and the sheet stays.
@@ -416,11 +415,9 @@ private Q_SLOTS:
                                Reply::json(503, R"({"message":"服务繁忙，请稍后再试"})").after(400));
         vm->save();
         QTRY_VERIFY(vm->busy());
-        QTest::qWait(80);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("profile-sheet-saving")));
         QTRY_VERIFY_WITH_TIMEOUT(vm->alertVisible(), 3000);
         QCOMPARE(vm->message(), QStringLiteral("服务繁忙，请稍后再试"));
-        QTest::qWait(200);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("profile-sheet-error")));
         QCOMPARE(vm->answers()->nickname(), QStringLiteral("小岚"));
         const QStringList warnings = m_guard->take();

@@ -137,7 +137,7 @@ private Q_SLOTS:
             session.setAccessToken(QStringLiteral("tok3"));
             session.setUserId(43);
         }
-        QTest::qWait(120);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QTEST(platform.transport->count(onboardingPath), "overviewRequests");
         QTEST(platform.transport->count(profilePath), "profileRequests");
         QCOMPARE(gate.showOnboarding(), !questionnaireAt.isEmpty());
@@ -170,7 +170,7 @@ private Q_SLOTS:
         gate.finishOnboarding();
         QVERIFY(!gate.showOnboarding());
         QVERIFY(doneWhenClosed);
-        QTest::qWait(30);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(platform.transport->count(profilePath), 0);
 
         gate.appear();
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QVERIFY(guard.overlayShown());
         guard.stop();
         const int beats = platform.transport->count(beatPath);
-        QTest::qWait(80);
+        QTest::qWait(80); // time is the point: no beat follows the stop, at 25 ms a beat
         QCOMPARE(platform.transport->count(beatPath), beats);
         QCOMPARE(started.count(), 2);
     }

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QQuickItem *item = view.find(QStringLiteral("piece"));
         QVERIFY(item);
         QVERIFY(item->implicitHeight() >= 0);
-        QTest::qWait(20);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         expectNoWarnings();
     }
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QQuickItem *label =
             QmlHarness::findItem(view.window().contentItem(), QStringLiteral("provinceMenu"), true);
         QVERIFY(label);
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.click(label));
         auto *menu = view.root()->findChild<QObject *>(QStringLiteral("provinceMenuPopup"));
         QVERIFY(menu);
@@ -138,7 +138,7 @@ private Q_SLOTS:
             QWheelEvent event(at, view.window().mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QGuiApplication::sendEvent(&view.window(), &event);
-            QTest::qWait(30);
+            QVERIFY(QmlHarness::waitAtRest(view.window())); // notch by notch
         };
         for (int notch = 0; notch < 3; ++notch)
             turn(-120);
@@ -483,7 +483,7 @@ private Q_SLOTS:
         }
     })")),
                  qPrintable(view.error()));
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-kit")));
         expectNoWarnings();
     }

@@ -461,7 +461,7 @@ private Q_SLOTS:
         connect(owned, &OnboardingFlowViewModel::finished, this, [&] { delete owned; });
         owned->primary();
         QTRY_VERIFY(!watched);
-        QTest::qWait(20);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(busyChanges, 1);
 
         // Let go while its request runs.
@@ -472,7 +472,7 @@ private Q_SLOTS:
         dropped->startFromIntro();
         dropped->primary();
         delete dropped;
-        QTest::qWait(60);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(platform.transport->requests.size(), 6);
     }
 
@@ -507,7 +507,7 @@ private Q_SLOTS:
         };
         const auto settle = [&](const QString &page) {
             QTRY_COMPARE(vm->pageKind(), page);
-            QTest::qWait(350); // the page has slid in
+            QVERIFY(QmlHarness::waitAtRest(view.window())); // the page has slid in
         };
 
         settle(QStringLiteral("intro"));
@@ -572,7 +572,7 @@ private Q_SLOTS:
         QVERIFY(view.click(QmlHarness::findItem(content, QStringLiteral("primaryButton"), true)));
         QTRY_VERIFY(vm->busy());
         QTRY_VERIFY_WITH_TIMEOUT(vm->alertVisible(), 3000);
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QCOMPARE(showsAll({"伙伴约定"}), QString());
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-error")));
         QTest::keyClick(&view.window(), Qt::Key_Escape); // closes the alert, never the flow

@@ -341,7 +341,7 @@ private Q_SLOTS:
         if (closePage)
             model.reset();
         QTRY_COMPARE(platform.transport->requests.size(), 1);
-        QTest::qWait(120);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(session.status(), status);
         if (!closePage)
             QVERIFY(!model->busy());
@@ -389,7 +389,7 @@ private Q_SLOTS:
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QGuiApplication::sendEvent(&shown.window(), &event);
         }
-        QTest::qWait(50);
+        QVERIFY(QmlHarness::waitAtRest(shown.window()));
         QCOMPARE(model->year(), year);
         QCOMPARE(model->month(), month);
         // The wheels settle on the pick, and stay there.
@@ -397,7 +397,7 @@ private Q_SLOTS:
                                   2026 - year, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(shown.find(QStringLiteral("monthWheel"))->property("currentIndex").toInt(),
                                   month - 1, 3000);
-        QTest::qWait(600);
+        QVERIFY(QmlHarness::waitAtRest(shown.window())); // the wheels stand still
         QCOMPARE(model->year(), year);
         QCOMPARE(model->month(), month);
 
@@ -408,10 +408,13 @@ private Q_SLOTS:
                                                      : QString::number(month > 10 ? month - 2 : month + 2) +
                                                            QStringLiteral(" 月");
         QQuickItem *row = nullptr;
-        for (QQuickItem *candidate : QmlHarness::visibleNamed(turned, rowName))
-            if (candidate->property("text").toString() == target)
-                row = candidate;
-        QVERIFY2(row, qPrintable(target));
+        const auto rowShown = [&] {
+            for (QQuickItem *candidate : QmlHarness::visibleNamed(turned, rowName))
+                if (candidate->property("text").toString() == target)
+                    row = candidate;
+            return row != nullptr;
+        };
+        QTRY_VERIFY2(rowShown(), qPrintable(target)); // the glide from the first pick brings it
         // Two rows off the middle, once the glide from the first pick has ended.
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(std::abs(row->property("distance").toReal()) - 2) < 0.01, 5000);
         const QPointF rowAt = QmlHarness::centreOf(row);
@@ -457,11 +460,11 @@ private Q_SLOTS:
         QVERIFY(turned->hasActiveFocus());
         for (int press = 0; press < presses; ++press) {
             QTest::keyClick(&shown.window(), Qt::Key(key));
-            QTest::qWait(30);
+            QTest::qWait(30); // time is the point: keys at a learner's pace, within the glide
         }
         QTRY_COMPARE(shown.find(QStringLiteral("pickedText"))->property("text").toString(), picked);
         QCOMPARE(model->pickedText(), picked);
-        QTest::qWait(600); // the glide ends where the keys left it
+        QVERIFY(QmlHarness::waitAtRest(shown.window())); // the glide ends where the keys left it
         QCOMPARE(model->pickedText(), picked);
         QVERIFY(QmlHarness::findItem(turned, QStringLiteral("focusRing"), true));
     }
@@ -476,7 +479,7 @@ private Q_SLOTS:
         QVERIFY(
             shown.loadType(QStringLiteral("ProfileBirthView"), {{"session", QVariant::fromValue(&session)}}));
         auto *model = shown.root()->property("viewModel").value<ProfileBirthViewModel *>();
-        QTest::qWait(300);
+        QVERIFY(QmlHarness::waitAtRest(shown.window()));
         const QPoint at = QmlHarness::centreOf(shown.find(QStringLiteral("yearWheel")));
         QTest::mousePress(&shown.window(), Qt::LeftButton, {}, at);
         for (int step = 1; step <= 20; ++step)
@@ -520,19 +523,16 @@ private Q_SLOTS:
         QCOMPARE(model->month(), 3);
         QCOMPARE(shown.find(QStringLiteral("yearWheel"))->property("currentIndex").toInt(), 14);
         QTRY_COMPARE(shown.find(QStringLiteral("monthWheel"))->property("currentIndex").toInt(), 2);
-        // The wheels glide to a pick made from outside; let them arrive before the picture.
-        if (!QmlHarness::screenshotFolder().isEmpty())
-            QTest::qWait(2500);
         QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("profile-birth")));
 
         QVERIFY(shown.click(QStringLiteral("confirmButton")));
         QTRY_VERIFY(model->confirming());
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(shown.window()));
         QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("profile-birth-confirm")));
         model->confirm();
         QTRY_VERIFY(model->alertVisible());
         QVERIFY(!model->busy());
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(shown.window()));
         QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("profile-birth-error")));
         const QStringList warnings = m_guard->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));

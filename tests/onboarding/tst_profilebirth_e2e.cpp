@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((teacher = QmlHarness::visibleTitled(overlay, QStringLiteral("roleTile"),
                                                                       QStringLiteral("老师"))),
                                  10000);
-        QTest::qWait(350); // the sheet has risen
+        QVERIFY(QmlHarness::waitAtRest(shown->window())); // the sheet has risen
         QVERIFY(shown->click(teacher));
         QQuickItem *grade =
             QmlHarness::visibleTitled(overlay, QStringLiteral("gradeChip"), QStringLiteral("高三"));

@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(store->unfinished(), QList<StoreTransaction>{transaction});
         QVERIFY(store->pending().isEmpty());
         QCOMPARE(makeStore({})->unfinished(), QList<StoreTransaction>{transaction});
-        QTest::qWait(100);
+        QTest::qWait(100); // time is the point: no second approval follows
         QCOMPARE(approved.size(), 1);
     }
 

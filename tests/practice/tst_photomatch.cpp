@@ -74,8 +74,8 @@ private Q_SLOTS:
         flows.reads[1]->gate->finish();
         QTRY_COMPARE(flows.matches.size(), 1);
         QCOMPARE(vm.stem(), QStringLiteral("新的题目"));
-        flows.reads[0]->gate->finish(); // the older picture, late: it writes nothing and matches nothing
-        QTest::qWait(20);
+        flows.reads[0]->gate->finish();    // the older picture, late: it writes nothing and matches nothing
+        QCoreApplication::processEvents(); // its waiter resumes a turn later
         QCOMPARE(vm.stem(), QStringLiteral("新的题目"));
         QCOMPARE(flows.matches.size(), 1);
         QVERIFY(vm.recognizing() && vm.matching());
@@ -249,7 +249,7 @@ private Q_SLOTS:
         vm.reset();
         const qsizetype before = Analytics::shared().queuedCount();
         (reading ? flows.reads : flows.matches).at(0)->gate->finish();
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // its waiter resumes a turn later
         QCOMPARE(flows.matchedStems, reading ? QStringList() : QStringList{"手输的题目"});
         QCOMPARE(Analytics::shared().queuedCount(), before + (reading ? 0 : 1));
     }

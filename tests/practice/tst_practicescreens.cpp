@@ -4,6 +4,7 @@
 #include "AppFonts.h"
 #include "AppSession.h"
 #include "Fixtures.h"
+#include "PageSuite.h"
 #include "PhotoMatchViewModel.h"
 #include "PracticeViewModel.h"
 #include "QmlHarness.h"
@@ -42,6 +43,31 @@ const QByteArray book = R"({"items":[
 
 const QByteArray variants = R"({"wrong_item_id":31,"insufficient":false,"items":[
     {"question_id":900112,"stem":{"text":"-3、0、5 中哪个是负数？"}},{"question_id":900113}]})";
+
+// The wrong book in a page stack, as its tab holds it, listing `entries` and the variants of entry 31.
+struct WrongBookPage : QmlHarness::SessionPage {
+    explicit WrongBookPage(const QByteArray &entries) : SessionPage(QSize(430, 860)) {
+        platform.transport->on("GET", "/api/v1/wrong-book", FakeTransport::Reply::json(200, entries));
+        platform.transport->on("GET", "/api/v1/wrong-book/31/variants",
+                               FakeTransport::Reply::json(200, variants));
+        platform.transport->fallback = [](const HttpRequest &) {
+            return FakeTransport::Reply::json(404, "{}");
+        };
+    }
+    bool load() {
+        return loadData(R"(
+            import QtQuick
+            import QtQuick.Controls.Basic
+            import Quorvel.Core
+            import Quorvel.Practice
+            StackView {
+                id: stack
+                property AppSession session
+                initialItem: WrongBookView { session: stack.session }
+            })",
+                        QUrl(QStringLiteral("qrc:/tests/WrongBookStack.qml")));
+    }
+};
 
 // Qt's own QML modules as the engine would find them, but without `module` (a relative path such as
 // "Qt/labs/folderlistmodel"): a machine where its Debian package is missing. Holds the mirror's folder.
@@ -125,7 +151,7 @@ private Q_SLOTS:
         QTRY_VERIFY(vm->graded());
         QCOMPARE(QJsonDocument::fromJson(platform.transport->requests.last().body)["question_id"].toInteger(),
                  Q_INT64_C(9007199254740993));
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.find("resultSection", true) && view.find("solutionSection", true));
         QVERIFY(!view.find("submitButton", true));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "practice-graded"));
@@ -134,30 +160,12 @@ private Q_SLOTS:
 
     void wrongBookAndEntry() {
         QmlHarness::WarningGuard guard;
-        TestPlatform platform;
-        platform.transport->on("GET", "/api/v1/wrong-book", FakeTransport::Reply::json(200, book));
-        platform.transport->on("GET", "/api/v1/wrong-book/31/variants",
-                               FakeTransport::Reply::json(200, variants));
-        platform.transport->fallback = [](const HttpRequest &) {
-            return FakeTransport::Reply::json(404, "{}");
-        };
-        AppSession session;
-        QmlHarness::View view(QSize(430, 860));
+        WrongBookPage page(book);
+        QmlHarness::View &view = *page.view;
+        TestPlatform &platform = page.platform;
         guard.watch(view.engine());
-        QVERIFY2(view.loadData(R"(
-            import QtQuick
-            import QtQuick.Controls.Basic
-            import Quorvel.Core
-            import Quorvel.Practice
-            StackView {
-                id: stack
-                property AppSession session
-                initialItem: WrongBookView { session: stack.session }
-            })",
-                               {{"session", QVariant::fromValue(&session)}}),
-                 qPrintable(view.error()));
+        QVERIFY2(page.load(), qPrintable(view.error()));
         QTRY_VERIFY(view.find("wrongItemRow", true));
-        QTest::qWait(200);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "wrong-book"));
         QCOMPARE(platform.transport->requestsTo("/api/v1/wrong-book").first().url.query(),
                  QStringLiteral("state=active&due=false"));
@@ -177,20 +185,20 @@ private Q_SLOTS:
         };
         QVERIFY(view.click(QmlHarness::findItem(second(), "deleteButton", true)));
         QTRY_VERIFY(question() && QmlHarness::textsBelow(question()).contains("有理数的加法"));
-        QTest::qWait(200);                              // its opening transition
+        QVERIFY(QmlHarness::waitAtRest(view.window())); // its opening transition has ended
         QVERIFY(view.click(inOverlay("alertButton1"))); // "取消"
         QTRY_VERIFY(!question());
         QTest::mouseClick(&view.window(), Qt::RightButton, {}, QmlHarness::centreOf(second()));
         QTRY_VERIFY(view.click(inOverlay("deleteEntry")));
         QTRY_VERIFY(question());
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.click(inOverlay("alertButton0"))); // "删除"
         QTRY_VERIFY(!second() && !question());
         QCOMPARE(platform.transport->count("/api/v1/wrong-book/32"), 1);
 
         QVERIFY(view.click(view.find("wrongItemRow", true)));
         QTRY_VERIFY(view.find("variantRow", true));
-        QTest::qWait(300);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.find("tagsRow", true) && view.find("redoRow", true));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "wrong-item"));
         QCOMPARE(guard.warnings(), QStringList());
@@ -205,32 +213,14 @@ private Q_SLOTS:
                "misconception":"以为 0 也是负数，因为它比所有正数都小，所以在判断时把 0 和负数放在了一起",
                "tags":["符号","0 的意义","相反意义的量","规定正方向"]}}]})";
         QmlHarness::WarningGuard guard;
-        TestPlatform platform;
-        platform.transport->on("GET", "/api/v1/wrong-book", FakeTransport::Reply::json(200, longCauses));
-        platform.transport->on("GET", "/api/v1/wrong-book/31/variants",
-                               FakeTransport::Reply::json(200, variants));
-        platform.transport->fallback = [](const HttpRequest &) {
-            return FakeTransport::Reply::json(404, "{}");
-        };
-        AppSession session;
-        QmlHarness::View view(QSize(430, 860));
+        WrongBookPage page(longCauses);
+        QmlHarness::View &view = *page.view;
         guard.watch(view.engine());
-        QVERIFY2(view.loadData(R"(
-            import QtQuick
-            import QtQuick.Controls.Basic
-            import Quorvel.Core
-            import Quorvel.Practice
-            StackView {
-                id: stack
-                property AppSession session
-                initialItem: WrongBookView { session: stack.session }
-            })",
-                               {{"session", QVariant::fromValue(&session)}}),
-                 qPrintable(view.error()));
+        QVERIFY2(page.load(), qPrintable(view.error()));
         QTRY_VERIFY(view.find("wrongItemRow", true));
         QVERIFY(view.click(view.find("wrongItemRow", true)));
         QTRY_VERIFY(view.find("misconceptionRow", true));
-        QTest::qWait(300);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         for (const char *name : {"methodRow", "misconceptionRow", "tagsRow"}) {
             QQuickItem *row = view.find(QString::fromLatin1(name), true);
             QQuickItem *value = QmlHarness::findItem(row, QStringLiteral("formRowValue"));
@@ -273,7 +263,7 @@ private Q_SLOTS:
         vm->setStem(QStringLiteral("下列各数中，是负数的是〈 )"));
         QVERIFY(view.click("matchButton"));
         QTRY_VERIFY(vm->hasResult());
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.find(section, true));
         // No camera on this machine: no "拍照", the file dialog only.
         QCOMPARE(view.find("takePhoto", true) != nullptr, PhotoMatchViewModel::cameraAvailable());
@@ -391,13 +381,13 @@ private Q_SLOTS:
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(pictures.path()));
         QQuickItem *window = view.window().contentItem();
         QTRY_VERIFY(QmlHarness::findItem(window, "fileDialogDelegate0", true));
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "photo-album-dialog"));
         QVERIFY(view.click(QmlHarness::findItem(window, "fileDialogDelegate0", true)));
         QVERIFY(view.click(buttonTitled(window, QStringLiteral("Open"))));
         QTRY_VERIFY(!vm->showPicker());
         QTRY_VERIFY_WITH_TIMEOUT(!vm->recognizing(), 180000); // a loaded machine reads slowly
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(),
                                            QStringLiteral("photo-album-") + QTest::currentDataTag()));
         if (languageData) {

@@ -115,8 +115,8 @@ private Q_SLOTS:
         service.release(1);
         QTRY_COMPARE(titles(vm).size(), 1);
         QVERIFY(!vm.loading());
-        service.release(0); // the overtaken load fails: nothing of it shows
-        QTest::qWait(20);
+        service.release(0);                // the overtaken load fails: nothing of it shows
+        QCoreApplication::processEvents(); // its waiter resumes a turn later
         QCOMPARE(vm.message(), QString());
         QCOMPARE(titles(vm).size(), 1);
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(!vm.loading());
         service.lists["mastered"] = WrongBookList{};
         service.release(2);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(titles(vm).size(), 1);
         QCOMPARE(vm.message(), QString());
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
         vm.appear();
         vm.disappear(); // the learner opened a variant: this load is dropped
         gates[1]->finish();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(vm.message(), QString());
         QVERIFY(!vm.noVariants());
         vm.appear();

@@ -1,3 +1,4 @@
+#include "QmlHarness.h"
 #include "RobotAvatarItem.h"
 #include "RobotFigure.h"
 #include "RobotMoodRing.h"
@@ -476,9 +477,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         for (const auto &robot : robots)
             QTRY_VERIFY(robot->animating());
-        QTest::qWait(200); // the frames of showing the window
+        QVERIFY(QmlHarness::waitAtRest(window)); // the frames of showing the window
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
-        QTest::qWait(2000);
+        QTest::qWait(2000); // time is the point: the frames of two seconds are counted
         const int oneRobot = 2000 / RobotMotion::kIdleFrameMs; // 20
         qInfo("%lld frames in 2 s for four idle robots", qint64(frames.count()));
         QVERIFY(frames.count() > 0);
@@ -551,7 +552,7 @@ private Q_SLOTS:
         QTRY_VERIFY(item.nodeUpdates > 0);
         const int painted = item.restPaints, madeNodes = item.nodeUpdates;
         const qsizetype moved = item.offsets.size();
-        QTest::qWait(1500);
+        QTest::qWait(1500); // time is the point: what a second and a half of bobbing draws
         qInfo("in 1.5 s the picture moved %lld times and the body was painted %d times",
               qint64(item.offsets.size() - moved), item.restPaints - painted);
         QVERIFY2(item.offsets.size() >= moved + 3, "the picture did not follow the bob");
@@ -684,7 +685,7 @@ private Q_SLOTS:
         QTRY_VERIFY(item.animating());
         const int rest = item.restPaints, part = item.partPaints;
         const qsizetype moves = item.offsets.size();
-        QTest::qWait(1000);
+        QTest::qWait(1000); // time is the point: what a second of waving draws
         const int restFrames = item.restPaints - rest, partFrames = item.partPaints - part;
         qInfo("waving for 1 s: the arm drew %d times, the rest %d and moved %lld times", partFrames,
               restFrames, qint64(item.offsets.size() - moves));
@@ -696,7 +697,7 @@ private Q_SLOTS:
         // A swing is a few pictures, each painted once and shown again: another second of waving still shows
         // the arm moving, frame after frame, without painting it.
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
-        QTest::qWait(1000);
+        QTest::qWait(1000); // time is the point: the frames of the next second
         qInfo("the next second: %lld frames, the arm drew %d times", qint64(frames.size()),
               item.partPaints - part - partFrames);
         QVERIFY2(frames.size() >= 5, "the arm stopped moving");
@@ -708,7 +709,7 @@ private Q_SLOTS:
         item.setMood(RobotMood::Idle);
         QTRY_VERIFY(item.nodeUpdates > waved);
         const int idlePart = item.partPaints;
-        QTest::qWait(300);
+        QTest::qWait(300); // time is the point: the idle arm stays unpainted for a while
         QCOMPARE(item.partPaints, idlePart);
         item.setParentItem(nullptr);
     }

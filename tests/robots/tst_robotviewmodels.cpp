@@ -302,7 +302,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.store.catalog().robots.first().name, QStringLiteral("English bot"));
         // Choosing the same language again is no change.
         sheet.chooseLanguage(sheet.languageIndex());
-        QTest::qWait(20);
+        QTRY_COMPARE(rig.platform.transport->waiting(), 0);
         QCOMPARE(rig.catalogRequests(), 1);
     }
 

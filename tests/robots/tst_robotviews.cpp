@@ -72,7 +72,6 @@ struct Shown {
 void saveShot(QQuickWindow &window, const QString &name) {
     if (QmlHarness::screenshotFolder().isEmpty())
         return;
-    QTest::qWait(50);
     QVERIFY2(QmlHarness::saveScreenshot(window, QStringLiteral("robot-") + name), qPrintable(name));
 }
 
@@ -186,7 +185,7 @@ private Q_SLOTS:
         QFETCH(Properties, properties);
         Shown shown;
         QVERIFY(shown.show(create(QUrl(moduleFile(type)), properties(*m_session))));
-        QTest::qWait(80);
+        QVERIFY(QmlHarness::waitAtRest(*shown.window));
         shown.object.reset();
         m_session->setDarkMode(false);
         const QStringList warnings = takeWarnings();
@@ -318,7 +317,7 @@ Rectangle {
                                        {"session", QVariant::fromValue(m_session.get())},
                                        {"frameTime", 0.2}}),
                                QSize(430, 800)));
-            QTest::qWait(350); // the sheet rises
+            QVERIFY(QmlHarness::waitAtRest(*shown.window)); // the sheet has risen
             if (act)
                 act(*shown.object);
             saveShot(*shown.window, name);
@@ -342,7 +341,6 @@ Rectangle {
             auto *menu = row->findChild<QObject *>(QStringLiteral("pickerMenu"));
             QVERIFY(menu);
             QTRY_VERIFY(menu->property("opened").toBool());
-            QTest::qWait(150);
         });
         store.resetActiveLanguage();
         store.setVoice(std::nullopt);

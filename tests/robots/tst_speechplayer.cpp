@@ -71,8 +71,18 @@ struct Rig {
         }
         return count;
     }
-    // Lets every pending turn of the event loop run (scripted answers, fake starts).
-    static void settle(int ms = 30) { QTest::qWait(ms); }
+    // Lets every pending turn of the event loop run: scripted answers, and the fakes' starts on the turn
+    // after (which may ask for more).
+    void settle() {
+        int quietTurns = 0;
+        QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                quietTurns = platform.transport->waiting() == 0 ? quietTurns + 1 : 0;
+                return quietTurns >= 2;
+            },
+            5000);
+    }
 };
 
 } // namespace
@@ -340,7 +350,7 @@ private Q_SLOTS:
         rig.synth->startsByItself = false;
         rig.toggle("你好", QUuid::createUuid());
         QTRY_COMPARE(rig.synth->spoken.size(), 1);
-        Rig::settle();
+        rig.settle();
         QCOMPARE(rig.played("system"), 0);
         rig.synth->startCurrent();
         QCOMPARE(rig.played("system"), 1);
@@ -420,7 +430,7 @@ private Q_SLOTS:
         rig.toggle("** $ #", QUuid::createUuid());
         QVERIFY(!rig.player->speakingId().has_value());
         QVERIFY(!rig.synth->isSpeaking());
-        Rig::settle();
+        rig.settle();
         QCOMPARE(rig.platform.transport->requests.size(), requests);
         QCOMPARE(rig.synth->spoken.size(), 1);
     }
@@ -437,10 +447,10 @@ private Q_SLOTS:
         rig.tts(FakeTransport::Reply::json(200, wave).after(delayCapabilities ? 0 : 40));
         const QUuid id = QUuid::createUuid();
         rig.toggle("你好", id);
-        Rig::settle(10);
+        QCoreApplication::processEvents(); // a turn later, the request still out
         rig.toggle("你好", id);
         QVERIFY(!rig.player->speakingId().has_value());
-        Rig::settle(120);
+        rig.settle();
         QVERIFY(rig.audio.made.isEmpty());
         QVERIFY(rig.synth->spoken.isEmpty());
         QVERIFY(rig.events.isEmpty());
@@ -462,7 +472,7 @@ private Q_SLOTS:
         rig.toggle("你好", id);
         rig.toggle("你好", id);
         QCOMPARE(rig.player->speakingId(), std::optional(id));
-        Rig::settle(150);
+        rig.settle();
         QCOMPARE(rig.played(server ? "server" : "system"), 1);
         if (server) {
             int playing = 0;

@@ -64,7 +64,6 @@ class TestAccountPagesView : public QObject {
     void shoot(Page &page, const QString &name) {
         if (QmlHarness::screenshotFolder().isEmpty())
             return;
-        QTest::qWait(150);
         QVERIFY(QmlHarness::saveScreenshot(page.view.window(), name));
     }
 
@@ -120,7 +119,7 @@ private Q_SLOTS:
             QVERIFY(page.view.click(
                 QmlHarness::findItem(page.rows().at(1), QStringLiteral("deleteMemoryButton"), true)));
             QTRY_VERIFY(question() && textsBelow(question()).contains(QStringLiteral("移项时容易忘记变号")));
-            QTest::qWait(200); // its opening transition
+            QVERIFY(QmlHarness::waitAtRest(page.view.window())); // its opening transition has ended
             QVERIFY(page.view.click(page.overlay(answer)));
             QTRY_VERIFY(!question());
         }
@@ -128,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(page.platform.transport->count(memoriesPath + "/m2"), 1);
 
         // A swipe to the left shows "删除" on the first row.
-        QTest::qWait(200);
+        QVERIFY(QmlHarness::waitAtRest(page.view.window()));
         QQuickItem *row = page.rows().at(0);
         const QPoint from = row->mapToScene(QPointF(row->width() - 90, row->height() / 2)).toPoint();
         QTest::mousePress(&page.view.window(), Qt::LeftButton, {}, from);

@@ -135,7 +135,7 @@ private Q_SLOTS:
         card.load();
         Await::result(card.runLoad());
         QCOMPARE(card.displayName(), QStringLiteral("新"));
-        QTest::qWait(300);
+        QTRY_COMPARE(platform.transport->waiting(), 0); // the older answer arrives too
         QCOMPARE(card.displayName(), QStringLiteral("新"));
         QCOMPARE(changed.size(), 1);
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         replies = {named("离开前", 100)};
         card.load();
         card.disappear();
-        QTest::qWait(200);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(card.displayName(), QStringLiteral("新"));
 
         replies = {Reply::json(500, "{}")};

@@ -93,7 +93,6 @@ class TestProfileCardView : public QObject {
     void shoot(QmlHarness::View &view, const QString &name) {
         if (QmlHarness::screenshotFolder().isEmpty())
             return;
-        QTest::qWait(150);
         QVERIFY(QmlHarness::saveScreenshot(view.window(), name));
     }
 
@@ -167,7 +166,7 @@ private Q_SLOTS:
                  qPrintable(view.error()));
         QTRY_VERIFY(view.find(QStringLiteral("profileChip"), true));
         QTRY_COMPARE(QmlHarness::visibleNamed(view.root(), QStringLiteral("settingsSection")).size(), 1);
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
 
         QCOMPARE(QmlHarness::textsPastTheWindow(view.root()), QStringList());
         const QList<QQuickItem *> tiles =

@@ -323,7 +323,7 @@ private Q_SLOTS:
         record(view.sectionModel()->rows().at(0).rows, "p", &seen);
         record(view.sectionModel()->rows().at(1).rows, "q", &seen);
         view.toggle(section, item, value);
-        QTest::qWait(50);
+        QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(seen, log);
         QCOMPARE(store.hasErrorMessage(), saveStatus != 200);
     }
@@ -434,7 +434,7 @@ private Q_SLOTS:
             else if (step == "disappear")
                 host.disappear();
             else
-                QTest::qWait(150);
+                QTRY_COMPARE(platform.transport->waiting(), 0);
             stores.append(host.store());
         }
         const SettingsStore *store = host.store();

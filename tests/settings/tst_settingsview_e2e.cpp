@@ -99,7 +99,6 @@ class TestSettingsViewE2E : public QObject {
     }
 
     void shoot(Tab &tab, const QString &name) {
-        QTest::qWait(300); // transitions
         QVERIFY(QmlHarness::saveScreenshot(tab.view.window(), name));
     }
 
@@ -205,7 +204,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.depth(), 2);
         QVERIFY2(isA(tab.top(), screen.toLatin1()), tab.top()->metaObject()->className());
         QTRY_VERIFY(!tab.stack->property("busy").toBool());
-        QTest::qWait(200); // the screen's first answer
+        QVERIFY(service->settled(tab.view.window())); // the screen's first answer
         QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
@@ -228,7 +227,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.depth(), 4);
         QVERIFY2(isA(tab.top(), "StudyLimitsView"), tab.top()->metaObject()->className());
         QTRY_VERIFY(!tab.stack->property("busy").toBool());
-        QTest::qWait(200); // the screen's first answer
+        QVERIFY(service->settled(tab.view.window())); // the screen's first answer
         QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
@@ -281,7 +280,7 @@ private Q_SLOTS:
         Tab tab(service->session.get());
         tab.view.resize(QSize(430, 640));
         QTRY_VERIFY_WITH_TIMEOUT(tab.row(QStringLiteral("关于岚帆伴")) && tab.settled(), 10000);
-        QTest::qWait(300); // the profile card's answer laid out
+        QVERIFY(service->settled(tab.view.window())); // laid out
         const auto page = [&] {
             return QmlHarness::findItem(tab.top(), QStringLiteral("settingsPage"), true);
         };
@@ -292,7 +291,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(tab.depth() == 2 && tab.settled(), 10000);
         QVERIFY(tab.pop());
         QTRY_VERIFY_WITH_TIMEOUT(tab.depth() == 1 && tab.settled(), 10000);
-        QTest::qWait(100); // the reloaded page laid out
+        QVERIFY(service->settled(tab.view.window())); // the reloaded page laid out
         QCOMPARE(page()->property("contentY").toReal(), bottom);
     }
 

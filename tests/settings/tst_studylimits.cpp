@@ -384,7 +384,7 @@ private Q_SLOTS:
         page.answerLoad(Reply::json(200, limitsJson(45)).after(30));
         page.vm->load();
         page.vm->disappear();
-        QTest::qWait(80);
+        QTRY_COMPARE(page.platform.transport->waiting(), 0);
         QVERIFY(!page.vm->loaded());
         QVERIFY(!page.vm->alertVisible());
 
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QPointer<StudyLimitsViewModel> watched(page.vm.get());
         page.vm->save();
         page.vm.reset();
-        QTest::qWait(80);
+        QTRY_COMPARE(page.platform.transport->waiting(), 0);
         QVERIFY(!watched);
         QCOMPARE(page.platform.transport->count(limitsPath), 2);
     }

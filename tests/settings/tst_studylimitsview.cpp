@@ -156,7 +156,7 @@ private Q_SLOTS:
         watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_COMPARE(page.rowTexts().size(), 2);
-        QTest::qWait(200); // laid out, and far from any earlier click
+        QVERIFY(QmlHarness::waitAtRest(page.view->window())); // laid out
         QQuickItem *row = QmlHarness::visibleNamed(page.view->root(), QStringLiteral("periodRow")).at(0);
         // From the gap beside the fields, where no field takes the press.
         const QPoint from = row->mapToScene(QPointF(row->width() - 90, row->height() / 2)).toPoint();
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page.shown("inboxRow_1"));
         QVERIFY(page.view->click(page.shown("inboxRow_1")));
         QTRY_VERIFY(page.overlayItem("detailAction"));
-        QTest::qWait(300);
+        QVERIFY(QmlHarness::waitAtRest(page.view->window())); // the sheet has opened
         QVERIFY(page.view->click(page.overlayItem("detailAction")));
         QTRY_VERIFY(page.overlayItem("todaySection"));
         QCOMPARE(page.platform.transport->count(limitsPath), 1);

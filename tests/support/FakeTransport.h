@@ -77,6 +77,11 @@ public:
     // cell of its own: a stream may outlive the transport of a test that ended while it was open.
     int abortedStreams() const { return *m_abortedStreams; }
     int count(const QString &path) const;
+    // Requests and stream reads still waiting for their scripted answer: 0 once every answer so far was given
+    // and what awaited it ran on (`QTRY_COMPARE(transport->waiting(), 0)` lets late answers arrive).
+    int waiting() const { return m_waits->waiting(); }
+    // Streams read as far as their hold and waiting there.
+    int holding() const { return m_waits->holding(); }
     QList<HttpRequest> requestsTo(const QString &path) const;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <list>
 #include <memory>
@@ -101,6 +102,13 @@ public:
             m_waiting.front()->wake(true);
     }
     bool isClosed() const { return m_closed; }
+    // The waits not yet ended: 0 once every scripted moment came and its waiter ran on to its next wait.
+    int waiting() const { return int(m_waiting.size()); }
+    // Those waiting for a hold to settle.
+    int holding() const {
+        return int(std::count_if(m_waiting.begin(), m_waiting.end(),
+                                 [](const Awaiter *awaiter) { return awaiter->m_hold != nullptr; }));
+    }
 
 private:
     std::list<Awaiter *> m_waiting;

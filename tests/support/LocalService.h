@@ -5,10 +5,12 @@
 #include "Await.h"
 #include "DevServer.h"
 #include "Platform.h"
+#include "QmlHarness.h"
 #include "RealNetwork.h"
 #include "TestPlatform.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QTimeZone>
 
@@ -50,6 +52,26 @@ public:
         const QTimeZone shanghai("Asia/Shanghai");
         return QDateTime(QDateTime::currentDateTimeUtc().toTimeZone(shanghai).date(), QTime(12, 0), shanghai)
             .toMSecsSinceEpoch();
+    }
+
+    // Waits until no request or stream to the stand-in is under way: what was asked for has come in (a
+    // request sent on another's answer goes out before that answer's turn ends).
+    bool answered(int timeoutMs = 20000) const {
+        return QTest::qWaitFor([this] { return network->underwayCount() == 0; }, timeoutMs);
+    }
+    // Waits until the window's screens have what they asked the stand-in for, laid out: nothing under way
+    // and the window at rest, still so after a frame drawn since (a page loaded meanwhile may have asked for
+    // more).
+    bool settled(QQuickWindow &window, int timeoutMs = 20000) const {
+        const QDeadlineTimer deadline(timeoutMs);
+        const auto quiet = [&] { return network->underwayCount() == 0 && QmlHarness::atRest(window); };
+        while (QTest::qWaitFor(quiet, int(deadline.remainingTime()))) {
+            if (!QmlHarness::waitAtRest(window, int(deadline.remainingTime())))
+                return false;
+            if (quiet())
+                return true;
+        }
+        return false;
     }
 
     // What is still under way ends before the session, the network and the server go.

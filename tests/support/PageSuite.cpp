@@ -36,9 +36,6 @@ void PageSuite::expectNoWarnings() {
 }
 
 void PageSuite::shoot(SessionPage &page, const QString &name) {
-    if (screenshotFolder().isEmpty())
-        return;
-    QTest::qWait(m_shotSettleMs);
     QVERIFY(saveScreenshot(page.view->window(), name));
 }
 

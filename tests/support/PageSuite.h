@@ -43,10 +43,6 @@ struct SessionPage {
 class PageSuite : public QObject {
     Q_OBJECT
 
-public:
-    // `shotSettleMs`: how long a picture waits for the page to come to rest.
-    explicit PageSuite(int shotSettleMs = 150) : m_shotSettleMs(shotSettleMs) {}
-
 protected:
     // Also collects what this engine reports itself.
     void watch(QQmlEngine &engine);
@@ -62,7 +58,6 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<WarningGuard> m_guard;
-    int m_shotSettleMs;
 };
 
 } // namespace QmlHarness

@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 #include <algorithm>
@@ -404,6 +405,55 @@ QQuickItem *topModalPopup(QQuickWindow &window) {
     return top;
 }
 
+namespace {
+
+bool itemAtRest(const QQuickItem *item) {
+    if (!item->isVisible())
+        return true;
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+        return false;
+    if ((item->inherits("QQuickFlickable") || item->inherits("QQuickPathView")) &&
+        (item->property("moving").toBool() || item->property("flicking").toBool()))
+        return false;
+    // A loader or a picture still loading.
+    constexpr int kLoading = 2; // Loader.Loading, Image.Loading
+    if ((item->inherits("QQuickLoader") || item->inherits("QQuickImageBase")) &&
+        item->property("status").toInt() == kLoading)
+        return false;
+    // An animation the item declares (a page sliding in), as long as it runs; one that runs for ever (a
+    // spinner) is a state, not a way somewhere.
+    constexpr int kForever = -1; // Animation.Infinite
+    const QObjectList declared = item->children();
+    if (std::any_of(declared.begin(), declared.end(), [](const QObject *object) {
+            return object->inherits("QQuickAbstractAnimation") && object->property("running").toBool() &&
+                   object->property("loops").toInt() != kForever;
+        }))
+        return false;
+    // A popup's item is visible from the start of its entrance to the end of its exit; `opened` holds only
+    // between the two.
+    if (item->inherits("QQuickPopupItem")) {
+        const QObject *popup = item->parent();
+        if (popup && !popup->property("opened").toBool())
+            return false;
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    return std::all_of(children.begin(), children.end(), itemAtRest);
+}
+
+} // namespace
+
+bool atRest(QQuickWindow &window) {
+    return itemAtRest(window.contentItem());
+}
+
+bool waitAtRest(QQuickWindow &window, int timeoutMs) {
+    if (!QTest::qWaitFor([&] { return atRest(window); }, timeoutMs))
+        return false;
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    window.update();
+    return frames.wait(timeoutMs);
+}
+
 QString screenshotFolder() {
     const QString folder = qEnvironmentVariable("QVL_SCREENSHOT_DIR");
     if (!folder.isEmpty())
@@ -415,6 +465,9 @@ bool saveScreenshot(QQuickWindow &window, const QString &name) {
     const QString folder = screenshotFolder();
     if (folder.isEmpty())
         return true;
+    // A picture is taken of what the learner would see once things stop moving; one that never stops (a
+    // spinner) is taken as it is.
+    waitAtRest(window, 3000);
     const QImage image = window.grabWindow();
     const QString file =
         QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name, QGuiApplication::platformName()));

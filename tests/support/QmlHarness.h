@@ -149,10 +149,18 @@ inline bool settled(QQuickItem *stack) {
     return !stack->property("busy").toBool();
 }
 
+// Whether nothing in the window is on its way somewhere: no page stack in a transition, no popup opening or
+// closing, no list, page or wheel still moving, no loader or picture still loading, no animation an item
+// declares running but those that run for ever (a `Behavior` is not seen).
+bool atRest(QQuickWindow &window);
+// Waits until the window is at rest and has drawn a frame since (what the rest laid out is on screen); false
+// when it did not come to rest within `timeoutMs`.
+bool waitAtRest(QQuickWindow &window, int timeoutMs = 5000);
+
 // The folder named in QVL_SCREENSHOT_DIR (created on first use), or nothing.
 QString screenshotFolder();
-// The window as it is now, saved as "<name>-<platform>.png" in the screenshot folder; false only when saving
-// failed. Without a folder it saves nothing and returns true.
+// The window once at rest (or as it is after a few seconds), saved as "<name>-<platform>.png" in the
+// screenshot folder; false only when saving failed. Without a folder it saves nothing and returns true.
 bool saveScreenshot(QQuickWindow &window, const QString &name);
 // QVL_SCREENSHOT_SIZE as WIDTHxHEIGHT, or `fallback`.
 QSize screenshotSize(QSize fallback = QSize(1024, 720));

@@ -126,7 +126,7 @@ private Q_SLOTS:
         store->answers = {FakeAppStore::Answer::success().heldUntil(std::make_shared<Completion>())};
         auto outcome = std::make_shared<Outcome>();
         QCoro::Task<> call = buy(*store, outcome);
-        QTest::qWait(20); // past the first turn: waiting for the hold
+        QCoreApplication::processEvents(); // past the first turn: waiting for the hold
         QVERIFY(!outcome->ended);
         store.reset();
         QVERIFY(outcome->ended);

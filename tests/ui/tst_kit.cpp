@@ -144,11 +144,12 @@ private Q_SLOTS:
                      "    delegate: Rectangle { width: ListView.view.width; height: 40; color: \"teal\" }\n"
                      "}"),
                  qPrintable(view.error()));
-        QTest::qWait(100);
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
         view.resize(QSize(1100, 400));
-        QTest::qWait(300); // the frames of the new layout
+        QTest::qWait(300); // time is the point: the frames a resize makes come and go
         QSignalSpy frames(&view.window(), &QQuickWindow::frameSwapped);
-        QTest::qWait(500);
+        QTest::qWait(500); // time is the point: half a second in which nothing draws
+
         QCOMPARE(frames.count(), 0);
     }
 };

@@ -148,11 +148,12 @@ private Q_SLOTS:
                               int(shape.height()) + int(offsetY) + 2 * reach);
         const bool wholePixels = shape == shape.toSize().toSizeF();
         Difference difference;
-        QDeadlineTimer deadline(2000);
-        do {
-            QTest::qWait(20);
-            difference = compare(view.window().grabWindow(), reference, below);
-        } while (!alike(difference, wholePixels) && !deadline.hasExpired());
+        QTest::qWaitFor(
+            [&] {
+                difference = compare(view.window().grabWindow(), reference, below);
+                return alike(difference, wholePixels);
+            },
+            2000);
         QVERIFY2(alike(difference, wholePixels),
                  qPrintable(QStringLiteral("%1 levels apart at worst, %2 of %3 pixels apart")
                                 .arg(difference.worst)
