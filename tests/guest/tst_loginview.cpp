@@ -305,6 +305,7 @@ private Q_SLOTS:
             drawFrames(*view, 2);
         }
         drawFrames(*view, 30);
+        QVERIFY(QmlHarness::waitAtRest(view->window())); // a wheel's glide has ended too
 
         const qreal contentY = scroller->property("contentY").toReal();
         const qreal spare = scroller->property("contentHeight").toReal() - scroller->height();
