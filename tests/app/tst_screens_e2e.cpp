@@ -126,7 +126,7 @@ private:
             QVERIFY(QmlHarness::saveScreenshot(m_app->window(), QStringLiteral("screen-") + name));
             // Colours that fade to the scheme's have come in.
             QList<ContrastCheck::Finding> findings;
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [&] { return (findings = ContrastCheck::lowContrastTexts(m_app->window())).isEmpty(); },
                 2000);
             if (!findings.isEmpty())

@@ -147,8 +147,8 @@ private:
             QVERIFY(QmlHarness::waitAtRest(window)); // transitions and sheets settle before the picture
             // Colours that fade to the scheme's have come in.
             QList<ContrastCheck::Finding> findings;
-            QTest::qWaitFor([&] { return (findings = ContrastCheck::lowContrastTexts(window)).isEmpty(); },
-                            2000);
+            (void)QTest::qWaitFor(
+                [&] { return (findings = ContrastCheck::lowContrastTexts(window)).isEmpty(); }, 2000);
             if (!findings.isEmpty())
                 m_unreadable << name + (dark ? QStringLiteral(" (dark)") : QStringLiteral(" (light)")) +
                                     u'\n' + ContrastCheck::describe(findings);

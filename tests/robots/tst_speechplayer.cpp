@@ -75,7 +75,7 @@ struct Rig {
     // after (which may ask for more).
     void settle() {
         int quietTurns = 0;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 QCoreApplication::processEvents();
                 quietTurns = platform.transport->waiting() == 0 ? quietTurns + 1 : 0;

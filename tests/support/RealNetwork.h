@@ -10,7 +10,7 @@
 // after the test.
 inline void endRequests(NetworkTransport &network) {
     network.abortAll();
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&network] {
             network.abortAll(); // a caller may have sent again on its failure
             return network.underwayCount() == 0;

@@ -148,7 +148,7 @@ private Q_SLOTS:
                               int(shape.height()) + int(offsetY) + 2 * reach);
         const bool wholePixels = shape == shape.toSize().toSizeF();
         Difference difference;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 difference = compare(view.window().grabWindow(), reference, below);
                 return alike(difference, wholePixels);
