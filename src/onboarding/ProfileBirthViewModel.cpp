@@ -74,6 +74,8 @@ QList<int> ProfileBirthViewModel::yearOptions() const {
 }
 
 void ProfileBirthViewModel::setYear(int year) {
+    if (m_confirming)
+        return; // the dialog names the pick; it is the one sent
     year = std::clamp(year, m_nowYear - (yearCount() - 1), m_nowYear);
     if (m_year == year)
         return;
@@ -89,6 +91,8 @@ void ProfileBirthViewModel::setYear(int year) {
 }
 
 void ProfileBirthViewModel::setMonth(int month) {
+    if (m_confirming)
+        return;
     // The month wheel offers only the months up to the maximum; a month still ahead is never picked.
     month = std::clamp(month, 1, monthMaximum());
     if (m_month == month)

@@ -77,7 +77,9 @@ public:
     QList<int> yearOptions() const;
     int yearCount() const { return 101; }
     int year() const { return m_year; }
-    // Moving onto this year pulls a month still ahead back to this month.
+    // Moving onto this year pulls a month still ahead back to this month. While the confirm dialog is open
+    // the pick holds (here and in `setMonth`): the month the dialog names is the month sent, whatever a wheel
+    // still coasting beneath it reports.
     void setYear(int year);
     int month() const { return m_month; }
     void setMonth(int month);

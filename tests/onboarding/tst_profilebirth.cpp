@@ -18,8 +18,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -233,6 +235,30 @@ private Q_SLOTS:
         QCOMPARE(sent.header("Content-Type"), std::optional<QByteArray>("application/json"));
         const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
         QCOMPARE(body, QJsonObject({{"birth_year_month", value}}));
+    }
+
+    // While the dialog is open nothing changes the pick it names; closed without confirming, it moves again.
+    void pickHoldsWhileConfirming_data() {
+        QTest::addColumn<std::function<void(ProfileBirthViewModel &)>>("turn");
+        using Turn = std::function<void(ProfileBirthViewModel &)>;
+        QTest::newRow("year set") << Turn([](ProfileBirthViewModel &m) { m.setYear(1978); });
+        QTest::newRow("month set") << Turn([](ProfileBirthViewModel &m) { m.setMonth(3); });
+        QTest::newRow("year wheel turned") << Turn([](ProfileBirthViewModel &m) { m.turnYearWheel(-240); });
+        QTest::newRow("month wheel turned") << Turn([](ProfileBirthViewModel &m) { m.turnMonthWheel(120); });
+    }
+    void pickHoldsWhileConfirming() {
+        QFETCH(std::function<void(ProfileBirthViewModel &)>, turn);
+        TestPlatform platform;
+        platform.clock->set(utc(2026, 3, 1, 4, 0));
+        ProfileBirthViewModel model;
+        model.setYear(2012);
+        model.setMonth(12);
+        model.requestConfirm();
+        turn(model);
+        QCOMPARE(model.birthYearMonth(), QStringLiteral("2012-12"));
+        model.cancelConfirm();
+        turn(model);
+        QVERIFY(model.birthYearMonth() != QStringLiteral("2012-12"));
     }
 
     // Every answer: the status the session ends with, the alert text, and a page ready again.
@@ -486,6 +512,96 @@ private Q_SLOTS:
             QTest::mouseMove(&shown.window(), at - QPoint(0, step * 4), 16);
         QTest::mouseRelease(&shown.window(), Qt::LeftButton, {}, at - QPoint(0, 80), 16);
         QTRY_VERIFY_WITH_TIMEOUT(model->year() < 2000, 3000);
+    }
+
+    // A wheel flicked and let go coasts on; the confirm button pressed at once stops it on the row it shows.
+    // The dialog's month then holds while it is open, the wheel shows it, and it is the month sent. The drag
+    // on the wheel turns the wheel only, never the page around it.
+    void flickedThenConfirmed_data() {
+        QTest::addColumn<QString>("wheel");
+        QTest::addColumn<int>("direction"); // -1: dragged up, towards earlier years and later months
+        QTest::newRow("year wheel dragged up") << "yearWheel" << -1;
+        QTest::newRow("year wheel dragged down") << "yearWheel" << 1;
+        QTest::newRow("month wheel dragged up") << "monthWheel" << -1;
+    }
+    void flickedThenConfirmed() {
+        QFETCH(QString, wheel);
+        QFETCH(int, direction);
+        TestPlatform platform;
+        platform.clock->set(utc(2026, 3, 1, 4, 0));
+        platform.transport->on("PUT", OnboardingAPIClient::profilePath,
+                               Reply::json(200, R"({"status":"Active"})"));
+        AppSession session;
+        signIn(session);
+        QmlHarness::View shown(QSize(1100, 700));
+        QVERIFY2(
+            shown.loadType(QStringLiteral("ProfileBirthView"), {{"session", QVariant::fromValue(&session)}}),
+            qPrintable(shown.error()));
+        auto *model = shown.root()->property("viewModel").value<ProfileBirthViewModel *>();
+        model->setYear(1990);
+        model->setMonth(1);
+        QQuickItem *page = shown.find(QStringLiteral("birthScroller"));
+        QQuickItem *turned = shown.find(wheel);
+        // The row a wheel shows in its middle, or nothing while it lies between two.
+        const auto middleRow = [&](const QString &wheelName, const QString &rowName) {
+            for (const QQuickItem *row : QmlHarness::visibleNamed(shown.find(wheelName), rowName))
+                if (std::abs(row->property("distance").toReal()) < 0.01)
+                    return row->property("text").toString();
+            return QString();
+        };
+        // The year wheel glides to 1990 from where it opened; the drag starts once it is there.
+        QTRY_COMPARE_WITH_TIMEOUT(middleRow(QStringLiteral("yearWheel"), QStringLiteral("yearRow")),
+                                  QStringLiteral("1990 年"), 5000);
+        // Scrolled half way, where the page could follow a drag either way and the wheels and the confirm
+        // button are both in sight.
+        const qreal end = page->property("contentHeight").toReal() - page->height();
+        QVERIFY(end > 20);
+        page->setProperty("contentY", std::floor(end / 2));
+        const qreal pageAt = page->property("contentY").toReal();
+        QVERIFY(QQuickTest::qWaitForPolish(&shown.window()));
+
+        // A quick drag, let go while the wheel still runs.
+        const QPoint from = QmlHarness::centreOf(turned);
+        qreal pageMoved = 0;
+        QTest::mousePress(&shown.window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 8; ++step) {
+            QTest::mouseMove(&shown.window(), from + QPoint(0, direction * step * 9), 10);
+            pageMoved = std::max(pageMoved, std::abs(page->property("contentY").toReal() - pageAt));
+        }
+        QTest::mouseRelease(&shown.window(), Qt::LeftButton, {}, from + QPoint(0, direction * 72), 10);
+        // The view inside the wheel coasts on: a flick, not only the snap to the nearest row.
+        const QList<QQuickItem *> inside = turned->findChildren<QQuickItem *>();
+        QVERIFY(std::any_of(inside.begin(), inside.end(), [](const QQuickItem *child) {
+            return child->inherits("QQuickFlickable") && child->property("flicking").toBool();
+        }));
+        QCOMPARE(pageMoved, 0.0);
+        QQuickItem *button = shown.find(QStringLiteral("confirmButton"));
+        QTest::mouseClick(&shown.window(), Qt::LeftButton, {}, QmlHarness::centreOf(button));
+        QVERIFY(model->confirming());
+        // The dialog's buttons are made anew whenever their texts change: looked up each time.
+        const auto dialogButton = [&] {
+            return QmlHarness::findItem(shown.window().contentItem(), QStringLiteral("alertButton0"), true);
+        };
+        QTRY_VERIFY(dialogButton());
+        const QString named = dialogButton()->property("text").toString();
+        QCOMPARE(named, model->confirmTitle());
+        const QString month = model->birthYearMonth();
+
+        // Time is what is under test here: a wheel left coasting runs on for about two seconds, so the
+        // dialog must still name the same month once that time has passed.
+        QTest::qWait(2500);
+        QCOMPARE(dialogButton()->property("text").toString(), named);
+        QCOMPARE(model->birthYearMonth(), month);
+        QCOMPARE(middleRow(QStringLiteral("yearWheel"), QStringLiteral("yearRow")),
+                 QStringLiteral("%1 年").arg(model->year()));
+        QCOMPARE(middleRow(QStringLiteral("monthWheel"), QStringLiteral("monthRow")),
+                 QStringLiteral("%1 月").arg(model->month()));
+        QCOMPARE(page->property("contentY").toReal(), pageAt);
+
+        QTest::mouseClick(&shown.window(), Qt::LeftButton, {}, QmlHarness::centreOf(dialogButton()));
+        QTRY_COMPARE(platform.transport->requests.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(platform.transport->requests.first().body).object();
+        QCOMPARE(body.value(QStringLiteral("birth_year_month")).toString(), month);
     }
 
     // The page offscreen: no warning, the texts of the pick and the band, the dialog, and a picture.

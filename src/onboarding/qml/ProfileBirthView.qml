@@ -63,6 +63,8 @@ Item {
         contentHeight: content.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // A hand on a wheel turns that wheel only: the page would otherwise follow the first move of a drag.
+        interactive: !wheelHand.active
 
         ColumnLayout {
             id: content
@@ -245,6 +247,8 @@ Item {
                             // One wheel per month maximum: moving onto or off this year builds a fresh
                             // wheel with the months it offers, its pick bound from the start.
                             Repeater {
+                                id: monthWheels
+
                                 model: [vm.monthMaximum]
 
                                 Tumbler {
@@ -278,6 +282,20 @@ Item {
                                         radius: 12
                                         outset: -2
                                     }
+                                }
+                            }
+
+                            // Above both wheels, taking nothing from them: notes a hand down on either
+                            // before a wheel takes the press, so that the page holds still from the first
+                            // move on.
+                            Item {
+                                anchors.fill: parent
+                                z: 2
+
+                                PointHandler {
+                                    id: wheelHand
+
+                                    acceptedButtons: Qt.LeftButton
                                 }
                             }
                         }
@@ -385,7 +403,10 @@ Item {
                 busy: vm.busy
                 styleEnabled: !vm.busy
                 enabled: !vm.busy
-                onClicked: vm.requestConfirm()
+                onClicked: {
+                    root.settleWheels()
+                    vm.requestConfirm()
+                }
             }
 
             Row {
@@ -427,6 +448,14 @@ Item {
         message: vm.message
         visible: vm.alertVisible
         onDismissed: vm.dismissMessage()
+    }
+
+    // A flicked wheel coasts on after the hand lets go, under the dialog too. Confirming stops each wheel on
+    // the row it shows now: that is the pick the dialog names and the one sent.
+    function settleWheels() {
+        for (const wheel of [yearWheel, monthWheels.itemAt(0)])
+            if (wheel && wheel.moving)
+                wheel.positionViewAtIndex(wheel.currentIndex, Tumbler.Center)
     }
 
     component SignOutButton: Button {
