@@ -740,6 +740,59 @@ private Q_SLOTS:
         QCOMPARE(guard.warnings(), QStringList());
     }
 
+    // The link notice never lies over the sign-up button, however the page is scrolled under it: opened at
+    // the page's end, turned back with the wheel, then at every place in between.
+    void linkNoticeLeavesSignUpFree_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(390, 700);
+        QTest::newRow("desktop") << QSize(1100, 760);
+    }
+    void linkNoticeLeavesSignUpFree() {
+        QFETCH(QSize, size);
+        TestPlatform platform;
+        AppSession session;
+        QmlHarness::View view(size);
+        QVERIFY2(view.loadType(QStringLiteral("GuestHomeView"), {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(view.error()));
+        QQuickItem *page = view.find(QStringLiteral("guestPage"));
+        const auto area = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+        const auto end = [&] { return page->property("contentHeight").toReal() - page->height(); };
+        QQuickItem *terms = nullptr;
+        QTRY_VERIFY(((terms = QmlHarness::visibleNamed(view.root(), QStringLiteral("footerLink")).value(1)),
+                     page->setProperty("contentY", end()),
+                     terms && area(terms).bottom() <= area(page).bottom()));
+        LinkRecorder links;
+        links.succeed = false;
+        QVERIFY(view.click(terms));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = view.find(QStringLiteral("linkFallbackCard"), true)));
+        QTRY_COMPARE(page->property("contentY").toReal(), end() + page->property("bottomMargin").toReal());
+        QQuickItem *signUp = view.find(QStringLiteral("signUpButton"));
+        // Where the button shows in the page, the notice leaves all of it free.
+        const auto free = [&] {
+            const QRectF shown = area(signUp) & area(page);
+            return shown.isEmpty() ||
+                   (!area(card).intersects(shown) && !QmlHarness::coverOf(view.window(), signUp));
+        };
+
+        // Turned back with the wheel over the notice until the button has passed below it.
+        for (int notch = 0; notch < 8; ++notch) {
+            const QPointF over = area(card).center();
+            QWheelEvent wheel(over, view.window().mapToGlobal(over), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            wheel.setTimestamp(200000 + notch * 1000);
+            QCoreApplication::sendEvent(&view.window(), &wheel);
+            QTRY_VERIFY(!page->property("moving").toBool());
+            QVERIFY2(free(), qPrintable(QStringLiteral("notch %1, page at %2")
+                                            .arg(notch)
+                                            .arg(page->property("contentY").toReal())));
+        }
+        for (qreal at = end(); at >= 0; at -= 10) {
+            page->setProperty("contentY", at);
+            QVERIFY2(free(), qPrintable(QStringLiteral("page at %1").arg(at)));
+        }
+    }
+
     // The sheets are not part of the page's start: their files are loaded only when the model raises them,
     // and each then opens on that first request, tied to the model as before (its closing reaches it).
     void sheetsLoadWhenTheyOpen() {

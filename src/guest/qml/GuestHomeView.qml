@@ -55,7 +55,7 @@ Item {
         clip: true
         // While a link's notice shows, the page ends above it: scrolled to its end, nothing of the page (the
         // sign-up button, the footer) lies under the notice.
-        bottomMargin: linkNotice.item ? linkNotice.height + linkNotice.anchors.bottomMargin + 12 : 0
+        bottomMargin: linkNotice.item ? linkNotice.height + linkNotice.restMargin + 12 : 0
         onBottomMarginChanged: returnToBounds()
 
         NumberAnimation {
@@ -389,14 +389,28 @@ Item {
     // shows: hidden, its selectable field and its texts would still be laid out before the first frame.
     // The wheel goes on scrolling the page under it (nothing in it takes the wheel), and opened with the end
     // of the page in sight (a footer link), the page moves up so that its end stays in sight above it.
+    // It never lies over the sign-up button: while the page holds the button where the notice rests, the
+    // notice rides just above the button.
     Loader {
         id: linkNotice
+
+        readonly property real restMargin: 24
+        // The sign-up button's top in the window, followed as the page scrolls; null while it is not made.
+        readonly property var signUpTop: {
+            page.contentY
+            page.contentHeight
+            const signUp = lowerPart.item ? lowerPart.item.signUpButton : null
+            return signUp ? signUp.mapToItem(root, 0, 0).y : null
+        }
+        readonly property bool overSignUp: item !== null && signUpTop !== null && signUpTop < root.height
+                                           && signUpTop + lowerPart.item.signUpButton.height + 12
+                                              > root.height - restMargin - height
 
         active: vm.linkFallbackVisible
         z: 5
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: overSignUp ? root.height - signUpTop + 12 : restMargin
         width: Math.min(parent.width - 36, 420)
         onLoaded: Qt.callLater(keepEndInSight)
 
