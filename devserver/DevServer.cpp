@@ -191,6 +191,14 @@ DevServer::InboxCounts DevServer::inboxCounts(const std::string &phone) const {
     return counts;
 }
 
+std::optional<std::string> DevServer::birthYearMonth(const std::string &phone) const {
+    std::lock_guard lock(m_state->mutex);
+    const auto userId = m_state->userIdForPhoneLocked(phone);
+    if (!userId)
+        throw std::invalid_argument("DevServer: no learner signed in with " + phone);
+    return m_state->users.at(*userId).birthYearMonth;
+}
+
 void DevServer::forceUsage(const std::string &phone, const UsageOverride &forced) {
     if (forced.usedMinutes &&
         (*forced.usedMinutes < 0 || *forced.usedMinutes > devserver::UsageState::kMaxForcedUsedMinutes))

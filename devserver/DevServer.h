@@ -92,6 +92,9 @@ public:
         int unread = 0;
     };
     InboxCounts inboxCounts(const std::string &phone) const;
+    // The birth month ("2012-08") stored for the learner who signed in with `phone`, nothing before they gave
+    // one. Throws std::invalid_argument for a phone that never signed in.
+    std::optional<std::string> birthYearMonth(const std::string &phone) const;
 
     // Youth protection ("/api/v1/me/usage", its heartbeat and "/api/v1/me/limits"). Forcing sets fields of
     // the usage answers (the heartbeat's included) of the learner who signed in with `phone`, replacing

@@ -274,6 +274,8 @@ enum class Do {
     Key,      // `arg` as a key sequence ("Escape", "Return") to the focused item; "Down*3" presses it thrice
     Wheel,    // `arg` wheel units (120 a notch; negative turns towards the learner) over `target`
     PickFile, // a click on `target`, then in the file dialog it opens: the picture folder, its file, "打开"
+    Flick,    // a quick drag down over `target`, let go while it still turns, and at once a click on `arg` (a
+              // target found before the drag)
     Rest, // the stand-in calls for rest (`arg` "on") or lifts it ("off"), then the heartbeat that the timer
           // sends every minute goes out now
 };
@@ -285,6 +287,9 @@ enum class See {
     Dark,   // the dark scheme is on: the session's preference and the window's palette
     Light,  // and off again
     Chosen, // `expect` (a target) shows itself chosen: its `selected`, `checked` or `on` is true
+    Held,   // `expect` (a target) is visible, and the text it had when it came still stands 2.5 s later, with
+            // the year wheel beneath on the year it names
+    Stored, // `expect` (a target) is visible, and the stand-in holds the birth month the held text named
 };
 
 struct Step {
@@ -334,6 +339,9 @@ Step key(const char *name, const QString &sequence, See see, const QString &expe
 Step wheel(const char *name, const QString &target, int units, See see, const QString &expect) {
     return {name, Do::Wheel, target, QString::number(units), see, expect};
 }
+Step flick(const char *name, const QString &target, const QString &then, See see, const QString &expect) {
+    return {name, Do::Flick, target, then, see, expect};
+}
 
 // The learner's whole way through the app, in order.
 QList<Step> walk() {
@@ -379,7 +387,11 @@ QList<Step> walk() {
         tapShows("confirm asks again", "#confirmButton", "#alertButton0=确认 2012 年 8 月"),
         tapShows("not yet", "#alertButton1", "#confirmButton"),
         tapShows("confirm again", "#confirmButton", "#alertButton0=确认 2012 年 8 月"),
-        tapShows("confirmed: the questionnaire over the tabs", "#alertButton0", "#onboardingFlow"),
+        tapShows("not yet, once more", "#alertButton1", "#confirmButton"),
+        // Down: towards later years, so that the learner stays a minor for the rest of the walk.
+        flick("the year wheel flicked, confirm pressed at once: the dialog's month holds", "#yearWheel",
+              "#confirmButton", S::Held, "#alertButton0"),
+        tap("confirmed: the questionnaire over the tabs", "#alertButton0", S::Stored, "#onboardingFlow"),
         // The first-run questions; the profile page is left for the learning-profile sheet.
         tapShows("questionnaire begins", "开始", "跳过这一步"),
         tapShows("profile page skipped", "跳过这一步", "#targetTile"),
@@ -609,6 +621,8 @@ class TestClickThrough : public QObject {
     std::unique_ptr<QuorvelApp> m_app;
     QQuickWindow *m_window = nullptr;
     quint64 m_wheelTime = 0;
+    // The text a Held step saw when its target came, which a Stored step finds on the stand-in.
+    QString m_held;
 
     // A click where the learner would click, once the window has laid out what it shows.
     void clickAt(QPoint point) {
@@ -634,6 +648,23 @@ class TestClickThrough : public QObject {
         m_wheelTime = std::max(m_wheelTime + 1000, quint64(clock.elapsed()));
         event.setTimestamp(m_wheelTime);
         QGuiApplication::sendEvent(m_window, &event);
+    }
+
+    // A quick drag down from `point`, let go while the view under it still runs on. Not too quick: a wheel
+    // whose coast would run past its end does not coast at all.
+    void flickAt(QPoint point) {
+        QTest::mousePress(m_window, Qt::LeftButton, {}, point);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(m_window, point + QPoint(0, step * 9), 10);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, point + QPoint(0, 72), 10);
+    }
+
+    // The birth month a confirm text ("确认 2014 年 8 月") names, as it is sent ("2014-08").
+    static QString monthNamed(const QString &text) {
+        static const QRegularExpression named(QStringLiteral("(\\d{4}) 年 (\\d{1,2}) 月"));
+        const QRegularExpressionMatch match = named.match(text);
+        return match.hasMatch() ? match.captured(1) + u'-' + match.captured(2).rightJustified(2, u'0')
+                                : QString();
     }
 
     // Nothing in the window moving that would take a click elsewhere: no page of a stack coming in or
@@ -701,7 +732,14 @@ class TestClickThrough : public QObject {
     bool seen(const Step &step) const {
         switch (step.see) {
         case See::Shown:
+        case See::Held:
             return !findAll(m_window, Target::parse(step.expect)).isEmpty();
+        case See::Stored: {
+            if (findAll(m_window, Target::parse(step.expect)).isEmpty())
+                return false;
+            const std::optional<std::string> stored = m_server.birthYearMonth(kPhone.toStdString());
+            return stored && !m_held.isEmpty() && QString::fromStdString(*stored) == monthNamed(m_held);
+        }
         case See::Gone:
             return findAll(m_window, Target::parse(step.expect)).isEmpty();
         case See::Link:
@@ -763,6 +801,25 @@ class TestClickThrough : public QObject {
              up = up->parentItem())
             above << QString::fromLatin1(up->metaObject()->className()) + u' ' + up->objectName();
         return expect + QStringLiteral(" lies under ") + above.join(QStringLiteral(" < "));
+    }
+
+    // What a Held step saw when its target came stands 2.5 s later, and the year wheel under it shows the
+    // year it names.
+    void held(const QString &where, const Step &step, const QElapsedTimer &since) {
+        // Time is the point here: a flicked wheel left to coast turns on for a second or two after the hand
+        // lets go, and anything it still wrote would show by then.
+        QTest::qWait(int(std::max<qint64>(0, 2500 - since.elapsed())));
+        QQuickItem *target = findTarget(m_window, Target::parse(step.expect));
+        QVERIFY2(target, qPrintable(where + QStringLiteral(": ") + step.expect + QStringLiteral(" went")));
+        QCOMPARE(target->property("text").toString(), m_held);
+        QQuickItem *wheel = QmlHarness::findItem(m_window->contentItem(), QStringLiteral("yearWheel"), true);
+        QVERIFY(wheel);
+        const auto *row = wheel->property("currentItem").value<QQuickItem *>();
+        QVERIFY(row);
+        QVERIFY2(!monthNamed(m_held).isEmpty() &&
+                     row->property("text").toString() == monthNamed(m_held).left(4) + QStringLiteral(" 年"),
+                 qPrintable(where + QStringLiteral(": the wheel shows ") + row->property("text").toString() +
+                            QStringLiteral(", the dialog ") + m_held));
     }
 
     void pickFile() {
@@ -893,6 +950,22 @@ private Q_SLOTS:
                     QTest::keyClick(m_window, combination.key(), combination.keyboardModifiers());
                 break;
             }
+            case Do::Flick: {
+                QQuickItem *item = reach(step.target, step.wait);
+                QQuickItem *then = reach(step.arg, step.wait);
+                QVERIFY2(item && then, qPrintable(where + QStringLiteral(": no ") + step.target +
+                                                  QStringLiteral(" or ") + step.arg));
+                flickAt(QmlHarness::centreOf(item));
+                // The view inside the wheel coasts on: a flick, not only the snap to the nearest row.
+                const QList<QQuickItem *> inside = item->findChildren<QQuickItem *>();
+                const bool coasting = std::any_of(inside.begin(), inside.end(), [](const QQuickItem *child) {
+                    return child->inherits("QQuickFlickable") && child->property("flicking").toBool();
+                });
+                QVERIFY2(coasting, qPrintable(where + QStringLiteral(": the wheel stopped with the hand")));
+                // At once: no waiting for the window to come to rest, where the learner would not wait.
+                QTest::mouseClick(m_window, Qt::LeftButton, {}, QmlHarness::centreOf(then));
+                break;
+            }
             case Do::PickFile: {
                 QQuickItem *button = reach(step.target, step.wait);
                 QVERIFY2(button, qPrintable(where + QStringLiteral(": no ") + step.target));
@@ -920,11 +993,21 @@ private Q_SLOTS:
             if (!QTest::qWaitFor([&] { return seen(step); }, step.wait))
                 QFAIL(qPrintable(where + QStringLiteral(": expected ") + step.expect +
                                  QStringLiteral(", the screen:\n") + describeScreen(m_window)));
-            if (step.see == See::Shown) {
+            QElapsedTimer heldFor;
+            if (step.see == See::Held) {
+                heldFor.start();
+                m_held = findTarget(m_window, Target::parse(step.expect))->property("text").toString();
+            }
+            if (step.see == See::Shown || step.see == See::Held || step.see == See::Stored) {
                 const QString why = hidden(step.expect);
                 if (!why.isEmpty())
                     QFAIL(qPrintable(where + QStringLiteral(": ") + why + QStringLiteral(", the screen:\n") +
                                      describeScreen(m_window)));
+            }
+            if (step.see == See::Held) {
+                held(where, step, heldFor);
+                if (QTest::currentTestFailed())
+                    QFAIL(qPrintable(where + QStringLiteral(" failed")));
             }
             m_links->succeed = true;
             saveShot(int(index), step);
