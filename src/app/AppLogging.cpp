@@ -1,3 +1,3 @@
 #include "AppLogging.h"
 
-Q_LOGGING_CATEGORY(lcApp, "quorvel.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcApp, "quorvel.app", QtWarningMsg)

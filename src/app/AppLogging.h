@@ -2,6 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The category of the app's shell ("quorvel.app"): the window and the first screens it loads. Debug output is
-// off unless QT_LOGGING_RULES turns it on; a window that cannot be made is a warning.
+// The category of the app's shell ("quorvel.app"): the window and the first screens it loads. Debug and info
+// lines are off unless QT_LOGGING_RULES turns them on; a window that cannot be made is a warning.
 Q_DECLARE_LOGGING_CATEGORY(lcApp)

@@ -1,3 +1,3 @@
 #include "CompanionLogging.h"
 
-Q_LOGGING_CATEGORY(lcCompanion, "quorvel.companion", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCompanion, "quorvel.companion", QtWarningMsg)

@@ -129,8 +129,9 @@ QCoro::Task<void> Analytics::flush() {
         response =
             co_await client.data(client.request("POST", QStringLiteral("/api/v1/events"), uploadBody(batch)));
     } catch (...) {
-        // No answer: the batch stays for the next round.
-        qCInfo(lcAnalytics) << "event upload failed:" << failureSummary(std::current_exception());
+        // No answer: the batch stays for the next round. Every round says so while the service is away: a
+        // debug line.
+        qCDebug(lcAnalytics) << "event upload failed:" << failureSummary(std::current_exception());
         co_return;
     }
     if (!self)

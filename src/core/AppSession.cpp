@@ -477,19 +477,19 @@ QCoro::Task<void> AppSession::refreshIfNeeded(bool force) {
         if (error.kind() == AuthAPIError::Case::Http && error.status() == 401) {
             refused = true;
         } else if (error.kind() == AuthAPIError::Case::Http) {
-            qCWarning(lcSession, "token refresh failed with status %d; the tokens stay as they are",
-                      error.status());
+            // The service's failure, or no service at all, not ours: the next request tries again.
+            qCInfo(lcSession, "token refresh failed with status %d; the tokens stay as they are",
+                   error.status());
         } else if (error.kind() == AuthAPIError::Case::Decoding) {
-            qCWarning(lcSession, "token refresh answered an undecodable grant; the tokens stay as they are");
+            qCInfo(lcSession, "token refresh answered an undecodable grant; the tokens stay as they are");
         } else {
-            qCWarning(lcSession).noquote()
+            qCInfo(lcSession).noquote()
                 << QStringLiteral("token refresh got no usable answer (%1); the tokens stay as they are")
                        .arg(failureSummary(std::current_exception()));
         }
     } catch (const TransportError &error) {
-        qCWarning(lcSession,
-                  "token refresh got no answer (transport failure %d); the tokens stay as they are",
-                  int(error.kind()));
+        qCInfo(lcSession, "token refresh got no answer (transport failure %d); the tokens stay as they are",
+               int(error.kind()));
     } catch (...) {
         // The caller sees the first 401; the next request tries again.
         qCWarning(lcSession) << "token refresh failed; the tokens stay as they are";

@@ -1,4 +1,4 @@
 #include "CoreLogging.h"
 
-Q_LOGGING_CATEGORY(lcSession, "quorvel.session", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcAnalytics, "quorvel.analytics", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSession, "quorvel.session", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAnalytics, "quorvel.analytics", QtWarningMsg)

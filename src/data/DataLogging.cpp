@@ -1,3 +1,3 @@
 #include "DataLogging.h"
 
-Q_LOGGING_CATEGORY(lcData, "quorvel.data", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcData, "quorvel.data", QtWarningMsg)

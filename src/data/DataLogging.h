@@ -2,6 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The category of the data library ("quorvel.data"): the service's clients and what they decode. Debug output
-// is off unless QT_LOGGING_RULES turns it on; info lines note a failure that is deliberately not shown.
+// The category of the data library ("quorvel.data"): the service's clients and what they decode. Debug and
+// info lines are off unless QT_LOGGING_RULES turns them on; info lines note a failure of the service.
 Q_DECLARE_LOGGING_CATEGORY(lcData)

@@ -3,6 +3,6 @@
 #include <QLoggingCategory>
 
 // The category of the guest library ("quorvel.guest"): the guest home, its feature sheets and the course
-// catalogue. Debug output is off unless QT_LOGGING_RULES turns it on; warnings are for failures that are
-// deliberately not shown to the learner.
+// catalogue. Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are for the
+// program's own faults, never for a service that cannot be reached, which the screens show.
 Q_DECLARE_LOGGING_CATEGORY(lcGuest)

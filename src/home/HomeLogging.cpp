@@ -1,3 +1,3 @@
 #include "HomeLogging.h"
 
-Q_LOGGING_CATEGORY(lcHome, "quorvel.home", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcHome, "quorvel.home", QtWarningMsg)

@@ -1,3 +1,3 @@
 #include "LearningLogging.h"
 
-Q_LOGGING_CATEGORY(lcLearning, "quorvel.learning", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLearning, "quorvel.learning", QtWarningMsg)

@@ -1,3 +1,3 @@
 #include "MembershipLogging.h"
 
-Q_LOGGING_CATEGORY(lcMembership, "quorvel.membership", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcMembership, "quorvel.membership", QtWarningMsg)

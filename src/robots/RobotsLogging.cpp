@@ -1,3 +1,3 @@
 #include "RobotsLogging.h"
 
-Q_LOGGING_CATEGORY(lcRobots, "quorvel.robots", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRobots, "quorvel.robots", QtWarningMsg)

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-// The category of the robots library ("quorvel.robots"): the robot catalogue and the chosen robot. Debug
-// output is off unless QT_LOGGING_RULES turns it on; warnings are for failures that are deliberately not
-// shown to the learner.
+// The category of the robots library ("quorvel.robots"): the robot catalogue and the chosen robot. Debug and
+// info lines are off unless QT_LOGGING_RULES turns them on; warnings are for the program's own faults, never
+// for a service that cannot be reached, which the screens show.
 Q_DECLARE_LOGGING_CATEGORY(lcRobots)

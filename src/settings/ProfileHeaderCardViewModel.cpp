@@ -87,7 +87,12 @@ QCoro::Task<> ProfileHeaderCardViewModel::runLoad() {
         try {
             profile = co_await OnboardingAPIClient().sendLearningProfile("GET", std::nullopt, *session());
         } catch (...) {
-            qCInfo(lcSettings) << "learning profile not loaded:" << failureSummary(std::current_exception());
+            // A load dropped for a newer one, or as the page went, is no failure.
+            const std::exception_ptr failure = std::current_exception();
+            if (errorText(failure))
+                qCInfo(lcSettings) << "learning profile not loaded:" << failureSummary(failure);
+            else
+                qCDebug(lcSettings) << "learning profile load cancelled";
         }
     }
     if (!appearance.current())

@@ -1,3 +1,3 @@
 #include "SettingsLogging.h"
 
-Q_LOGGING_CATEGORY(lcSettings, "quorvel.settings", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSettings, "quorvel.settings", QtWarningMsg)

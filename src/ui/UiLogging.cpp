@@ -1,3 +1,3 @@
 #include "UiLogging.h"
 
-Q_LOGGING_CATEGORY(lcUi, "quorvel.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUi, "quorvel.ui", QtWarningMsg)

@@ -1,7 +1,8 @@
 // A healthy start prints nothing on the terminal: the app itself, signed in, started against the local
 // stand-in offscreen on a machine without a session bus, a runtime directory or a sound server, says
 // nothing on stdout or stderr; what Qt and the libraries tell about such a machine becomes a debug line of
-// the app's own categories.
+// the app's own categories. Nor does a start against a service that is down: the screens show that, and the
+// lines about it are debug or info lines, off by default.
 #include "LocalService.h"
 #include "MessageRouting.h"
 #include "SecretStore.h"
@@ -11,10 +12,39 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 using MessageRouting::Route;
+
+namespace {
+
+// The service as the app meets it when it is down: each connection is taken, its request line read and the
+// connection dropped unanswered. Keeps the paths it was asked for.
+class DroppingServer : public QTcpServer {
+public:
+    DroppingServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->canReadLine())
+                        return;
+                    paths << QString::fromLatin1(socket->readLine()).section(u' ', 1, 1);
+                    socket->abort();
+                    socket->deleteLater();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    qsizetype count(const QString &path) const { return paths.count(path); }
+
+    QStringList paths;
+};
+
+} // namespace
 
 class TestQuietStart : public QObject {
     Q_OBJECT
@@ -57,18 +87,49 @@ private Q_SLOTS:
         LocalService service(QStringLiteral("13800138661"), "Active");
         QTemporaryDir home;
         QVERIFY(home.isValid());
+        QProcess app;
+        QVERIFY(start(app, home, *service.session, QString::fromStdString(service.server.baseUrl())));
+        // The signed-in home asks for its layout: the start has got as far as the first screen's loads.
+        QTRY_VERIFY_WITH_TIMEOUT(service.server.requestCount("/api/v1/layouts/home") > 0, 30000);
+        QTest::qWait(2000); // time is the point: the first seconds of a running app print nothing either
+        QVERIFY(stopsSilently(app));
+    }
+
+    // A service that is down is something the app shows, not something it prints: neither the first
+    // screen's failed loads nor the usage events it keeps failing to send every 15 s say a word at the
+    // default log level.
+    void startWithoutTheServicePrintsNothing() {
+        LocalService service(QStringLiteral("13800138662"), "Active");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        DroppingServer down;
+        QVERIFY(down.isListening());
+        QProcess app;
+        QVERIFY(
+            start(app, home, *service.session, QStringLiteral("http://127.0.0.1:%1").arg(down.serverPort())));
+        QTRY_VERIFY_WITH_TIMEOUT(down.count(QStringLiteral("/api/v1/layouts/home")) > 0, 30000);
+        // A second round of the events' upload: the first round's failure has been dealt with.
+        QTRY_VERIFY_WITH_TIMEOUT(down.count(QStringLiteral("/api/v1/events")) >= 2, 60000);
+        QVERIFY(stopsSilently(app));
+    }
+
+private:
+    // Starts the app signed in as `session` against the service at `base`, with the profile a signed-in run
+    // leaves, on a machine without a session bus or a runtime directory, at the default log level.
+    static bool start(QProcess &app, const QTemporaryDir &home, const AppSession &session,
+                      const QString &base) {
         const QString config = home.filePath(QStringLiteral("config"));
         const QString data = home.filePath(QStringLiteral("data"));
 
         // The learner's profile as a signed-in run leaves it: the session's secrets in the owner-only file,
         // its state in the user defaults, the first run's questions answered.
-        const AppSession &session = *service.session;
         FileSecretStore secrets(data + QStringLiteral("/Quorvel/Quorvel/secrets.json"));
-        QVERIFY(secrets.write(SessionKeychain::service, QStringLiteral("qvl.access_token"),
-                              *session.accessToken()));
-        QVERIFY(secrets.write(SessionKeychain::service, QStringLiteral("qvl.refresh_token"),
-                              *session.refreshToken()));
-        QVERIFY(secrets.write(SessionKeychain::service, QStringLiteral("qvl.device_id"), session.deviceId()));
+        if (!secrets.write(SessionKeychain::service, QStringLiteral("qvl.access_token"),
+                           *session.accessToken()) ||
+            !secrets.write(SessionKeychain::service, QStringLiteral("qvl.refresh_token"),
+                           *session.refreshToken()) ||
+            !secrets.write(SessionKeychain::service, QStringLiteral("qvl.device_id"), session.deviceId()))
+            return false;
         {
             UserDefaults defaults(config + QStringLiteral("/Quorvel/Quorvel/defaults.json"));
             defaults.setDouble(QStringLiteral("qvl.access_expires_at"),
@@ -78,9 +139,9 @@ private Q_SLOTS:
             defaults.setBool(QStringLiteral("qvl.onboarding_done"), true);
             defaults.setBool(QStringLiteral("qvl.profile_asked"), true);
         }
-        const QString base = QString::fromStdString(service.server.baseUrl());
         QFile bundle(home.filePath(QStringLiteral("bundle.json")));
-        QVERIFY(bundle.open(QIODevice::WriteOnly));
+        if (!bundle.open(QIODevice::WriteOnly))
+            return false;
         bundle.write(QStringLiteral(R"({"QVLApiBaseURL":"%1","QVLAiBaseURL":"%1","QVLTradeBaseURL":"%1"})")
                          .arg(base)
                          .toUtf8());
@@ -95,20 +156,28 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         environment.insert(QStringLiteral("QVL_BUNDLE_INFO"), bundle.fileName());
-        QProcess app;
         app.setProcessEnvironment(environment);
         app.start(QStringLiteral(QVL_APP_EXECUTABLE), {});
-        QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
-        // The signed-in home asks for its layout: the start has got as far as the first screen's loads.
-        QTRY_VERIFY_WITH_TIMEOUT(service.server.requestCount("/api/v1/layouts/home") > 0, 30000);
-        QTest::qWait(2000); // time is the point: the first seconds of a running app print nothing either
-        QCOMPARE(app.state(), QProcess::Running);
+        if (!app.waitForStarted()) {
+            qWarning() << app.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    // Ends the app, still running, and checks that it printed nothing on either stream.
+    static bool stopsSilently(QProcess &app) {
+        if (app.state() != QProcess::Running)
+            return false;
         app.terminate();
-        QVERIFY(app.waitForFinished(10000));
+        if (!app.waitForFinished(10000))
+            return false;
         const QString out = QString::fromLocal8Bit(app.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(app.readAllStandardError());
-        QVERIFY2(out.isEmpty(), qPrintable(out));
-        QVERIFY2(err.isEmpty(), qPrintable(err));
+        if (out.isEmpty() && err.isEmpty())
+            return true;
+        qWarning().noquote() << "the app printed:" << out << err;
+        return false;
     }
 };
 

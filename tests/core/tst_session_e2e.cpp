@@ -9,6 +9,8 @@
 #include "TestPlatform.h"
 
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -151,7 +153,8 @@ private Q_SLOTS:
         QCOMPARE(session.refreshToken(), QStringLiteral("refresh-1"));
     }
 
-    // A renewal that got no answer says so in the log.
+    // A renewal that got no answer says so in the log: an info line, as the service is away, not the app at
+    // fault (shown where the rules ask for the session's info lines).
     void aRenewalWithoutAnAnswerIsLoggedAsSuch() {
         DevServer closed;
         const int port = closed.start(0);
@@ -162,6 +165,11 @@ private Q_SLOTS:
         session.setRefreshToken(QStringLiteral("refresh-1"));
         g_sessionLog.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collectSessionLog);
+        const auto unfiltered = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
+        Await::result(session.refreshIfNeeded(true));
+        QCOMPARE(g_sessionLog, QStringList());
+        g_sessionLog.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.session.info=true"));
         Await::result(session.refreshIfNeeded(true));
         qInstallMessageHandler(previous);
         QCOMPARE(g_sessionLog,
