@@ -240,6 +240,17 @@ void HomeLayoutStore::moveCards(const QList<int> &offsets, int destination) {
     setDrafts(rest, m_draftHidden);
 }
 
+bool HomeLayoutStore::moveCardBy(int offset, int steps) {
+    if (offset < 0 || offset >= m_draftVisible.size())
+        return false;
+    const int to = int(std::clamp<qint64>(qint64(offset) + steps, 0, m_draftVisible.size() - 1));
+    if (to == offset)
+        return false;
+    // moveCards puts the card before the one at its destination: below itself, that is one further on.
+    moveCards({offset}, to > offset ? to + 1 : to);
+    return true;
+}
+
 void HomeLayoutStore::hideCards(const QList<int> &offsets) {
     QList<int> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());

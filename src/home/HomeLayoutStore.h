@@ -100,6 +100,9 @@ public:
     // The cards at `offsets` (in their order) go before the card that was at `destination`; the count puts
     // them at the end.
     Q_INVOKABLE void moveCards(const QList<int> &offsets, int destination);
+    // The card at `offset` moves `steps` rows down (up when negative), as far as the list goes: what a drag
+    // of its handle or a key on its row asks. False when it stays where it is.
+    Q_INVOKABLE bool moveCardBy(int offset, int steps);
     // The cards at `offsets` go, in ascending order of offset, to the end of the hidden list.
     Q_INVOKABLE void hideCards(const QList<int> &offsets);
     // The first hidden card with that id goes to the end of the visible list.

@@ -68,7 +68,9 @@ QVariantMap HomeLayoutViewModel::texts() {
         {QStringLiteral("shown"), QStringLiteral("显示中")},
         {QStringLiteral("hidden"), QStringLiteral("已隐藏")},
         {QStringLiteral("show"), QStringLiteral("显示")},
-        {QStringLiteral("hide"), QStringLiteral("隐藏")}};
+        {QStringLiteral("hide"), QStringLiteral("隐藏")},
+        {QStringLiteral("move"), QStringLiteral("移动")},
+        {QStringLiteral("moveHint"), QStringLiteral("按上下方向键移动")}};
 }
 
 void HomeLayoutViewModel::appear() {

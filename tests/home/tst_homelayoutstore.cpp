@@ -21,7 +21,8 @@
 // an error body), any of them with "@<ms>" to answer late.
 // Steps: load, save, restore (each awaited; with "&" started and left running), wait (until everything
 // started has ended), drop (the page went off screen), edit, cancel, dismiss, toggle <id>, hide <offsets>,
-// move <offsets>><destination>, unhide <id>.
+// move <offsets>><destination>, step <offset>><rows> (a card moved by rows, as a drag or a key does), unhide
+// <id>.
 namespace {
 
 QByteArray layoutBody(qint64 revision, const QString &cards) {
@@ -179,6 +180,10 @@ private Q_SLOTS:
         row("move down past a neighbour", {ok3}, {"load", "edit", "move 0>2"},
             "r3 server | grid=a:L,b:M,c:M | fb=0 edit=1 busy=00 | msg=- | vis=b:M,a:L,c:M | hid= | "
             "sizes=a:L,b:M,c:M");
+        row("a step down, up and past either end", {"GET ok 3 a:L,b:M,c:M,d:M"},
+            {"load", "edit", "step 0>1", "step 3>-2", "step 0>-1", "step 2>9", "step 3>1", "step 7>-1"},
+            "r3 server | grid=a:L,b:M,c:M,d:M | fb=0 edit=1 busy=00 | msg=- | vis=b:M,d:M,c:M,a:L | hid= | "
+            "sizes=a:L,b:M,c:M,d:M");
         row("cancel restores the server's order", {ok3},
             {"load", "edit", "hide 0", "toggle b", "move 1>0", "cancel"}, state3);
 
@@ -277,6 +282,8 @@ private Q_SLOTS:
                 store.hideCards(offsets(arg));
             else if (op == "move")
                 store.moveCards(offsets(arg.section('>', 0, 0)), arg.section('>', 1).toInt());
+            else if (op == "step")
+                store.moveCardBy(arg.section('>', 0, 0).toInt(), arg.section('>', 1).toInt());
             else if (op == "unhide")
                 store.unhideCard(arg);
             else

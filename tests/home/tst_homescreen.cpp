@@ -361,6 +361,57 @@ private Q_SLOTS:
         QCOMPARE(home.guard.warnings(), QStringList());
     }
 
+    // The keyboard moves a card as a drag does: its handle is a Tab stop that Up and Down move, and Alt+Up or
+    // Alt+Down move it from any control of its row; the focus ring stays with the moved row.
+    void editorMovesCardsWithKeys() {
+        Home home(QSize(600, 900));
+        QVERIFY2(home.load(), qPrintable(home.view.error()));
+        QTRY_COMPARE(home.store->grid()->count(), 6);
+        home.store->beginEditing();
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = home.view.find(QStringLiteral("homeEditorRow_c_inbox"), true)));
+        QVERIFY(home.settle());
+        QQuickItem *handle = QmlHarness::findItem(row, QStringLiteral("dragHandle"));
+        QVERIFY(handle);
+        QQuickWindow &window = home.view.window();
+        for (int tabs = 0; tabs < 40 && !handle->hasActiveFocus(); ++tabs)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY2(handle->hasActiveFocus(), "Tab never reaches the card's handle");
+        const auto order = [&] {
+            QStringList ids;
+            for (const HomeGridCard &card : home.store->draftVisible())
+                ids << card.id;
+            return ids.join(u' ');
+        };
+        const auto ringShownOn = [](QQuickItem *item) {
+            QQuickItem *ring = QmlHarness::findItem(item, QStringLiteral("focusRing"), true);
+            return item->hasActiveFocus() && ring && ring->isVisible();
+        };
+        QTRY_VERIFY(ringShownOn(handle));
+
+        QTest::keyClick(&window, Qt::Key_Down);
+        QCOMPARE(order(), QStringLiteral("c_tools c_today c_qa c_inbox c_wrong c_poll"));
+        QTRY_COMPARE(row->y(), 3 * row->height());
+        QVERIFY(ringShownOn(handle));
+        QTest::keyClick(&window, Qt::Key_Up);
+        QTest::keyClick(&window, Qt::Key_Up);
+        QCOMPARE(order(), QStringLiteral("c_tools c_inbox c_today c_qa c_wrong c_poll"));
+        QVERIFY(ringShownOn(handle));
+
+        QQuickItem *size = QmlHarness::findItem(row, QStringLiteral("sizeButton"));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QTRY_VERIFY(ringShownOn(size));
+        QTest::keyClick(&window, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(order(), QStringLiteral("c_inbox c_tools c_today c_qa c_wrong c_poll"));
+        QTest::keyClick(&window, Qt::Key_Up, Qt::AltModifier); // already first: stays
+        QTest::keyClick(&window, Qt::Key_Up);                  // a plain arrow on a button moves nothing
+        QCOMPARE(order(), QStringLiteral("c_inbox c_tools c_today c_qa c_wrong c_poll"));
+        QTRY_COMPARE(row->y(), 0.0);
+        QVERIFY(ringShownOn(size));
+        QVERIFY(QmlHarness::saveScreenshot(window, QStringLiteral("home-editor-keyboard")));
+        QCOMPARE(home.guard.warnings(), QStringList());
+    }
+
     // The editor reads in either scheme: its bar's "取消" and "保存", its rows and their size chips.
     void editorReadsInEitherScheme_data() {
         QTest::addColumn<bool>("dark");

@@ -5,9 +5,10 @@ import QtQuick.Templates as T
 import Quorvel.Ui
 import Quorvel.Home
 
-// The layout editor: the visible cards in order (drag a row by its handle to move it, swipe it to the left
-// or press its hide control to hide it, press its size to switch between M and L) and the cards hidden in
-// this session, each with "显示". Only the store's drafts change until "保存".
+// The layout editor: the visible cards in order (drag a row by its handle, or press Up or Down on the handle
+// or Alt+Up or Alt+Down anywhere in the row, to move it; swipe it to the left or press its hide control to hide
+// it, press its size to switch between M and L) and the cards hidden in this session, each with "显示". Only
+// the store's drafts change until "保存".
 Flickable {
     id: editor
 
@@ -94,6 +95,16 @@ Flickable {
                     width: parent.width
                     height: editor.rowHeight
 
+                    // The keyboard's way to move a card: Up and Down on its handle, Alt+Up and Alt+Down on any
+                    // control of its row. The row stays the same item as it moves, so the focus goes with it.
+                    Keys.onPressed: event => {
+                        const step = event.key === Qt.Key_Up ? -1 : event.key === Qt.Key_Down ? 1 : 0
+                        if (step !== 0 && (handle.activeFocus || (event.modifiers & Qt.AltModifier))) {
+                            editor.store.moveCardBy(row.index, step)
+                            event.accepted = true
+                        }
+                    }
+
                     Rectangle {
                         id: face
 
@@ -109,26 +120,38 @@ Flickable {
                             anchors.rightMargin: 12
                             spacing: 10
 
-                            SymbolIcon {
-                                objectName: "dragHandle"
-                                symbol: "line.3.horizontal"
-                                size: 22
-                                color: Theme.gray
+                            // The handle: dragged, or a Tab stop moved with the arrow keys.
+                            Item {
+                                id: handle
 
+                                objectName: "dragHandle"
+                                implicitWidth: 30
+                                implicitHeight: 40
+                                activeFocusOnTab: true
+                                Accessible.role: Accessible.Button
+                                Accessible.name: editor.texts.move + " " + row.title
+                                Accessible.description: editor.texts.moveHint
+
+                                SymbolIcon {
+                                    anchors.centerIn: parent
+                                    symbol: "line.3.horizontal"
+                                    size: 22
+                                    color: Theme.gray
+                                }
                                 DragHandler {
                                     id: move
 
                                     target: null
                                     xAxis.enabled: false
-                                    onActiveChanged: {
-                                        if (active || row.dragSteps === 0)
-                                            return
-                                        const to = Math.max(0, Math.min(visibleRows.count - 1, row.index + row.dragSteps))
-                                        editor.store.moveCards([row.index], to > row.index ? to + 1 : to)
-                                    }
+                                    onActiveChanged: if (!active)
+                                                         editor.store.moveCardBy(row.index, row.dragSteps)
                                 }
                                 HoverHandler {
                                     cursorShape: Qt.SizeVerCursor
+                                }
+
+                                FocusRing {
+                                    outset: -1
                                 }
                             }
                             ColumnLayout {
