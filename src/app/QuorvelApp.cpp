@@ -4,6 +4,7 @@
 #include "AppLogging.h"
 #include "AppSession.h"
 #include "PlatformLogging.h"
+#include "QtTexts.h"
 #include "RootViewModel.h"
 #include "SessionKeychain.h"
 #include "Theme.h"
@@ -16,7 +17,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QTranslator>
 #include <QUrl>
 
 namespace {
@@ -92,7 +92,7 @@ QuorvelApp::~QuorvelApp() {
     SessionKeychain::finishOutstandingWrites();
 }
 
-bool QuorvelApp::loadQtTexts(QTranslator &translator) {
+bool QuorvelApp::loadQtTexts(QtTexts &translator) {
     // Not the system locale: on most desktops here that is English, and the dialogs would be the only
     // English in a Chinese window.
     return translator.load(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China),
@@ -103,7 +103,7 @@ bool QuorvelApp::loadQtTexts(QTranslator &translator) {
 bool QuorvelApp::show() {
     // Qt's own texts (the file dialog's buttons, ...) in Chinese, as the rest of the interface.
     static const bool translated = [] {
-        auto *qtTexts = new QTranslator(QCoreApplication::instance());
+        auto *qtTexts = new QtTexts(QCoreApplication::instance());
         if (loadQtTexts(*qtTexts))
             return QCoreApplication::installTranslator(qtTexts);
         qCDebug(lcPlatform) << "Qt's Chinese translations are not installed; its own texts stay in English";

@@ -12,7 +12,7 @@ class Analytics;
 class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
-class QTranslator;
+class QtTexts;
 class WindowPlacement;
 
 // The app: owns the one session of the run and the window that shows it.
@@ -35,7 +35,7 @@ public:
     // Loads Qt's own texts (the file dialog's buttons, ...) in Simplified Chinese into `translator`, whatever
     // the machine's locale: every other text of the app is Chinese. False where Qt's translations are not
     // installed; the texts then stay as Qt writes them.
-    static bool loadQtTexts(QTranslator &translator);
+    static bool loadQtTexts(QtTexts &translator);
 
     // The dark palette the window uses while the learner's dark-mode preference is on.
     static QPalette darkPalette();

@@ -11,6 +11,7 @@
 #include "LoginViewModel.h"
 #include "PathNodeRow.h"
 #include "QmlHarness.h"
+#include "QtTexts.h"
 #include "QuorvelApp.h"
 #include "TestPlatform.h"
 #include "Theme.h"
@@ -278,7 +279,8 @@ private Q_SLOTS:
     }
 
     // Qt's own texts are Chinese whatever the machine's locale: the file dialog of "从相册选" offers "打开"
-    // and "取消", as the rest of the window would, not "Open" and "Cancel".
+    // and "取消", as the rest of the window would, not "Open" and "Cancel", and its filter row reads
+    // "文件类型", which Qt's catalogue lacks.
     void qtTextsAreChineseWhateverTheLocale_data() {
         QTest::addColumn<QString>("locale");
         QTest::newRow("en_US") << "en_US";
@@ -289,7 +291,7 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         const QLocale before;
         QLocale::setDefault(QLocale(locale));
-        QTranslator texts;
+        QtTexts texts;
         const auto restore = qScopeGuard([&] {
             QCoreApplication::removeTranslator(&texts);
             QLocale::setDefault(before);
@@ -308,9 +310,11 @@ private Q_SLOTS:
             qPrintable(view.error()));
         QVERIFY(view.click(QStringLiteral("pickPhoto")));
         const auto shown = [&] { return QmlHarness::textsBelow(view.window().contentItem()); };
-        QTRY_VERIFY2(shown().contains(QStringLiteral("打开")) && shown().contains(QStringLiteral("取消")),
+        QTRY_VERIFY2(shown().contains(QStringLiteral("打开")) && shown().contains(QStringLiteral("取消")) &&
+                         shown().contains(QStringLiteral("文件类型")),
                      qPrintable(shown().join(u'|')));
         QVERIFY(!shown().contains(QStringLiteral("Open")));
+        QVERIFY(!shown().contains(QStringLiteral("Filter")));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("photo-dialog-chinese")));
         const QStringList warnings = m_guard->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));

@@ -337,6 +337,76 @@ private Q_SLOTS:
         QCOMPARE(guard.warnings(), QStringList());
     }
 
+    // The file dialog draws an entry as chosen only once it is: a lone picture in the folder the dialog opens
+    // in, or is moved to, is not drawn chosen while "打开" is disabled; a click chooses it, and "打开" opens
+    // it.
+    void albumMarksOnlyTheChosenPicture_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("the pictures folder") << false;
+        QTest::newRow("a folder it is moved to") << true;
+    }
+    void albumMarksOnlyTheChosenPicture() {
+        QFETCH(bool, moved);
+        QTemporaryDir home;
+        const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", homeBefore);
+            qputenv("XDG_CONFIG_HOME", configBefore);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        QVERIFY(QDir(home.path()).mkpath(moved ? "Pictures/more" : "Pictures"));
+        const QString picture = home.filePath(moved ? "Pictures/more/question.png" : "Pictures/question.png");
+        QVERIFY(Fixtures::printed(QStringLiteral("负数")).save(picture));
+        if (moved)
+            QVERIFY(Fixtures::printed(QStringLiteral("正数")).save(home.filePath("Pictures/a.png")));
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        AppSession session;
+        QmlHarness::View view(QSize(430, 860));
+        guard.watch(view.engine());
+        QVERIFY2(view.loadType("PhotoMatchView", {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(view.error()));
+        QVERIFY(view.click("pickPhoto"));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = view.root()->findChild<QObject *>("photoFileDialog")) &&
+                    dialog->property("visible").toBool());
+        QSignalSpy accepted(dialog, SIGNAL(accepted()));
+        QQuickItem *window = view.window().contentItem();
+        const auto lone = [&] {
+            QQuickItem *first = QmlHarness::findItem(window, "fileDialogDelegate0", true);
+            return first && first->property("file").toUrl() == QUrl::fromLocalFile(picture) &&
+                           !QmlHarness::findItem(window, "fileDialogDelegate1", true)
+                       ? first
+                       : nullptr;
+        };
+        if (moved) {
+            QTRY_VERIFY(QmlHarness::findItem(window, "fileDialogDelegate1", true));
+            dialog->setProperty("currentFolder", QUrl::fromLocalFile(home.filePath("Pictures/more")));
+        }
+        QTRY_VERIFY(lone());
+        QQuickItem *open = buttonTitled(window, QStringLiteral("Open"));
+        QVERIFY(open);
+        // The folder's entries in place, what is drawn chosen and what "打开" opens agree.
+        QTRY_VERIFY(lone() && !lone()->property("highlighted").toBool());
+        QVERIFY(!open->isEnabled());
+        QVERIFY(QmlHarness::saveScreenshot(view.window(),
+                                           QStringLiteral("photo-album-lone-") + QTest::currentDataTag()));
+        // Chosen with the mouse, or with the arrow keys in the list.
+        if (moved)
+            QTest::keyClick(&view.window(), Qt::Key_Down);
+        else
+            QVERIFY(view.click(lone()));
+        QTRY_VERIFY(open->isEnabled());
+        QTRY_VERIFY(lone() && lone()->property("highlighted").toBool());
+        QCOMPARE(lone()->property("file").toUrl(), QUrl::fromLocalFile(picture));
+        QVERIFY(view.click(open));
+        QTRY_COMPARE(accepted.size(), 1);
+        auto *vm = view.root()->property("viewModel").value<PhotoMatchViewModel *>();
+        QTRY_VERIFY(!vm->showPicker());
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
     // "从相册选" opens the file dialog; a picture picked in it with the mouse is read on this machine and its
     // text matched; without the reader's language data the learner reads why the reading failed.
     void albumPickReadsAndMatches_data() {

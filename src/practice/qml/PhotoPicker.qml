@@ -10,6 +10,9 @@ import Qt.labs.folderlistmodel
 Item {
     id: root
 
+    // The list of entries of the dialog Qt draws itself, once it shows; null for a desktop's own dialog.
+    property Item entries: null
+
     signal picked(url file)
     signal closed()
 
@@ -17,6 +20,28 @@ Item {
     function open(folder) {
         dialog.currentFolder = folder
         dialog.open()
+    }
+
+    function findEntries(item) {
+        if (item.objectName === "fileDialogListView")
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findEntries(item.children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // Qt's own dialog draws the first entry of a folder it enters as its current one, yet selects nothing: a
+    // lone picture looks chosen while "打开" stays disabled until it is clicked. Its list marks an entry only
+    // once it is chosen (clicked, or reached with the arrow keys, which choose as they move).
+    // (Each entry knows the dialog that draws it; a click moves the list first and selects after, hence the
+    // look once the event is over.)
+    function unmarkUnchosen() {
+        const current = entries ? entries.currentItem : null
+        if (current && String(current.file) !== String(current.dialog.selectedFile))
+            entries.currentIndex = -1
     }
 
     FileDialog {
@@ -30,5 +55,15 @@ Item {
             root.closed()
         }
         onRejected: root.closed()
+        onVisibleChanged: {
+            if (visible && !root.entries && root.Window.window)
+                root.entries = root.findEntries(root.Window.window.contentItem)
+            root.unmarkUnchosen()
+        }
+    }
+
+    Connections {
+        target: root.entries
+        function onCurrentIndexChanged() { Qt.callLater(root.unmarkUnchosen) }
     }
 }
