@@ -3,7 +3,9 @@
 #include "TestPlatform.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 // The alert's buttons as drawn: two side by side when their labels fit their halves, stacked when one does
 // not, every label clear of the alert's edges and of the hairline between the buttons. And where an alert or
@@ -70,6 +72,82 @@ private Q_SLOTS:
         }
         if (labels.size() == 2)
             QCOMPARE(drawn[0].top() == drawn[1].top(), sideBySide);
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
+    // However long a message (a server's error text has no bound), the alert stays in the window with every
+    // button on screen and clickable, and the message scrolls under the wheel and the arrow keys.
+    void longMessageScrollsWithTheButtonsInView_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<int>("windowHeight");
+        QTest::newRow("10 000 characters, one button") << 10000 << QStringList{"好"} << 800;
+        QTest::newRow("10 000 characters, three stacked")
+            << 10000 << QStringList{"拍照", "从相册选", "取消"} << 560;
+        QTest::newRow("a line or two") << 40 << QStringList{"好"} << 560;
+    }
+    void longMessageScrollsWithTheButtonsInView() {
+        QFETCH(int, length);
+        QFETCH(QStringList, labels);
+        QFETCH(int, windowHeight);
+        TestPlatform platform;
+        QmlHarness::WarningGuard guard;
+        QmlHarness::View view(QSize(480, windowHeight));
+        guard.watch(view.engine());
+        QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Ui\nItem {\n"
+                               "    property alias alert: alert\n"
+                               "    Alert { id: alert; title: \"请求失败\" }\n"
+                               "}",
+                               {}, QUrl(QStringLiteral("qrc:/tests/LongAlertScene.qml"))),
+                 qPrintable(view.error()));
+        QObject *alert = view.root()->property("alert").value<QObject *>();
+        QVariantList buttons;
+        for (const QString &label : labels)
+            buttons << QVariantMap{{"text", label}};
+        alert->setProperty("buttons", labels.size() > 1 ? buttons : QVariantList());
+        alert->setProperty("message", QString(length, QChar(u'错')));
+        QSignalSpy triggered(alert, SIGNAL(triggered(int)));
+        QMetaObject::invokeMethod(alert, "open");
+        QTRY_VERIFY(alert->property("opened").toBool());
+        QTRY_COMPARE(alert->property("scale").toReal(), 1.0);
+
+        const QRectF window(0, 0, 480, windowHeight);
+        auto *panel = alert->property("background").value<QQuickItem *>();
+        QVERIFY(window.contains(panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()))));
+        QQuickItem *overlay = view.window().contentItem();
+        for (int i = 0; i < labels.size(); ++i) {
+            QQuickItem *button = QmlHarness::findItem(overlay, QStringLiteral("alertButton%1").arg(i), true);
+            QVERIFY(button);
+            QVERIFY(window.contains(button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))));
+            QVERIFY(QmlHarness::belongsTo(
+                QmlHarness::itemDrawnAt(view.window(), QmlHarness::centreOf(button)), button));
+        }
+
+        QVERIFY(
+            QmlHarness::saveScreenshot(view.window(), QStringLiteral("alert-") + QTest::currentDataTag()));
+        auto *message = QmlHarness::findItem(overlay, QStringLiteral("alertMessage"), true);
+        QVERIFY(message);
+        const bool scrolls = length > 1000;
+        QCOMPARE(message->property("contentHeight").toReal() > message->height() + 1, scrolls);
+        const QPointF at = message->mapToScene(QPointF(message->width() / 2, message->height() / 2));
+        QWheelEvent wheel(at, view.window().mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -360),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&view.window(), &wheel);
+        if (scrolls)
+            QTRY_VERIFY(message->property("contentY").toReal() > 0);
+        else
+            QCOMPARE(message->property("contentY").toReal(), 0.0);
+        if (scrolls) {
+            const qreal wheeled = message->property("contentY").toReal();
+            QTest::keyClick(&view.window(), Qt::Key_PageDown);
+            QTRY_VERIFY(message->property("contentY").toReal() > wheeled);
+        }
+
+        QVERIFY(view.click(
+            QmlHarness::findItem(overlay, QStringLiteral("alertButton%1").arg(labels.size() - 1), true)));
+        QTRY_COMPARE(triggered.size(), 1);
+        QCOMPARE(triggered.first().first().toInt(), int(labels.size()) - 1);
+        QTRY_VERIFY(!alert->property("visible").toBool());
         QCOMPARE(guard.warnings(), QStringList());
     }
 

@@ -5,7 +5,9 @@ import Quorvel.Ui
 
 // A modal alert: a title ("提示" unless given), a message shown as plain text and its buttons: one
 // `buttonText` ("好") unless `buttons` lists several ({ "text": ..., "role": "cancel" | "destructive" }),
-// side by side when two whose labels fit their half with room at the sides, stacked otherwise. A button reports `triggered(index)`; however the alert is closed
+// side by side when two whose labels fit their half with room at the sides, stacked otherwise. However long
+// the message (a server's text has no bound), the alert stays within the window with its buttons in view:
+// the message scrolls (wheel, drag, Up/Down and Page Up/Down) in what room the title and buttons leave. A button reports `triggered(index)`; however the alert is closed
 // (a button, Escape), it ends with `dismissed`. Open it by binding `visible` or with open(). It opens on top of
 // the popup it lies in and of every other one open (see PopupStacking), whatever z it was declared with.
 T.Popup {
@@ -21,6 +23,8 @@ T.Popup {
     readonly property bool sideBySide: entries.length === 2
                                        && entries.every(entry => labelMetrics.advanceWidth(entry.text)
                                                                  + 2 * labelInset <= width / 2)
+    // The height the alert may take: the window's, less a margin above and below.
+    readonly property real room: T.Overlay.overlay ? T.Overlay.overlay.height - 48 : Infinity
     signal triggered(int index)
     signal dismissed()
 
@@ -59,31 +63,75 @@ T.Popup {
     contentItem: ColumnLayout {
         spacing: 0
 
-        ColumnLayout {
+        // Up and Down, Page Up and Page Down scroll a message longer than its room, whichever button has the
+        // focus.
+        Keys.onPressed: event => {
+            const page = messageView.height - 20
+            const by = { [Qt.Key_Up]: -40, [Qt.Key_Down]: 40, [Qt.Key_PageUp]: -page, [Qt.Key_PageDown]: page }[event.key]
+            if (by === undefined || messageView.contentHeight <= messageView.height)
+                return
+            messageView.contentY = Math.max(0, Math.min(messageView.contentHeight - messageView.height,
+                                                        messageView.contentY + by))
+            event.accepted = true
+        }
+
+        Text {
+            id: titleText
+
             Layout.fillWidth: true
-            Layout.margins: 18
-            spacing: 4
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.topMargin: 18
+            Layout.bottomMargin: alert.message.length > 0 ? 4 : 18
+            text: alert.title
+            textFormat: Text.PlainText
+            font.pixelSize: 17
+            font.bold: true
+            color: Theme.label
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+
+        Flickable {
+            id: messageView
+
+            objectName: "alertMessage"
+            visible: alert.message.length > 0
+            Layout.fillWidth: true
+            Layout.bottomMargin: 18
+            // As tall as the message, or what the title, the margins and the buttons leave of the room.
+            Layout.preferredHeight: Math.max(0, Math.min(messageText.implicitHeight,
+                                                         alert.room - titleText.implicitHeight - 18 - 4 - 18 - 1
+                                                         - buttonGrid.implicitHeight))
+            contentWidth: width
+            contentHeight: messageText.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
 
             Text {
-                Layout.fillWidth: true
-                text: alert.title
-                textFormat: Text.PlainText
-                font.pixelSize: 17
-                font.bold: true
-                color: Theme.label
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-            }
+                id: messageText
 
-            Text {
-                Layout.fillWidth: true
-                visible: alert.message.length > 0
+                x: 18
+                width: messageView.width - 36
                 text: alert.message
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: Theme.label
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+            }
+
+            // Where the view is in a message longer than it: a thin bar at the trailing edge.
+            Rectangle {
+                visible: messageView.contentHeight > messageView.height
+                x: messageView.width - 6
+                y: messageView.contentY + messageView.visibleArea.yPosition * messageView.height
+                width: 3
+                height: messageView.visibleArea.heightRatio * messageView.height
+                radius: 1.5
+                color: Theme.withOpacity(Theme.label, 0.35)
             }
         }
 
@@ -101,6 +149,8 @@ T.Popup {
         }
 
         GridLayout {
+            id: buttonGrid
+
             Layout.fillWidth: true
             columns: alert.sideBySide ? 2 : 1
             columnSpacing: 0
