@@ -292,6 +292,74 @@ private Q_SLOTS:
         QCOMPARE(guard.warnings(), QStringList());
     }
 
+    // A buddy's name has no bound on the service: one of 10 000 characters stays on one line, cut short, and
+    // the avatar, the status line and the language chip stay in view, on the full stage and the compact one.
+    void longNameIsElided_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("full stage") << false;
+        QTest::newRow("compact stage") << true;
+    }
+    void longNameIsElided() {
+        QFETCH(bool, compact);
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        platform.transport->fallback = [](const HttpRequest &) {
+            return FakeTransport::Reply::json(404, "{}");
+        };
+        const QString name(10000, QChar(u'星'));
+        platform.transport->on(
+            "GET", "/api/v1/me/companion",
+            FakeTransport::Reply::json(200, QJsonDocument(QJsonObject{{"name", name}}).toJson()));
+        platform.transport->on("POST", chatPath,
+                               FakeTransport::Reply::json(200, sse({{"delta", delta("好")}})));
+        AppSession session;
+        session.setAccessToken(QStringLiteral("tok"));
+        QmlHarness::View view(QSize(430, 860));
+        guard.watch(view.engine());
+        QVERIFY2(view.loadType(QStringLiteral("CompanionChatView"),
+                               {{"session", QVariant::fromValue(&session)}, {"frameTime", 1000.0}}),
+                 qPrintable(view.error()));
+        auto *vm = view.root()->property("viewModel").value<CompanionChatViewModel *>();
+        QTRY_COMPARE(vm->displayName(), name);
+        if (compact) {
+            vm->setInput(QStringLiteral("你好"));
+            QVERIFY(view.click(QStringLiteral("sendButton")));
+            QTRY_VERIFY(!vm->isStreaming());
+        }
+        QTRY_COMPARE(vm->compact(), compact);
+        QQuickItem *stage = view.find(QStringLiteral("chatStage"), true);
+        QVERIFY(stage);
+        QQuickItem *shownName = nullptr;
+        QTRY_VERIFY((shownName = QmlHarness::findItem(stage, QStringLiteral("robotName"), true)));
+        QTRY_VERIFY(shownName->property("truncated").toBool());
+        QCOMPARE(shownName->property("lineCount").toInt(), 1);
+        const auto sceneRect = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        // Within the stage once its layout has settled.
+        const auto outside = [&] {
+            QStringList parts;
+            for (const QString &part : {QStringLiteral("robotName"), QStringLiteral("robotStatus"),
+                                        QStringLiteral("stageAvatar")}) {
+                QQuickItem *item = QmlHarness::findItem(stage, part, true);
+                if (!item || !sceneRect(stage).contains(sceneRect(item)))
+                    parts << part;
+            }
+            return parts;
+        };
+        QTRY_COMPARE(outside(), QStringList());
+        QVERIFY(!QmlHarness::findItem(stage, QStringLiteral("robotStatus"), true)
+                     ->property("text")
+                     .toString()
+                     .isEmpty());
+        QQuickItem *title = view.find(QStringLiteral("pageTitle"), true);
+        if (title)
+            QVERIFY(QRectF(0, 0, 430, 860).contains(sceneRect(title)));
+        QVERIFY(QmlHarness::saveScreenshot(view.window(),
+                                           QStringLiteral("chat-long-name-") + QTest::currentDataTag()));
+        QCOMPARE(guard.warnings(), QStringList());
+    }
+
     // A fresh chat shows its greeting where the learner reads it: in the list's visible area below the robot
     // stage, not scrolled up under it to show the prompts beneath.
     void greetingShowsOnFirstDisplay_data() {

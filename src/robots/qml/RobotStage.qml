@@ -21,6 +21,12 @@ Item {
 
     implicitWidth: 360
     implicitHeight: content.implicitHeight + stage.paddingTop + stage.paddingBottom
+    // The width the name and the status line may take: beside the avatar and the chip when compact, the card's
+    // inner width otherwise. Either is cut short at its end to stay on one line within it (a name has no bound
+    // on the service).
+    readonly property real textRoom: Math.max(0, root.compact
+                                              ? content.width - compactAvatar.width - compactChip.width - 3 * 12
+                                              : content.width)
 
     RobotStageModel {
         id: stage
@@ -139,6 +145,7 @@ Item {
                 frameTime: root.frameTime
             }
             RobotAvatarView {
+                objectName: "stageAvatar"
                 anchors.centerIn: parent
                 robot: root.robot
                 mood: root.mood
@@ -155,14 +162,20 @@ Item {
             spacing: 6
 
             Text {
+                objectName: "robotName"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, root.textRoom - aiTagBox.width - parent.spacing)
                 text: root.name
                 textFormat: Text.PlainText
                 font.pixelSize: stage.nameSize
                 font.weight: Font.Black
                 color: "white"
+                maximumLineCount: 1
+                elide: Text.ElideRight
             }
             Rectangle {
+                id: aiTagBox
+
                 anchors.verticalCenter: parent.verticalCenter
                 width: aiTag.implicitWidth + 12
                 height: aiTag.implicitHeight + 4
@@ -207,8 +220,10 @@ Item {
             Text {
                 id: statusText
 
+                objectName: "robotStatus"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, root.width - 80)
+                // Beside the dot's halo.
+                width: Math.min(implicitWidth, root.textRoom - 13 - parent.spacing)
                 text: root.status
                 textFormat: Text.PlainText
                 font.pixelSize: 12
@@ -286,7 +301,11 @@ Item {
             Layout.fillWidth: true
             spacing: 12
 
-            Loader { sourceComponent: root.compact ? ringedAvatar : null }
+            Loader {
+                id: compactAvatar
+
+                sourceComponent: root.compact ? ringedAvatar : null
+            }
             Column {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 4
@@ -294,7 +313,11 @@ Item {
                 Loader { sourceComponent: root.compact ? statusRow : null }
             }
             Item { Layout.fillWidth: true }
-            Loader { sourceComponent: root.compact ? languageChip : null }
+            Loader {
+                id: compactChip
+
+                sourceComponent: root.compact ? languageChip : null
+            }
         }
 
         // Full: the chip at the trailing edge, then the centred avatar, texts and the auto-language note.
