@@ -53,6 +53,9 @@ public:
     // The scroll offset of a Flickable (along one axis, showing `viewSize` from `offset`) that brings the
     // span `start`..`end` of its content into sight, moved as little as it can be and kept between
     // `minimum` and `maximum`; a span longer than the view shows from its start.
+    // Scrolls every Flickable around the target as little as brings it into sight, as Tab does: for a target
+    // that moved while it kept the focus (a row moved by a key).
+    Q_INVOKABLE void reveal();
     static qreal revealOffset(qreal offset, qreal viewSize, qreal start, qreal end, qreal minimum,
                               qreal maximum);
 
@@ -67,7 +70,6 @@ protected:
 
 private:
     void setVisual(bool visual);
-    void reveal();
     void watchWindow();
     bool handleKey(QKeyEvent *event);
 

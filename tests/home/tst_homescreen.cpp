@@ -409,6 +409,19 @@ private Q_SLOTS:
         QTRY_COMPARE(row->y(), 0.0);
         QVERIFY(ringShownOn(size));
         QVERIFY(QmlHarness::saveScreenshot(window, QStringLiteral("home-editor-keyboard")));
+
+        // Moved past the bottom of a short window, the row is scrolled into sight with its ring.
+        home.view.resize(QSize(600, 420));
+        QQuickItem *editor = home.view.find(QStringLiteral("homeEditor"), true);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(order(), QStringLiteral("c_tools c_today c_qa c_wrong c_poll c_inbox"));
+        const auto inSight = [&] {
+            const QRectF shown = editor->mapRectToScene(QRectF(0, 0, editor->width(), editor->height()));
+            return shown.contains(size->mapRectToScene(QRectF(0, 0, size->width(), size->height())));
+        };
+        QTRY_VERIFY(inSight());
+        QVERIFY(ringShownOn(size));
         QCOMPARE(home.guard.warnings(), QStringList());
     }
 

@@ -100,7 +100,8 @@ Flickable {
                     Keys.onPressed: event => {
                         const step = event.key === Qt.Key_Up ? -1 : event.key === Qt.Key_Down ? 1 : 0
                         if (step !== 0 && (handle.activeFocus || (event.modifiers & Qt.AltModifier))) {
-                            editor.store.moveCardBy(row.index, step)
+                            if (editor.store.moveCardBy(row.index, step))
+                                [handleRing, sizeRing, hideRing].forEach(ring => { if (ring.target.activeFocus) ring.reveal() })
                             event.accepted = true
                         }
                     }
@@ -151,6 +152,8 @@ Flickable {
                                 }
 
                                 FocusRing {
+                                    id: handleRing
+
                                     outset: -1
                                 }
                             }
@@ -202,7 +205,9 @@ Flickable {
                                     verticalAlignment: Text.AlignVCenter
                                 }
 
-                                FocusRing {}
+                                FocusRing {
+                                    id: sizeRing
+                                }
                             }
                             T.AbstractButton {
                                 id: hideButton
@@ -221,7 +226,9 @@ Flickable {
                                 }
                                 background: Item {}
 
-                                FocusRing {}
+                                FocusRing {
+                                    id: hideRing
+                                }
                             }
                         }
 

@@ -18,6 +18,11 @@ Loader {
     readonly property bool shown: logic.visual
     signal activated()
 
+    // Brings the target into sight in the Flickables around it, as Tab does (for a target moved by a key).
+    function reveal() {
+        logic.reveal()
+    }
+
     anchors.fill: parent
     anchors.margins: -outset
     z: 100
