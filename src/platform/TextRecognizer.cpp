@@ -37,7 +37,11 @@ const QString kCalledOff = QStringLiteral("识别已中断，请再试一次");
 std::atomic<int> readerProcessCount{0};
 
 constexpr int kStartMs = 10000; // to start the program, before it loads anything
-constexpr int kExitMs = 1000;   // an idle reader whose input closes ends at once; one that does not is killed
+// What a reader may write to stderr while it loads and then per picture: a few notes of the engine when asked
+// for them, the dynamic loader's complaint, a line of its own before it gives up. More is a reader gone
+// wrong.
+constexpr qint64 kMaxNoteBytes = 16 * 1024;
+constexpr int kExitMs = 1000; // an idle reader whose input closes ends at once; one that does not is killed
 constexpr int kKilledMs = 5000;
 // The longest a wait for the reader goes before it looks whether its reading was called off.
 constexpr int kSliceMs = 50;
@@ -115,10 +119,11 @@ public:
         reader->setProgram(program);
         if (!m_dataFolder.isEmpty())
             reader->setArguments({m_dataFolder});
-        // What the reader says about a picture goes where it went when it ran in this process; the engine's
-        // own notes only while this category logs debug lines.
-        reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // What the reader says on stderr is read here and logged line by line, within kMaxNoteBytes: passed
+        // through to this program's stderr, a reader gone wrong could write gigabytes there. The engine's own
+        // notes come only while this category logs debug lines.
         connect(reader.get(), &QProcess::readyReadStandardOutput, this, &Worker::heard);
+        connect(reader.get(), &QProcess::readyReadStandardError, this, &Worker::noted);
         if (lcPlatform().isDebugEnabled()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QString::fromLatin1(Protocol::kDebugVariable), QStringLiteral("1"));
@@ -132,6 +137,7 @@ public:
         }
         m_reader = std::move(reader);
         m_outOfStep = false;
+        m_noteBytes = 0;
         ++m_started;
         ++readerProcessCount;
         Protocol::Reply hello;
@@ -235,6 +241,8 @@ private:
         for (;;) {
             if (calledOff())
                 return Wait::CalledOff;
+            if (m_outOfStep)
+                return Wait::Broken; // (logged) it wrote too much to stderr meanwhile
             if (m_reader->bytesAvailable() > qint64(Protocol::kMaxReplyBytes)) {
                 qCWarning(lcPlatform) << "the text reader said more than a reply holds";
                 return Wait::Broken;
@@ -243,7 +251,7 @@ private:
                 qCWarning(lcPlatform) << "the text reader did not answer in time";
                 return Wait::TimedOut;
             }
-            if (wait(int(std::min<qint64>(deadline.remainingTime(), kSliceMs))))
+            if (wait(int(std::min<qint64>(deadline.remainingTime(), kSliceMs))) && !m_outOfStep)
                 return Wait::Done;
             if (m_reader->state() == QProcess::NotRunning) {
                 qCWarning(lcPlatform)
@@ -270,6 +278,7 @@ private:
         const QDeadlineTimer deadline(m_waits.readMs);
         m_asked = true;
         const auto answered = qScopeGuard([this] { m_asked = false; });
+        m_noteBytes = 0;
         m_reader->write(bytes);
         bytes = QByteArray();
         while (m_reader->bytesToWrite() > 0) {
@@ -341,8 +350,41 @@ private:
         if (m_asked || !m_reader || m_outOfStep)
             return;
         qCWarning(lcPlatform) << "the text reader spoke unasked; ended";
+        endOutOfStep();
+    }
+
+    // The reader wrote to stderr: logged line by line, up to kMaxNoteBytes while it loads and then per
+    // picture. Beyond that it is out of step, ended as one that speaks unasked; a picture it was reading
+    // fails.
+    void noted() {
+        if (!m_reader || m_outOfStep)
+            return;
+        const QByteArray said = m_reader->readAllStandardError();
+        m_noteBytes += said.size();
+        if (m_noteBytes > kMaxNoteBytes) {
+            qCWarning(lcPlatform) << "the text reader wrote more to stderr than it may; ended";
+            m_notes.clear();
+            endOutOfStep();
+            return;
+        }
+        m_notes.append(said);
+        for (qsizetype end = m_notes.indexOf('\n'); end >= 0; end = m_notes.indexOf('\n')) {
+            logNote(m_notes.left(end));
+            m_notes.remove(0, end + 1);
+        }
+    }
+
+    static void logNote(const QByteArray &note) {
+        if (!note.trimmed().isEmpty())
+            qCWarning(lcPlatform).noquote() << "text reader:" << QString::fromUtf8(note).trimmed();
+    }
+
+    // Kills the reader now and lets go of it once the signal at hand is done with it (a wait for a reply
+    // finds it out of step and fails its picture). Nothing more it writes is kept.
+    void endOutOfStep() {
         m_outOfStep = true;
         m_reader->closeReadChannel(QProcess::StandardOutput);
+        m_reader->closeReadChannel(QProcess::StandardError);
         m_reader->kill();
         QMetaObject::invokeMethod(
             this,
@@ -356,7 +398,11 @@ private:
     // Ends the reader. What it still writes meanwhile is read and dropped: a reader that floods its output
     // while it ends costs nothing.
     void stop(Stop how) {
+        if (!m_outOfStep)
+            noted(); // what it said last, often why it ended
+        logNote(std::exchange(m_notes, QByteArray()));
         m_reader->closeReadChannel(QProcess::StandardOutput);
+        m_reader->closeReadChannel(QProcess::StandardError);
         if (m_reader->state() != QProcess::NotRunning) {
             if (how == Stop::Ask)
                 m_reader->closeWriteChannel();
@@ -380,6 +426,8 @@ private:
     quint64 m_started = 0; // readers started, to tell them apart
     bool m_asked = false;  // a reply is awaited: what the reader writes is read
     bool m_outOfStep = false;
+    qint64 m_noteBytes = 0; // written to stderr since it started or was sent its last picture
+    QByteArray m_notes;     // the line it is writing to stderr
 };
 
 TextRecognizer::TextRecognizer(QObject *parent) : TextRecognizer(QString(), parent) {}

@@ -9,17 +9,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace Protocol = TextReaderProtocol;
 
@@ -49,6 +53,31 @@ QByteArray fromStd(const std::string &bytes) {
 
 const QByteArray kReady = replyHeader(std::uint32_t(Protocol::Status::Ready), 0);
 const QByteArray kMalformed = replyHeader(std::uint32_t(Protocol::Status::Malformed), 0);
+
+// What this process writes to its stderr (fd 2) while it lives, into a file of its own.
+class StderrCapture {
+public:
+    StderrCapture() {
+        if (m_file.open()) {
+            std::fflush(stderr);
+            m_saved = ::dup(STDERR_FILENO);
+            ::dup2(m_file.handle(), STDERR_FILENO);
+        }
+    }
+    ~StderrCapture() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    bool capturing() const { return m_saved >= 0; }
+    qint64 size() const { return QFileInfo(m_file.fileName()).size(); }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 QImage printed() {
     QImage image(160, 60, QImage::Format_RGB32);
@@ -290,17 +319,20 @@ private Q_SLOTS:
         QCOMPARE(childProcesses().keys(), QList<int>());
     }
 
-    // Readers that stall or flood their output (300 MB): a picture fails with the reason when its wait is
-    // over, or at once when the screen closes (release) or the app quits (the recognizer destroyed); the
-    // reader is ended, and this process never holds more of what it wrote than a reply may be long.
+    // Readers that stall or flood their output (300 MB) or stderr (50 MB): a picture fails with the reason
+    // when its wait is over, or at once when the screen closes (release) or the app quits (the recognizer
+    // destroyed); the reader is ended, and this process never holds more of what it wrote than a reply may
+    // be long, nor passes more than a few notes of it on to its own stderr.
     void misbehavingReaders_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("then");        // 0: short waits run out, 1: released, 2: destroyed
         QTest::addColumn<QString>("failure"); // of the picture asked for; none: only prewarmed
         const QString greet = "printf 'aLVQ\\001\\0\\0\\0\\0\\0\\0\\0'\n",
                       picture = "head -c 16 >/dev/null\n", stall = "exec sleep 600",
-                      flood = "head -c 300000000 /dev/zero\n" + stall, calledOff = "识别已中断，请再试一次",
-                      hung = "识别引擎没有响应，请再试一次", broken = "识别引擎出错，请再试一次";
+                      flood = "head -c 300000000 /dev/zero\n" + stall,
+                      noisy = "head -c 50000000 /dev/zero >&2\n" + stall,
+                      calledOff = "识别已中断，请再试一次", hung = "识别引擎没有响应，请再试一次",
+                      broken = "识别引擎出错，请再试一次";
         QTest::newRow("never greets; the screen closes") << stall << 1 << "";
         QTest::newRow("stalls mid-picture; the screen closes") << greet + picture + stall << 1 << calledOff;
         QTest::newRow("stalls mid-picture; the app quits") << greet + picture + stall << 2 << calledOff;
@@ -309,6 +341,9 @@ private Q_SLOTS:
         QTest::newRow("floods instead of greeting") << flood << 0 << broken;
         QTest::newRow("floods once greeted, the screen only opened") << greet + flood << 0 << "";
         QTest::newRow("floods in answer to a picture") << greet + picture + flood << 0 << broken;
+        QTest::newRow("floods stderr instead of greeting") << noisy << 0 << broken;
+        QTest::newRow("floods stderr once greeted, the screen only opened") << greet + noisy << 0 << "";
+        QTest::newRow("floods stderr in answer to a picture") << greet + picture + noisy << 0 << broken;
     }
     void misbehavingReaders() {
         QFETCH(QString, script);
@@ -326,6 +361,8 @@ private Q_SLOTS:
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const long peakBefore = usage.ru_maxrss;
+        std::optional<StderrCapture> stderrOutput(std::in_place);
+        QVERIFY(stderrOutput->capturing());
         auto recognizer = std::make_unique<TextRecognizer>();
         if (then == 0)
             recognizer->setWaits({1000, 1000});
@@ -353,6 +390,9 @@ private Q_SLOTS:
         }
         getrusage(RUSAGE_SELF, &usage);
         QVERIFY2(usage.ru_maxrss - peakBefore < 64 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+        const qint64 passedOn = stderrOutput->size();
+        stderrOutput.reset();
+        QVERIFY2(passedOn < 64 * 1024, qPrintable(QString::number(passedOn)));
     }
 
     // Without its reader, or with one that cannot run, the learner is told the component is missing.
