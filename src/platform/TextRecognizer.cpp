@@ -107,6 +107,13 @@ public:
         }
         if (m_reader)
             return Outcome::Ready;
+        m_lastLoad = start();
+        ++m_loadsEnded;
+        return m_lastLoad;
+    }
+
+    // Starts a reader and waits for its greeting.
+    Outcome start() {
         QElapsedTimer timer;
         timer.start();
         const QString program = readerProgram();
@@ -168,11 +175,19 @@ public:
         return Outcome::Ready;
     }
 
-    // Throws TextRecognitionError.
-    QString read(const QImage &picture) {
+    // How many loads have ended: a reading asked for now carries it, so that it knows which loads ran while
+    // it waited its turn. Any thread.
+    quint64 loadsEnded() const { return m_loadsEnded.load(); }
+
+    // Throws TextRecognitionError. `loadsBefore`: loadsEnded() when the reading was asked for.
+    QString read(const QImage &picture, quint64 loadsBefore) {
         if (picture.isNull())
             return {};
-        switch (load()) {
+        // A load that failed while this reading waited its turn (the screen's prewarm) answers for it:
+        // starting another would keep the learner waiting a second time as long as the first.
+        const bool failedMeanwhile = m_loadsEnded.load() > loadsBefore && m_lastLoad != Outcome::Ready &&
+                                     m_lastLoad != Outcome::CalledOff;
+        switch (failedMeanwhile ? m_lastLoad : load()) {
         case Outcome::Ready:
             break;
         case Outcome::NoReader:
@@ -428,6 +443,8 @@ private:
     bool m_outOfStep = false;
     qint64 m_noteBytes = 0; // written to stderr since it started or was sent its last picture
     QByteArray m_notes;     // the line it is writing to stderr
+    Outcome m_lastLoad = Outcome::Ready;
+    std::atomic<quint64> m_loadsEnded{0};
 };
 
 TextRecognizer::TextRecognizer(QObject *parent) : TextRecognizer(QString(), parent) {}
@@ -476,12 +493,13 @@ QCoro::Task<QString> TextRecognizer::recognize(QImage image) {
     auto job = std::make_shared<Job>();
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, ticket = m_worker->ticket(), image = std::move(image), job] {
+        [worker = m_worker, ticket = m_worker->ticket(), loads = m_worker->loadsEnded(),
+         image = std::move(image), job] {
             worker->begin(ticket);
             QString text;
             std::optional<QString> failure;
             try {
-                text = worker->read(image);
+                text = worker->read(image, loads);
             } catch (const TextRecognitionError &error) {
                 failure = error.message();
             } catch (const std::exception &error) {

@@ -44,7 +44,8 @@ public:
 
     // How long a reader may take to start and load its engine, and to answer one picture (it takes about a
     // third of a second and a second; a busy or sanitized machine several times as long). A reader that
-    // outlasts them is taken for hung: ended, and the picture fails.
+    // outlasts them is taken for hung: ended, and the picture fails. A picture asked for while a prewarm
+    // loads fails with that load, not after a second one.
     struct Waits {
         int loadMs = 20000;
         int readMs = 30000;

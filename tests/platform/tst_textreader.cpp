@@ -395,6 +395,42 @@ private Q_SLOTS:
         QVERIFY2(passedOn < 64 * 1024, qPrintable(QString::number(passedOn)));
     }
 
+    // A reader that never greets, while the screen's prewarm waits for it: the picture asked for meanwhile
+    // fails when that one wait is over, without a second reader and a second wait after it.
+    void stalledLoadFailsThePictureOnce() {
+        QTemporaryDir dir;
+        QFile reader(dir.filePath("reader"));
+        QVERIFY(reader.open(QIODevice::WriteOnly) &&
+                reader.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        reader.write(
+            QStringLiteral("#!/bin/sh\necho >>'%1'\nexec sleep 600\n").arg(dir.filePath("started")).toUtf8());
+        reader.close();
+        qputenv("QVL_TEXT_READER", reader.fileName().toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("QVL_TEXT_READER"); });
+        TextRecognizer recognizer;
+        constexpr int kLoadMs = 1500;
+        recognizer.setWaits({kLoadMs, 30000});
+        QElapsedTimer timer;
+        timer.start();
+        recognizer.prewarm();
+        QString failure;
+        try {
+            Await::result(recognizer.recognize(printed()));
+        } catch (const TextRecognitionError &error) {
+            failure = error.message();
+        }
+        QCOMPARE(failure, QStringLiteral("识别引擎没有响应，请再试一次"));
+        QFile started(dir.filePath("started"));
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(started.readAll().count('\n'), 1); // one reader, one wait
+        QVERIFY2(timer.elapsed() < 2 * kLoadMs, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(TextRecognizer::readerProcesses(), 0);
+        // The next picture tries again.
+        QVERIFY_THROWS_EXCEPTION(TextRecognitionError, Await::result(recognizer.recognize(printed())));
+        started.seek(0);
+        QCOMPARE(started.readAll().count('\n'), 2);
+    }
+
     // Without its reader, or with one that cannot run, the learner is told the component is missing.
     void missingReader_data() {
         QTest::addColumn<bool>("exists");
