@@ -72,6 +72,11 @@ public:
 
     QtSpeechEngine(ThreadedSpeechSynthesizer *owner, std::shared_ptr<std::atomic<bool>> ownerAlive)
         : m_owner(owner), m_ownerAlive(std::move(ownerAlive)) {}
+    // Deleted on its thread as that ends: the utterance is cut off and the engine's connection closed here.
+    ~QtSpeechEngine() override {
+        if (m_tts && m_current != 0)
+            m_tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+    }
 
     void speak(Id id, const SpeechSynthesizer::Utterance &utterance) {
         QTextToSpeech *tts = engine();

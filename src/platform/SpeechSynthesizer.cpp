@@ -3,6 +3,7 @@
 #include "MediaModule.h"
 #include "PlatformLogging.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -26,7 +27,12 @@ bool isCantonese(const QLocale &locale) {
 
 } // namespace
 
-QtSpeechSynthesizer::QtSpeechSynthesizer(QObject *parent) : SpeechSynthesizer(parent) {}
+QtSpeechSynthesizer::QtSpeechSynthesizer(QObject *parent) : SpeechSynthesizer(parent) {
+    // The synthesizer lives as long as the app, and its engine's thread would be cut off mid-call at exit:
+    // the connection to the daemon is closed while the app can still do it in order.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &QtSpeechSynthesizer::close);
+}
 
 QtSpeechSynthesizer::~QtSpeechSynthesizer() = default;
 
@@ -60,6 +66,13 @@ bool QtSpeechSynthesizer::isSpeaking() const {
 void QtSpeechSynthesizer::stopImmediately() {
     if (m_backend)
         m_backend->stopImmediately();
+}
+
+void QtSpeechSynthesizer::close() {
+    if (!m_backend)
+        return;
+    stopImmediately();
+    m_backend.reset(); // ends the engine's thread, and the engine with it
 }
 
 double QtSpeechSynthesizer::enginePitch(float multiplier) {

@@ -45,7 +45,8 @@ Q_SIGNALS:
 
 // The system speech synthesizer: QTextToSpeech on a thread of its own (speech-dispatcher preferred for its
 // Mandarin and Cantonese voices). It lives in the media module, loaded on the first utterance, so an app that
-// never speaks never loads or starts any of it. Without the module every utterance ends unheard.
+// never speaks never loads or starts any of it. Without the module every utterance ends unheard. When the app
+// quits, the engine is closed: the utterance stops and the connection to the speech daemon ends with it.
 class QtSpeechSynthesizer final : public SpeechSynthesizer {
     Q_OBJECT
 
@@ -64,6 +65,10 @@ public:
     // The beginnings of voice names that speak `locale`, for engines that list some voices without a locale
     // Qt can map (speech-dispatcher's Mandarin voice among them).
     static QStringList voiceNameHints(const QString &locale);
+
+    // Stops the utterance and closes the engine (its thread and its connection to the speech daemon); every
+    // utterance after it ends unheard. Called when the app quits.
+    void close();
 
 private:
     SpeechSynthesizer *backend();
