@@ -539,7 +539,24 @@ QString TextRecognizer::assembleLines(QList<Line> lines) {
     return kept.join(u'\n');
 }
 
+namespace {
+
+// Qt's image reader refuses to allocate more than its limit for one image, whatever the caller allows: it is
+// raised to what a picture may take here. It is one limit for the whole program.
+void holdReaderToOurLimit() {
+    static const bool raised = [] {
+        constexpr qint64 mb = (TextRecognizer::kMaxDecodedBytes + (1 << 20) - 1) >> 20;
+        if (QImageReader::allocationLimit() < mb)
+            QImageReader::setAllocationLimit(int(mb));
+        return true;
+    }();
+    Q_UNUSED(raised);
+}
+
+} // namespace
+
 QImage TextRecognizer::readPicture(const QString &path) {
+    holdReaderToOurLimit();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -555,8 +572,15 @@ QCoro::Task<QImage> TextRecognizer::readPictureInBackground(QString path) {
     co_return co_await QtConcurrent::run(&TextRecognizer::readPicture, std::move(path));
 }
 
-QSize TextRecognizer::pictureSize(const QString &path) {
-    return QImageReader(path).size();
+TextRecognizer::PictureHeader TextRecognizer::pictureHeader(const QString &path) {
+    QImageReader reader(path);
+    PictureHeader header{reader.size(), kMaxPicturePixels};
+    // The format it decodes to, as its header says; a kind that does not say is taken for 32 bits a pixel.
+    const QImage::Format format = reader.imageFormat();
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    if (bits > 0)
+        header.maxPixels = std::min(kMaxPicturePixels, kMaxDecodedBytes * 8 / bits);
+    return header;
 }
 
 QImage TextRecognizer::fitted(const QImage &image) {

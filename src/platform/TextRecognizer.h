@@ -41,6 +41,11 @@ public:
     // The most pixels a picture file may have to be read at all. Decoding one takes about a second per
     // hundred megapixels however small it is scaled while it is read; the largest phone cameras take 200.
     static constexpr qint64 kMaxPicturePixels = 200'000'000;
+    // The most memory one picture may take while it is decoded: some kinds (a grey or paletted PNG) are
+    // decoded whole before they are scaled. Qt's image reader is held to the same (its own default, 128 MB,
+    // refused a 196-megapixel PNG); a picture whose kind takes more per pixel than 4 bytes (16 bits per
+    // channel) has fewer pixels to spend.
+    static constexpr qint64 kMaxDecodedBytes = kMaxPicturePixels * 4;
 
     // How long a reader may take to start and load its engine, and to answer one picture (it takes about a
     // third of a second and a second; a busy or sanitized machine several times as long). A reader that
@@ -88,9 +93,13 @@ public:
     static QImage readPicture(const QString &path);
     // `readPicture` on a thread of Qt's pool: the main thread goes on while a large picture is decoded.
     static QCoro::Task<QImage> readPictureInBackground(QString path);
-    // The size a picture file's header declares, as stored (before its orientation tag turns it); invalid
-    // when the file is no picture. Reads the header only.
-    static QSize pictureSize(const QString &path);
+    // What a picture file's header says, read from the header only.
+    struct PictureHeader {
+        QSize size; // as stored (before its orientation tag turns it); invalid: the file is no picture
+        qint64 maxPixels = 0; // the most pixels a picture of its kind may have to be read
+        bool tooLarge() const { return qint64(size.width()) * size.height() > maxPixels; }
+    };
+    static PictureHeader pictureHeader(const QString &path);
     // `image` scaled down to `kMaxLongSide` on the long side (smaller ones stay as they are).
     static QImage fitted(const QImage &image);
 

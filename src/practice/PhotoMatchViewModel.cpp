@@ -117,6 +117,12 @@ QCoro::Task<void> PhotoMatchViewModel::runMatch(QPointer<PhotoMatchViewModel> se
     Q_EMIT self->stateChanged();
 }
 
+QString PhotoMatchViewModel::pixelCountText(qint64 pixels) {
+    if (pixels >= 100'000'000 && pixels % 100'000'000 == 0)
+        return QString::number(pixels / 100'000'000) + QStringLiteral(" 亿");
+    return QString::number(pixels / 10'000) + QStringLiteral(" 万");
+}
+
 QString PhotoMatchViewModel::recognitionFailureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -132,17 +138,17 @@ QString PhotoMatchViewModel::recognitionFailureText(std::exception_ptr failure) 
 
 void PhotoMatchViewModel::recognizeFile(const QUrl &file) {
     const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
-    const QSize size = TextRecognizer::pictureSize(path);
-    if (!size.isValid()) {
+    const TextRecognizer::PictureHeader header = TextRecognizer::pictureHeader(path);
+    if (!header.size.isValid()) {
         setMessage(QStringLiteral("图片读取失败"));
         return;
     }
-    if (qint64(size.width()) * size.height() > TextRecognizer::kMaxPicturePixels) {
-        static_assert(TextRecognizer::kMaxPicturePixels == 200'000'000, "the text below says 2 亿");
+    if (header.tooLarge()) {
         setMessage(
-            QStringLiteral("图片太大（%1×%2 像素），无法识别。请换一张不超过 2 亿像素的图片，或手动输入题目")
-                .arg(size.width())
-                .arg(size.height()));
+            QStringLiteral("图片太大（%1×%2 像素），无法识别。请换一张不超过 %3像素的图片，或手动输入题目")
+                .arg(header.size.width())
+                .arg(header.size.height())
+                .arg(pixelCountText(header.maxPixels)));
         return;
     }
     ++m_recognizingFlows;

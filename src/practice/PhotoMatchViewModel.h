@@ -99,6 +99,8 @@ private:
                                             Recognize recognize);
     static QCoro::Task<void> runFileRecognition(QPointer<PhotoMatchViewModel> self, quint64 ticket,
                                                 QString path, Recognize recognize);
+    // A number of pixels as the limit's text says it: "2 亿", "5000 万".
+    static QString pixelCountText(qint64 pixels);
     // The reason after "识别失败：": the recogniser's own words, or a plain one for a failure without any.
     static QString recognitionFailureText(std::exception_ptr failure);
     void startMatch();

@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QtEndian>
 #include <memory>
+#include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -54,6 +57,49 @@ struct Flows {
         };
     }
 };
+
+QByteArray pngChunk(const char *type, const QByteArray &data) {
+    QByteArray chunk(4, 0);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray typed = QByteArray(type, 4) + data;
+    QByteArray crc(4, 0);
+    qToBigEndian<quint32>(
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))),
+        crc.data());
+    return chunk + typed + crc;
+}
+
+// A white PNG of `size` (colour type 0: grey, 2: RGB), compressed row by row; without `rows` its data ends
+// before the first (its header is whole).
+QByteArray png(QSize size, int bitDepth, int colourType, bool rows) {
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+    header[8] = char(bitDepth);
+    header[9] = char(colourType);
+    const int channels = colourType == 2 ? 3 : 1;
+    std::vector<unsigned char> row(1 + std::size_t(size.width()) * channels * bitDepth / 8, 0xff);
+    row[0] = 0; // no filter
+    z_stream stream{};
+    deflateInit(&stream, 1);
+    QByteArray compressed;
+    std::vector<unsigned char> out(1 << 16);
+    for (int y = 0; y <= (rows ? size.height() : 0); ++y) {
+        const bool last = y == (rows ? size.height() : 0);
+        stream.next_in = last ? nullptr : row.data();
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(reinterpret_cast<const char *>(out.data()),
+                              qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed) +
+           pngChunk("IEND", {});
+}
 
 } // namespace
 
@@ -169,16 +215,24 @@ private Q_SLOTS:
     }
 
     // A picked file: only its header is read on the main thread. One beyond what the reader takes is refused
-    // at once, saying why; a large one (a good part of a second to decode) is decoded elsewhere and read.
+    // at once, saying why and what it takes; a large one (a good part of a second to decode) is decoded
+    // elsewhere and read. A grey PNG is decoded whole: the reader takes it to the same limit.
     void pickedFiles_data() {
+        QTest::addColumn<QString>("kind"); // "jpeg", or a PNG: "png" (RGB), "grey png", "png16" (16-bit RGB)
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("message");
+        const QString tooLarge = "图片太大（%1 像素），无法识别。请换一张不超过 %2像素的图片，或手动输入题目";
         QTest::newRow("30000 x 30000, beyond the reader")
-            << QSize(30000, 30000)
-            << "图片太大（30000×30000 像素），无法识别。请换一张不超过 2 亿像素的图片，或手动输入题目";
-        QTest::newRow("16000 x 12000, read") << QSize(16000, 12000) << "";
+            << "jpeg" << QSize(30000, 30000) << tooLarge.arg("30000×30000", "2 亿");
+        QTest::newRow("16000 x 12000, read") << "jpeg" << QSize(16000, 12000) << "";
+        QTest::newRow("a grey PNG of 196 megapixels, read") << "grey png" << QSize(14000, 14000) << "";
+        QTest::newRow("a PNG of 225 megapixels, beyond the reader")
+            << "png" << QSize(15000, 15000) << tooLarge.arg("15000×15000", "2 亿");
+        QTest::newRow("a 16-bit PNG of 144 megapixels, beyond the reader")
+            << "png16" << QSize(12000, 12000) << tooLarge.arg("12000×12000", "1 亿");
     }
     void pickedFiles() {
+        QFETCH(QString, kind);
         QFETCH(QSize, size);
         QFETCH(QString, message);
         TestPlatform platform;
@@ -186,14 +240,20 @@ private Q_SLOTS:
         PhotoMatchViewModel vm(flows.match(), flows.recognize({QStringLiteral("题目")}));
         QTemporaryFile picked;
         QVERIFY(picked.open());
-        QImage drawn(8, 8, QImage::Format_RGB32); // its frame says `size`: the rest of the picture is missing
-        drawn.fill(Qt::white);
         QByteArray file;
-        QBuffer buffer(&file);
-        QVERIFY(drawn.save(&buffer, "jpeg"));
-        const qsizetype frame = file.indexOf("\xff\xc0"); // the size follows the marker, length and precision
-        qToBigEndian<quint16>(quint16(size.height()), file.data() + frame + 5);
-        qToBigEndian<quint16>(quint16(size.width()), file.data() + frame + 7);
+        if (kind == "jpeg") {
+            QImage drawn(8, 8, QImage::Format_RGB32); // its frame says `size`: the rest is missing
+            drawn.fill(Qt::white);
+            QBuffer buffer(&file);
+            QVERIFY(drawn.save(&buffer, "jpeg"));
+            const qsizetype frame =
+                file.indexOf("\xff\xc0"); // the size follows the marker, length, precision
+            qToBigEndian<quint16>(quint16(size.height()), file.data() + frame + 5);
+            qToBigEndian<quint16>(quint16(size.width()), file.data() + frame + 7);
+        } else {
+            // Only the one that is read needs its rows: white, they compress to some hundred kilobytes.
+            file = png(size, kind == "png16" ? 16 : 8, kind == "grey png" ? 0 : 2, message.isEmpty());
+        }
         QVERIFY(picked.write(file) == file.size() && picked.flush());
 
         QElapsedTimer held;
