@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+QQuickItem *PopupStacking::popupItem(const QObject *popup) {
+    const auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    return content ? content->parentItem() : nullptr;
+}
+
 QQuickItem *PopupStacking::hostIn(const QQuickItem *item, const QQuickItem *layer) {
     if (!layer)
         return nullptr;
@@ -15,17 +20,13 @@ QQuickItem *PopupStacking::hostIn(const QQuickItem *item, const QQuickItem *laye
 
 QObject *PopupStacking::popupOf(const QQuickItem *item) {
     QObject *owner = item ? item->parent() : nullptr;
-    if (!owner)
-        return nullptr;
-    const auto *content = owner->property("contentItem").value<QQuickItem *>();
-    return content && content->parentItem() == item ? owner : nullptr;
+    return owner && popupItem(owner) == item ? owner : nullptr;
 }
 
 qreal PopupStacking::openingZ(QObject *popup, QQuickItem *layer) {
     if (!popup || !layer)
         return 0;
-    const auto *content = popup->property("contentItem").value<QQuickItem *>();
-    const QQuickItem *own = content ? content->parentItem() : nullptr;
+    const QQuickItem *own = popupItem(popup);
     const QQuickItem *host = hostIn(popup->property("parent").value<QQuickItem *>(), layer);
     if (host == own)
         host = nullptr;

@@ -19,10 +19,13 @@ class PopupStacking : public QObject {
 public:
     using QObject::QObject;
 
-    // The z for `popup` as it opens in `layer`, the window's popup layer (Overlay.overlay). A popup's own
-    // item in the layer is its content item's parent; a popup with nothing open around it gets 0.
+    // The z for `popup` as it opens in `layer`, the window's popup layer (Overlay.overlay); a popup with
+    // nothing open around it gets 0.
     Q_INVOKABLE static qreal openingZ(QObject *popup, QQuickItem *layer);
 
+    // A popup's own item in the window's popup layer: its content item's parent (Qt Quick's popup item, which
+    // the popup does not hand out itself). Null for a popup with no content item yet.
+    static QQuickItem *popupItem(const QObject *popup);
     // The popup item in `layer` of the popup that `item` lies in; null when it lies in no popup.
     static QQuickItem *hostIn(const QQuickItem *item, const QQuickItem *layer);
     // The popup that `item` of the popup layer belongs to, or null for any other item there (a dimmer).

@@ -1,5 +1,7 @@
 #include "ModalKeyboardHold.h"
 
+#include "PopupStacking.h"
+
 #include <QEvent>
 
 ModalKeyboardHold::ModalKeyboardHold(QObject *parent) : QObject(parent) {}
@@ -22,17 +24,10 @@ void ModalKeyboardHold::setActive(bool active) {
     Q_EMIT activeChanged();
 }
 
-QQuickItem *ModalKeyboardHold::popupItem() const {
-    if (!m_popup)
-        return nullptr;
-    auto *content = m_popup->property("contentItem").value<QQuickItem *>();
-    return content ? content->parentItem() : nullptr;
-}
-
 // The popup's item is found again whenever the hold is switched on: a popup's content item, whose parent
 // it is, may be set only after the popup is given to the hold.
 void ModalKeyboardHold::follow() {
-    QQuickItem *item = popupItem();
+    QQuickItem *item = PopupStacking::popupItem(m_popup);
     if (item != m_item) {
         disconnect(m_windowWatch);
         m_item = item;
@@ -46,10 +41,8 @@ bool ModalKeyboardHold::reaches(const QQuickItem *focus, const QQuickItem *popup
     if (!focus || !popupItem)
         return !popupItem;
     const QQuickItem *layer = popupItem->parentItem();
-    // The popup the focus lies in: its ancestor in the popup layer. None: the window's content beneath.
-    const QQuickItem *top = focus;
-    while (top && top->parentItem() != layer)
-        top = top->parentItem();
+    // The popup the focus lies in. None: the window's content beneath.
+    const QQuickItem *top = PopupStacking::hostIn(focus, layer);
     if (!top)
         return false;
     if (top == popupItem)

@@ -40,7 +40,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QQuickItem *popupItem() const;
     void follow();
 
     QPointer<QObject> m_popup;
