@@ -1,5 +1,6 @@
 #include "BenchProbe.h"
 
+#include "AppProbe.h"
 #include "AppSession.h"
 #include "AuthAPIClient.h"
 #include "BenchSample.h"
@@ -27,6 +28,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+
+// The smoke run's program and the bench build's app: the probe in the app's hook.
+void AppProbe::attach(QuorvelApp &app) {
+    BenchProbe::attachWhenShown(app);
+}
 
 void BenchProbe::attachWhenShown(QuorvelApp &app) {
     const QString mode = qEnvironmentVariable("QVL_BENCH");

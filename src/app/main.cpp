@@ -1,14 +1,11 @@
 #include "AppFonts.h"
+#include "AppProbe.h"
 #include "MemoryPolicy.h"
 #include "MessageRouting.h"
 #include "QuorvelApp.h"
 #include "RenderBackend.h"
 
 #include <QGuiApplication>
-
-#ifdef QVL_BENCH_PROBE
-#include "BenchProbe.h"
-#endif
 
 int main(int argc, char *argv[]) {
     MemoryPolicy::apply(); // before any thread, so that every heap keeps to it
@@ -28,9 +25,7 @@ int main(int argc, char *argv[]) {
 
     // The session and the window's engine need no fonts: made while the font configuration is still read.
     QuorvelApp app;
-#ifdef QVL_BENCH_PROBE
-    BenchProbe::attachWhenShown(app); // the bench build only
-#endif
+    AppProbe::attach(app);
     AppFonts::install(application);
     if (!app.show())
         return 1;

@@ -1,0 +1,3 @@
+#include "AppProbe.h"
+
+void AppProbe::attach(QuorvelApp &) {}
