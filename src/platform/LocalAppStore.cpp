@@ -1,6 +1,7 @@
 #include "LocalAppStore.h"
 
 #include "Clock.h"
+#include "JsonFile.h"
 #include "Platform.h"
 #include "PlatformLogging.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -24,26 +24,6 @@ const QString kUnknownProduct = QStringLiteral("找不到该商品");
 const QString kNoConfirmation = QStringLiteral("暂时无法打开购买确认");
 const QString kBusy = QStringLiteral("另一笔购买正在进行");
 const QString kNotCompleted = QStringLiteral("购买未能完成，请稍后再试");
-
-// The JSON object in the file, or nothing (with the reason) when it cannot be read as one.
-std::optional<QJsonObject> readObject(const QString &path, QString *reason) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        *reason = error.errorString();
-        return std::nullopt;
-    }
-    if (!document.isObject()) {
-        *reason = QStringLiteral("not a JSON object");
-        return std::nullopt;
-    }
-    return document.object();
-}
 
 std::optional<LocalAppStore::Outcome> outcomeNamed(const QString &name) {
     if (name == u"success")
@@ -163,7 +143,7 @@ QString keptCopy(const QString &path) {
 QList<LocalAppStore::CatalogueEntry> LocalAppStore::loadCatalogue() {
     QString reason;
     const QString compiledIn = QStringLiteral(":/config/StoreCatalogue.json");
-    const auto builtIn = readObject(compiledIn, &reason);
+    const auto builtIn = JsonFile::readObject(compiledIn, &reason);
     if (!builtIn)
         qCWarning(lcPlatform) << "LocalAppStore: the compiled-in catalogue" << compiledIn
                               << "is missing:" << reason;
@@ -172,7 +152,7 @@ QList<LocalAppStore::CatalogueEntry> LocalAppStore::loadCatalogue() {
     const QString overridePath = qEnvironmentVariable(catalogueVariable.toLatin1().constData());
     if (overridePath.isEmpty())
         return entries;
-    const auto overrides = readObject(overridePath, &reason);
+    const auto overrides = JsonFile::readObject(overridePath, &reason);
     if (!overrides) {
         qCWarning(lcPlatform) << "LocalAppStore: ignoring" << catalogueVariable << overridePath << "-"
                               << reason;
@@ -394,7 +374,7 @@ void LocalAppStore::load() {
     // dropped the file is copied aside, and without a copy the file is not written over at all.
     QStringList dropped;
     QString reason;
-    const auto stored = readObject(m_path, &reason);
+    const auto stored = JsonFile::readObject(m_path, &reason);
     if (!stored) {
         dropped << QStringLiteral("the whole file (%1)").arg(reason);
     } else {
