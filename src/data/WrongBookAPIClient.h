@@ -6,8 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
-// The practice answers, the photo match and the wrong-question book on the API base. A small value: each
-// screen builds its own and may keep it as long as it likes, it holds nothing but its key rule.
+// The practice answers, the photo match and the wrong-question book on the API base. A stateless value; each
+// screen makes its own.
 //
 // Answers are judged by their status alone: a failed status is `ApiError::http` with the server's message (or
 // "请求失败（<status>）"), no HTTP answer is http -1 "无响应", and a success body that does not fit its model

@@ -174,7 +174,6 @@ QCoro::Task<> LearningItemDetailViewModel::load(LoadKind kind) {
     std::optional<LearningItemDetail> loaded;
     std::exception_ptr failure;
     try {
-        // A fresh client per load; it holds nothing but its decoding rule.
         const LearningAPIClient client;
         loaded = co_await client.fetchItem(pathId, itemId, *session);
     } catch (...) {
