@@ -114,14 +114,52 @@ QCoro::Task<HttpResponse> ApiClient::checkWhenAnswered(QCoro::Task<HttpResponse>
     co_return response;
 }
 
+namespace {
+
+QString withStatus(const QString &text, int status) {
+    return text.contains(QLatin1String("%1")) ? text.arg(status) : text;
+}
+
+// The error body of a failed answer; nothing when the body is no error body at all.
+std::optional<ApiErrorBody> errorBody(const HttpResponse &response, JsonKeys keys) {
+    try {
+        return ApiErrorBody::fromJson(JsonReader::parse(response.body, keys));
+    } catch (const JsonDecodeError &) {
+        return std::nullopt;
+    }
+}
+
+ApiError failureOf(const HttpResponse &response, const ApiClient::Check &check, JsonKeys keys) {
+    using Failure = ApiClient::Check::Failure;
+    const int status = response.isHttp() ? response.status : -1;
+    switch (check.failure) {
+    case Failure::BadResponse:
+        return ApiError::badServerResponse();
+    case Failure::FixedText:
+        return ApiError::http(status, withStatus(check.text, status));
+    case Failure::ServerMessage:
+    case Failure::ServerMessageOrBadResponse:
+        break;
+    }
+    const bool badWithoutBody = check.failure == Failure::ServerMessageOrBadResponse;
+    if (!response.isHttp())
+        return badWithoutBody ? ApiError::badServerResponse()
+                              : ApiError::http(status, withStatus(check.noAnswerText, status));
+    const std::optional<ApiErrorBody> body = errorBody(response, keys);
+    if (!body && badWithoutBody)
+        return ApiError::badServerResponse();
+    return ApiError::http(status, body && body->message ? *body->message : withStatus(check.text, status));
+}
+
+} // namespace
+
 void ApiClient::verify(const HttpResponse &response, const Check &check, JsonKeys keys) {
     if (response.isHttp() && response.status >= check.okFrom && response.status <= check.okTo)
         return;
-    if (!check.fixedFailure.isEmpty())
-        throw ApiError::http(response.status, check.fixedFailure.arg(response.status));
-    if (!response.isHttp())
-        throw ApiError::http(-1, QStringLiteral("无响应"));
-    throw ApiError::http(response.status, Api::failureMessage(response, keys));
+    const ApiError failure = failureOf(response, check, keys);
+    if (check.raise)
+        check.raise(failure);
+    throw failure;
 }
 
 QUrl ApiClient::appendPath(const QUrl &base, const QString &path) {

@@ -10,8 +10,10 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <concepts>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 // How every API client talks to the service: which base URL, which authorization, the header rules of its
 // requests, and the check its answers pass before their bodies are read. A small value: a client of the
@@ -44,22 +46,22 @@ public:
 
         // Through the session's signed-in sender (a 401 renews the token once), "Bearer " even for an empty
         // token, "Content-Type" only with a body: most of the service.
-        static constexpr Rules signedIn(Base base = Base::Api) { return {base, Auth::Renewing, false, true}; }
+        static constexpr Rules signedIn(Base base = Base::Api) { return {.base = base}; }
         // As `signedIn`, but an empty token sends no Authorization at all.
         static constexpr Rules signedInWithToken(Base base = Base::Api) {
-            return {base, Auth::Renewing, false, false};
+            return {.base = base, .emptyTokenSent = false};
         }
         // As `signedIn`, with "Content-Type: application/json" on every request.
         static constexpr Rules signedInJson(Base base = Base::Api) {
-            return {base, Auth::Renewing, true, true};
+            return {.base = base, .contentTypeAlways = true};
         }
         // The token straight over the transport, never renewed: a 401 is an answer like any other.
         // "Content-Type" only with a body.
-        static constexpr Rules bearer() { return {Base::Api, Auth::Bearer, false, true}; }
+        static constexpr Rules bearer() { return {.auth = Auth::Bearer}; }
         // As `bearer`, with "Content-Type: application/json" on every request: the account server.
-        static constexpr Rules bearerJson() { return {Base::Api, Auth::Bearer, true, true}; }
+        static constexpr Rules bearerJson() { return {.auth = Auth::Bearer, .contentTypeAlways = true}; }
         // No Authorization at all, whatever the session holds.
-        static constexpr Rules anonymous(Base base = Base::Api) { return {base, Auth::None, false, true}; }
+        static constexpr Rules anonymous(Base base = Base::Api) { return {.base = base, .auth = Auth::None}; }
 
         // The same rules with answers (and error bodies) read with `decoding`'s key rule.
         constexpr Rules withKeys(JsonKeys decoding) const {
@@ -74,16 +76,43 @@ public:
             return rules;
         }
     };
-    // How an answer is judged before its body is decoded.
+    // How an answer is judged before its body is decoded, and what a failed one throws. An answer fails with
+    // a status outside `okFrom` to `okTo`, or when it is no HTTP answer at all.
     struct Check {
+        enum class Failure {
+            // `ApiError::http` with the status and the error body's `message` (an empty one included), else
+            // `text`; no HTTP answer is status -1 with `noAnswerText`, its body unread.
+            ServerMessage,
+            // As `ServerMessage`, but no HTTP answer, or a failed status whose body is no error body at all
+            // (an HTML page, nothing), is `ApiError::badServerResponse()`.
+            ServerMessageOrBadResponse,
+            // `ApiError::http` with the status (-1 without an HTTP answer) and `text`, the body unread.
+            FixedText,
+            // `ApiError::badServerResponse()` whatever the answer says, the body unread.
+            BadResponse,
+        };
+
         int okFrom = 200;
         int okTo = 299;
-        // The text of every failed answer, "%1" standing for its status (-1 for no HTTP answer), the body
-        // unread; empty: the server's own message ("无响应" without an HTTP answer).
-        QString fixedFailure;
+        Failure failure = Failure::ServerMessage;
+        // "%1" stands for the status.
+        QString text = QStringLiteral("请求失败（%1）");
+        QString noAnswerText = QStringLiteral("无响应");
+        // The client's own error for a failed answer, made from the `ApiError` above (see `raiseAs`).
+        void (*raise)(const ApiError &) = nullptr;
+        // A success body that does not fit its model throws the decoder's own JsonDecodeError instead of
+        // `ApiError::decoding()`.
+        bool decoderErrors = false;
 
-        static Check onlyStatus(int status) { return {status, status, {}}; }
-        static Check withFixedText(QString text) { return {200, 299, std::move(text)}; }
+        static Check onlyStatus(int status) { return {.okFrom = status, .okTo = status}; }
+        static Check withFixedText(QString text) { return {.failure = Failure::FixedText, .text = text}; }
+        // The server's message, else `text`, with or without an HTTP answer.
+        static Check withFallback(QString text) { return {.text = text, .noAnswerText = text}; }
+        // Every failure judged so is `Error` with the message the check gives it.
+        template <typename Error>
+        static void raiseAs(const ApiError &failure) {
+            throw Error(failure.message());
+        }
     };
 
     ApiClient(AppSession &session, Rules rules);
@@ -113,33 +142,101 @@ public:
     QCoro::Task<HttpResponse> checked(HttpRequest request) const {
         return checked(std::move(request), Check());
     }
-    // The answer's body decoded as `Model::fromJson` with this client's key rule.
-    template <typename Model>
-    QCoro::Task<Model> send(HttpRequest request, Check check) const {
-        return decodeWhenChecked<Model>(checked(std::move(request), std::move(check)), m_rules.keys);
+
+    // The answer once it passed `check`, as `Answer`: a model decoded as `Answer::fromJson` with this
+    // client's key rule; `std::optional` of one, empty for a 204; `void` (the body dropped unread);
+    // `QByteArray` (the body as it came); `HttpResponse` (the whole answer).
+    template <typename Answer>
+    QCoro::Task<Answer> send(HttpRequest request, Check check) const {
+        const bool decoderErrors = check.decoderErrors;
+        return answerAs<Answer>(checked(std::move(request), std::move(check)), m_rules.keys, decoderErrors);
     }
-    template <typename Model>
-    QCoro::Task<Model> send(HttpRequest request) const {
-        return send<Model>(std::move(request), Check());
+    template <typename Answer>
+    QCoro::Task<Answer> send(HttpRequest request) const {
+        return send<Answer>(std::move(request), Check());
+    }
+    // One field of the decoded model: `send(request, check, &PracticeQuestionList::items)`.
+    template <typename Model, typename Field>
+    QCoro::Task<Field> send(HttpRequest request, Check check, Field Model::*field) const {
+        return fieldOf(send<Model>(std::move(request), std::move(check)), field);
+    }
+    // The body read by `decode` (a JSON array, say), whose JsonDecodeError counts as a decoding failure.
+    template <typename Decode>
+    requires std::invocable<Decode, const QByteArray &>
+    auto send(HttpRequest request, Check check, Decode decode) const
+        -> QCoro::Task<std::invoke_result_t<Decode, const QByteArray &>> {
+        const bool decoderErrors = check.decoderErrors;
+        return decodedBy(checked(std::move(request), std::move(check)), std::move(decode), decoderErrors);
+    }
+
+    // A call that fails with `error` before anything is sent (an address that cannot be made, say).
+    template <typename Answer, typename Error>
+    static QCoro::Task<Answer> refused(Error error) {
+        if (true)
+            throw error;
+        if constexpr (std::is_void_v<Answer>)
+            co_return;
+        else
+            co_return Answer();
+    }
+    // A call answered at once with `value`, nothing sent.
+    template <typename Answer>
+    static QCoro::Task<Answer> ready(Answer value) {
+        co_return value;
     }
 
     static QUrl appendPath(const QUrl &base, const QString &path);
-    // Throws ApiError::http for an answer that fails `check`.
+    // Throws what `check` makes of an answer that fails it.
     static void verify(const HttpResponse &response, const Check &check, JsonKeys keys);
+    // `ApiError::decoding()` for a body that does not fit, unless the decoder's own error is asked for.
     template <typename Model>
-    static Model decode(const QByteArray &body, JsonKeys keys) {
-        try {
-            return Model::fromJson(JsonReader::parse(body, keys));
-        } catch (const JsonDecodeError &) {
-            throw ApiError::decoding();
-        }
+    static Model decode(const QByteArray &body, JsonKeys keys, bool decoderErrors = false) {
+        return decoded([&] { return Model::fromJson(JsonReader::parse(body, keys)); }, decoderErrors);
     }
 
 private:
-    template <typename Model>
-    static QCoro::Task<Model> decodeWhenChecked(QCoro::Task<HttpResponse> answer, JsonKeys keys) {
+    template <typename Read>
+    static auto decoded(Read read, bool decoderErrors) -> decltype(read()) {
+        try {
+            return read();
+        } catch (const JsonDecodeError &) {
+            if (decoderErrors)
+                throw;
+            throw ApiError::decoding();
+        }
+    }
+    template <typename T>
+    struct IsOptional : std::false_type {};
+    template <typename T>
+    struct IsOptional<std::optional<T>> : std::true_type {};
+
+    template <typename Answer>
+    static QCoro::Task<Answer> answerAs(QCoro::Task<HttpResponse> answer, JsonKeys keys, bool decoderErrors) {
+        HttpResponse response = co_await answer;
+        if constexpr (std::is_void_v<Answer>) {
+            co_return;
+        } else if constexpr (std::is_same_v<Answer, HttpResponse>) {
+            co_return response;
+        } else if constexpr (std::is_same_v<Answer, QByteArray>) {
+            co_return response.body;
+        } else if constexpr (IsOptional<Answer>::value) {
+            if (response.status == 204)
+                co_return Answer();
+            co_return Answer(decode<typename Answer::value_type>(response.body, keys, decoderErrors));
+        } else {
+            co_return decode<Answer>(response.body, keys, decoderErrors);
+        }
+    }
+    template <typename Model, typename Field>
+    static QCoro::Task<Field> fieldOf(QCoro::Task<Model> answer, Field Model::*field) {
+        Model model = co_await answer;
+        co_return std::move(model.*field);
+    }
+    template <typename Decode>
+    static auto decodedBy(QCoro::Task<HttpResponse> answer, Decode decode, bool decoderErrors)
+        -> QCoro::Task<std::invoke_result_t<Decode, const QByteArray &>> {
         const HttpResponse response = co_await answer;
-        co_return decode<Model>(response.body, keys);
+        co_return decoded([&] { return decode(response.body); }, decoderErrors);
     }
     static QCoro::Task<HttpResponse> checkWhenAnswered(QCoro::Task<HttpResponse> answer, Check check,
                                                        JsonKeys keys);

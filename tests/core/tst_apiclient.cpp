@@ -34,10 +34,32 @@ QStringList headerLines(const HttpRequest &request) {
     return lines;
 }
 
-// The outcome of a call as one text: "ok <userName>", "http <status> <message>" or the failure's kind.
+// A failure as one text: "http <status> <message>" or its kind; "own <message>" for the client's own error
+// and "decoder error" for the decoder's own.
+QString failureOf(std::exception_ptr failure);
+
+// The outcome of a call as one text: "ok <userName>" or its failure.
 QString outcomeOf(QCoro::Task<Thing> task) {
     try {
-        return QStringLiteral("ok ") + Await::result(std::move(task)).userName;
+        return QStringLiteral("ok ") + Await::result(task).userName;
+    } catch (...) {
+        return failureOf(std::current_exception());
+    }
+}
+
+// A client's own error type, made by a check from the ApiError it would throw.
+class OwnError : public UserFacingError {
+public:
+    using UserFacingError::UserFacingError;
+};
+
+QString failureOf(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OwnError &error) {
+        return QStringLiteral("own ") + error.message();
+    } catch (const JsonDecodeError &) {
+        return QStringLiteral("decoder error");
     } catch (const ApiError &error) {
         switch (error.kind()) {
         case ApiError::Kind::Http:
@@ -55,6 +77,21 @@ QString outcomeOf(QCoro::Task<Thing> task) {
         }
     }
     return {};
+}
+
+// The outcome of any typed send: "ok <what came, described>" or its failure.
+template <typename Answer, typename Describe>
+QString outcomeOf(QCoro::Task<Answer> task, Describe describe) {
+    try {
+        if constexpr (std::is_void_v<Answer>) {
+            Await::result(task);
+            return QStringLiteral("ok");
+        } else {
+            return QStringLiteral("ok ") + describe(Await::result(task));
+        }
+    } catch (...) {
+        return failureOf(std::current_exception());
+    }
 }
 
 } // namespace
@@ -164,6 +201,111 @@ private Q_SLOTS:
         AppSession session;
         const ApiClient client(session);
         QCOMPARE(outcomeOf(client.send<Thing>(client.request("GET", path), check)), outcome);
+    }
+
+    // What each check makes of a failed answer, and what each typed send hands back.
+    void checkOutcomes_data() {
+        using Failure = Check::Failure;
+        QTest::addColumn<Check>("check");
+        QTest::addColumn<QString>("as");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("outcome");
+
+        const Check standard;
+        const Check fallback = Check::withFallback(QStringLiteral("拉取站内信失败"));
+        const Check badWithoutBody{.failure = Failure::ServerMessageOrBadResponse};
+        const Check own{.text = QStringLiteral("保存失败（%1）"), .raise = Check::raiseAs<OwnError>};
+        const QByteArray message = R"({"message":"不存在"})";
+
+        QTest::newRow("server message")
+            << standard << "model" << Reply::json(404, message) << "http 404 不存在";
+        QTest::newRow("empty server message")
+            << standard << "model" << Reply::json(404, R"({"message":""})") << "http 404 ";
+        QTest::newRow("fixed fallback, no message")
+            << fallback << "model" << Reply::json(500, "<html>") << "http 500 拉取站内信失败";
+        QTest::newRow("fixed fallback, server message")
+            << fallback << "model" << Reply::json(500, message) << "http 500 不存在";
+        QTest::newRow("fixed fallback, no HTTP answer")
+            << fallback << "model" << Reply::json(-1, message) << "http -1 拉取站内信失败";
+        QTest::newRow("fixed text whatever the body")
+            << Check::withFixedText(QStringLiteral("读取失败（%1）")) << "model" << Reply::json(404, message)
+            << "http 404 读取失败（404）";
+        QTest::newRow("no error body: bad response")
+            << badWithoutBody << "model" << Reply::json(502, "<html>") << "bad server response";
+        QTest::newRow("error body without message")
+            << badWithoutBody << "model" << Reply::json(409, "{}") << "http 409 请求失败（409）";
+        QTest::newRow("error body with message")
+            << badWithoutBody << "model" << Reply::json(409, message) << "http 409 不存在";
+        QTest::newRow("no HTTP answer: bad response")
+            << badWithoutBody << "model" << Reply::json(-1, message) << "bad server response";
+        QTest::newRow("bad response whatever the body") << Check{.failure = Failure::BadResponse} << "model"
+                                                        << Reply::json(404, message) << "bad server response";
+        QTest::newRow("own error, server message")
+            << own << "model" << Reply::json(404, message) << "own 不存在";
+        QTest::newRow("own error, its fallback")
+            << own << "model" << Reply::json(500, "") << "own 保存失败（500）";
+        QTest::newRow("own error, no HTTP answer") << own << "model" << Reply::json(-1, "") << "own 无响应";
+        QTest::newRow("own error leaves a wrong shape to decoding")
+            << own << "model" << Reply::json(200, "{}") << "decoding";
+        QTest::newRow("decoder's own error")
+            << Check{.decoderErrors = true} << "model" << Reply::json(200, "{}") << "decoder error";
+        QTest::newRow("no body: body unread") << standard << "void" << Reply::json(200, "<html>") << "ok";
+        QTest::newRow("no body: 204") << standard << "void" << Reply::json(204, "") << "ok";
+        QTest::newRow("no body: failure")
+            << standard << "void" << Reply::json(500, message) << "http 500 不存在";
+        QTest::newRow("raw answer") << standard << "raw" << Reply::json(201, "<x>") << "ok 201 <x>";
+        QTest::newRow("raw answer, checked")
+            << Check::onlyStatus(200) << "raw" << Reply::json(201, "<x>") << "http 201 请求失败（201）";
+        QTest::newRow("body as it came") << standard << "bytes" << Reply::json(200, "<x>") << "ok <x>";
+        QTest::newRow("optional: 204 is nothing")
+            << standard << "optional" << Reply::json(204, "") << "ok nothing";
+        QTest::newRow("optional: decoded")
+            << standard << "optional" << Reply::json(200, thingBody) << "ok ann";
+        QTest::newRow("optional: failure")
+            << standard << "optional" << Reply::json(404, message) << "http 404 不存在";
+        QTest::newRow("one field") << standard << "field" << Reply::json(200, thingBody) << "ok ann";
+        QTest::newRow("reader") << standard << "reader" << Reply::json(200, "[1,2]") << "ok 2";
+        QTest::newRow("reader's decode error")
+            << standard << "reader" << Reply::json(200, "{}") << "decoding";
+        QTest::newRow("reader, decoder's own error")
+            << Check{.decoderErrors = true} << "reader" << Reply::json(200, "{}") << "decoder error";
+    }
+    void checkOutcomes() {
+        QFETCH(Check, check);
+        QFETCH(QString, as);
+        QFETCH(Reply, reply);
+        QFETCH(QString, outcome);
+        TestPlatform platform;
+        platform.transport->on("GET", path, reply);
+        AppSession session;
+        const ApiClient client(session);
+        const HttpRequest request = client.request("GET", path);
+        const auto same = [](const QString &text) { return text; };
+        QString came;
+        if (as == QLatin1String("model")) {
+            came = outcomeOf(client.send<Thing>(request, check), [](const Thing &t) { return t.userName; });
+        } else if (as == QLatin1String("void")) {
+            came = outcomeOf(client.send<void>(request, check), same);
+        } else if (as == QLatin1String("raw")) {
+            came = outcomeOf(client.send<HttpResponse>(request, check), [](const HttpResponse &r) {
+                return QString::number(r.status) + u' ' + QString::fromUtf8(r.body);
+            });
+        } else if (as == QLatin1String("bytes")) {
+            came = outcomeOf(client.send<QByteArray>(request, check),
+                             [](const QByteArray &body) { return QString::fromUtf8(body); });
+        } else if (as == QLatin1String("optional")) {
+            came = outcomeOf(
+                client.send<std::optional<Thing>>(request, check),
+                [](const std::optional<Thing> &t) { return t ? t->userName : QStringLiteral("nothing"); });
+        } else if (as == QLatin1String("field")) {
+            came = outcomeOf(client.send(request, check, &Thing::userName), same);
+        } else {
+            const auto count = [](const QByteArray &body) {
+                return QString::number(JsonReader::parseArray(body).size());
+            };
+            came = outcomeOf(client.send(request, check, count), same);
+        }
+        QCOMPARE(came, outcome);
     }
 
     // Renewal goes through the session the client was given, not through another one alive beside it.
