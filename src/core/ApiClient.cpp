@@ -142,9 +142,10 @@ ApiError failureOf(const HttpResponse &response, const ApiClient::Check &check, 
         break;
     }
     const bool badWithoutBody = check.failure == Failure::ServerMessageOrBadResponse;
-    if (!response.isHttp())
-        return badWithoutBody ? ApiError::badServerResponse()
-                              : ApiError::http(status, withStatus(check.noAnswerText, status));
+    if (!response.isHttp() && badWithoutBody)
+        return ApiError::badServerResponse();
+    if (!response.isHttp() && check.noAnswerText)
+        return ApiError::http(status, withStatus(*check.noAnswerText, status));
     const std::optional<ApiErrorBody> body = errorBody(response, keys);
     if (!body && badWithoutBody)
         return ApiError::badServerResponse();

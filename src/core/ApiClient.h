@@ -81,7 +81,8 @@ public:
     struct Check {
         enum class Failure {
             // `ApiError::http` with the status and the error body's `message` (an empty one included), else
-            // `text`; no HTTP answer is status -1 with `noAnswerText`, its body unread.
+            // `text`; no HTTP answer is status -1 with `noAnswerText`, its body unread (none: judged like a
+            // failed status).
             ServerMessage,
             // As `ServerMessage`, but no HTTP answer, or a failed status whose body is no error body at all
             // (an HTML page, nothing), is `ApiError::badServerResponse()`.
@@ -97,7 +98,7 @@ public:
         Failure failure = Failure::ServerMessage;
         // "%1" stands for the status.
         QString text = QStringLiteral("请求失败（%1）");
-        QString noAnswerText = QStringLiteral("无响应");
+        std::optional<QString> noAnswerText = QStringLiteral("无响应");
         // The client's own error for a failed answer, made from the `ApiError` above (see `raiseAs`).
         void (*raise)(const ApiError &) = nullptr;
         // A success body that does not fit its model throws the decoder's own JsonDecodeError instead of
@@ -107,7 +108,7 @@ public:
         static Check onlyStatus(int status) { return {.okFrom = status, .okTo = status}; }
         static Check withFixedText(QString text) { return {.failure = Failure::FixedText, .text = text}; }
         // The server's message, else `text`, with or without an HTTP answer.
-        static Check withFallback(QString text) { return {.text = text, .noAnswerText = text}; }
+        static Check withFallback(QString text) { return {.text = text, .noAnswerText = std::nullopt}; }
         // Every failure judged so is `Error` with the message the check gives it.
         template <typename Error>
         static void raiseAs(const ApiError &failure) {

@@ -26,33 +26,9 @@ QList<QList<qint64>> InboxAPIClient::chunks(const QList<qint64> &ids) {
     return runs;
 }
 
-void InboxAPIClient::verify(const HttpResponse &response, const QString &fixedText) {
-    if (response.isHttp() && response.status >= 200 && response.status <= 299)
-        return;
-    QString message = fixedText;
-    try {
-        const ApiErrorBody body = ApiErrorBody::fromJson(JsonReader::parse(response.body, rules().keys));
-        if (body.message)
-            message = *body.message;
-    } catch (const JsonDecodeError &) {
-        // No error body: the fixed text stands.
-    }
-    throw ApiError::http(response.isHttp() ? response.status : -1, message);
-}
-
-QList<InboxMessage> InboxAPIClient::decodeList(const HttpResponse &response) {
-    verify(response, fetchFailedText);
-    return InboxMessage::listFromJson(response.body);
-}
-
-QCoro::Task<QList<InboxMessage>> InboxAPIClient::answered(QCoro::Task<HttpResponse> answer) {
-    const HttpResponse response = co_await answer;
-    co_return decodeList(response);
-}
-
 QCoro::Task<QList<InboxMessage>> InboxAPIClient::fetchInbox(int limit, AppSession &session) const {
     const ApiClient client(session, rules());
-    return answered(client.data(fetchRequest(client, limit)));
+    return client.send(fetchRequest(client, limit), check(fetchFailedText), &InboxMessage::listFromJson);
 }
 
 QCoro::Task<InboxMarkReadResult> InboxAPIClient::markRead(QList<qint64> ids, AppSession &session) const {
@@ -70,8 +46,7 @@ QCoro::Task<InboxMarkReadResult> InboxAPIClient::sendChunks(QPointer<AppSession>
         const ApiClient client =
             session ? ApiClient(*session, rules()) : ApiClient(base, rules()).withToken(token);
         try {
-            const HttpResponse response = co_await client.data(markReadRequest(client, chunk));
-            verify(response, markReadFailedText);
+            co_await client.send<void>(markReadRequest(client, chunk), check(markReadFailedText));
         } catch (...) {
             result.failure = std::current_exception();
             break;

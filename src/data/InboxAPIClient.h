@@ -24,8 +24,8 @@ struct InboxMarkReadResult {
 // literal in the path. "Authorization" goes out while the session holds a token (an empty one included);
 // "Content-Type: application/json" only with the POST's body.
 //
-// Answers: only 200 to 299 passes. Any other answer is `ApiError::http` with the status (-1 for an answer
-// that is not HTTP) and the error body's `message` (an empty one included), else the request's fixed text.
+// Answers: only 200 to 299 passes. A failed status is `ApiError::http` with the status and the error body's
+// `message` (an empty one included), else the request's fixed text; no HTTP answer likewise, with status -1.
 // The list must be a bare JSON array of messages: a body that is not one throws the decoder's
 // JsonDecodeError, the whole list failing with one bad element. Transport failures are the transport's
 // `ApiError`s. A mark-read answer's body is never read.
@@ -51,12 +51,14 @@ public:
     static HttpRequest markReadRequest(const ApiClient &client, const QList<qint64> &ids);
     // `ids` cut into consecutive runs of at most `idsPerRequest`, in order.
     static QList<QList<qint64>> chunks(const QList<qint64> &ids);
-    // Throws `ApiError::http` for an answer outside 200 to 299, as described above.
-    static void verify(const HttpResponse &response, const QString &fixedText);
-    static QList<InboxMessage> decodeList(const HttpResponse &response);
+    // The server's message, else the request's fixed text; the list's own decoding errors as they are.
+    static ApiClient::Check check(const QString &fixedText) {
+        ApiClient::Check check = ApiClient::Check::withFallback(fixedText);
+        check.decoderErrors = true;
+        return check;
+    }
 
 private:
-    static QCoro::Task<QList<InboxMessage>> answered(QCoro::Task<HttpResponse> answer);
     static QCoro::Task<InboxMarkReadResult> sendChunks(QPointer<AppSession> session, QUrl base,
                                                        std::optional<QString> token,
                                                        QList<QList<qint64>> chunks);

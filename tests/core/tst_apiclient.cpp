@@ -226,7 +226,9 @@ private Q_SLOTS:
         QTest::newRow("fixed fallback, server message")
             << fallback << "model" << Reply::json(500, message) << "http 500 不存在";
         QTest::newRow("fixed fallback, no HTTP answer")
-            << fallback << "model" << Reply::json(-1, message) << "http -1 拉取站内信失败";
+            << fallback << "model" << Reply::json(-1, "") << "http -1 拉取站内信失败";
+        QTest::newRow("fixed fallback, no HTTP answer with a message")
+            << fallback << "model" << Reply::json(-1, message) << "http -1 不存在";
         QTest::newRow("fixed text whatever the body")
             << Check::withFixedText(QStringLiteral("读取失败（%1）")) << "model" << Reply::json(404, message)
             << "http 404 读取失败（404）";
