@@ -30,9 +30,13 @@ public:
     // always present.
     static QJsonObject overridesBody(qint64 revision, const QStringList &order, const QStringList &hidden,
                                      const QMap<QString, QString> &sizes);
-    // The checks of one answer, throwing as described above.
-    static HomeLayoutResponse decodeAnswer(const HttpResponse &response);
-
-private:
-    static QCoro::Task<HomeLayoutResponse> answered(QCoro::Task<HttpResponse> answer);
+    // The checks of every answer, as described above.
+    static ApiClient::Check check() {
+        return {.failure = ApiClient::Check::Failure::ServerMessageOrBadResponse, .decoderErrors = true};
+    }
+    // One answer judged and decoded, throwing as described above.
+    static HomeLayoutResponse decodeAnswer(const HttpResponse &response) {
+        ApiClient::verify(response, check(), rules().keys);
+        return ApiClient::decode<HomeLayoutResponse>(response.body, rules().keys, check().decoderErrors);
+    }
 };
