@@ -12,11 +12,6 @@ struct SavedPrefs {
     }
 };
 
-void requireSuccess(const HttpResponse &response) {
-    if (!response.isHttp() || response.status < 200 || response.status > 299)
-        throw ApiError::badServerResponse();
-}
-
 } // namespace
 
 QString SettingsAPIClient::pagePath(const QString &pageId) {
@@ -36,39 +31,19 @@ QJsonObject SettingsAPIClient::prefsBody(const QMap<QString, bool> &prefs) {
 }
 
 SettingsPageResponse SettingsAPIClient::decodePage(const HttpResponse &response) {
-    requireSuccess(response);
-    return ApiClient::decode<SettingsPageResponse>(response.body, JsonKeys::AsIs);
-}
-
-SettingsPrefs SettingsAPIClient::decodeSaved(const HttpResponse &response) {
-    requireSuccess(response);
-    return ApiClient::decode<SavedPrefs>(response.body, JsonKeys::AsIs).prefs;
-}
-
-QCoro::Task<SettingsPageResponse> SettingsAPIClient::pageAnswered(QCoro::Task<HttpResponse> answer) {
-    const HttpResponse response = co_await answer;
-    co_return decodePage(response);
-}
-
-QCoro::Task<SettingsPrefs> SettingsAPIClient::savedAnswered(QCoro::Task<HttpResponse> answer) {
-    const HttpResponse response = co_await answer;
-    co_return decodeSaved(response);
-}
-
-QCoro::Task<SettingsPageResponse> SettingsAPIClient::refused() {
-    throw ApiError::badServerResponse();
-    co_return {};
+    ApiClient::verify(response, check(), rules().keys);
+    return ApiClient::decode<SettingsPageResponse>(response.body, rules().keys);
 }
 
 QCoro::Task<SettingsPageResponse> SettingsAPIClient::fetchPage(QString pageId, AppSession &session) const {
     if (!isPageId(pageId))
-        return refused();
+        return ApiClient::refused<SettingsPageResponse>(ApiError::badServerResponse());
     const ApiClient client(session, rules());
-    return pageAnswered(client.data(client.request("GET", pagePath(pageId))));
+    return client.send<SettingsPageResponse>(client.request("GET", pagePath(pageId)), check());
 }
 
 QCoro::Task<SettingsPrefs> SettingsAPIClient::savePrefs(QMap<QString, bool> prefs,
                                                         AppSession &session) const {
     const ApiClient client(session, rules());
-    return savedAnswered(client.data(client.request("PUT", prefsPath, prefsBody(prefs))));
+    return client.send(client.request("PUT", prefsPath, prefsBody(prefs)), check(), &SavedPrefs::prefs);
 }

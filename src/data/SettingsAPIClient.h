@@ -33,12 +33,8 @@ public:
     static bool isPageId(const QString &pageId);
     // {"prefs": {key: true|false, ...}}: JSON booleans, never numbers or texts.
     static QJsonObject prefsBody(const QMap<QString, bool> &prefs);
-    // The checks of one answer, throwing as described above.
+    // Every failed answer is a bad server response, its body unread.
+    static ApiClient::Check check() { return {.failure = ApiClient::Check::Failure::BadResponse}; }
+    // One page answer judged and decoded, throwing as described above.
     static SettingsPageResponse decodePage(const HttpResponse &response);
-    static SettingsPrefs decodeSaved(const HttpResponse &response);
-
-private:
-    static QCoro::Task<SettingsPageResponse> refused();
-    static QCoro::Task<SettingsPageResponse> pageAnswered(QCoro::Task<HttpResponse> answer);
-    static QCoro::Task<SettingsPrefs> savedAnswered(QCoro::Task<HttpResponse> answer);
 };
