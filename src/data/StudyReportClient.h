@@ -22,9 +22,6 @@ public:
 
     QCoro::Task<StudyReport> fetch(AppSession &session) const;
 
-    // The checks of one answer, throwing as described above.
-    static StudyReport decodeAnswer(const HttpResponse &response);
-
-private:
-    static QCoro::Task<StudyReport> answered(QCoro::Task<HttpResponse> answer);
+    // Every failed answer is a bad server response, its body unread.
+    static ApiClient::Check check() { return {.failure = ApiClient::Check::Failure::BadResponse}; }
 };
