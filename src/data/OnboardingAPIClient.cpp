@@ -17,7 +17,7 @@ QCoro::Task<OnboardingOverview> OnboardingAPIClient::sendStep(QString step, bool
                                                               AppSession &session) const {
     const std::optional<QString> path = stepPath(step);
     if (!path)
-        return refused();
+        return ApiClient::refused<OnboardingOverview>(ApiError::decoding());
     return send("PUT", *path, stepBody(skip, answers), session);
 }
 
@@ -30,27 +30,12 @@ QCoro::Task<ProfileResponse> OnboardingAPIClient::saveBirthMonth(QString birthYe
 
 QCoro::Task<HttpResponse> OnboardingAPIClient::fetchUsage(AppSession &session) const {
     const ApiClient client(session, rules());
-    return client.data(client.request("GET", usagePath));
+    return client.send<HttpResponse>(client.request("GET", usagePath), ApiClient::Check::onlyStatus(200));
 }
 
 QCoro::Task<HttpResponse> OnboardingAPIClient::postHeartbeat(qint64 deltaSeconds, AppSession &session) const {
     const ApiClient client(session, rules());
     const QJsonObject body{{QStringLiteral("delta_seconds"), deltaSeconds}};
-    return client.data(client.request("POST", heartbeatPath, body));
-}
-
-QCoro::Task<OnboardingOverview> OnboardingAPIClient::refused() {
-    throw AuthAPIError::decoding();
-    co_return OnboardingOverview{};
-}
-
-QString OnboardingAPIClient::failureMessage(const HttpResponse &response, JsonKeys keys) {
-    try {
-        if (const std::optional<QString> message =
-                ApiErrorBody::fromJson(JsonReader::parse(response.body, keys)).message)
-            return *message;
-    } catch (const JsonDecodeError &) {
-        // An HTML error page, an empty body or a body of another shape: nothing the learner could use.
-    }
-    return fallbackMessage;
+    return client.send<HttpResponse>(client.request("POST", heartbeatPath, body),
+                                     ApiClient::Check::onlyStatus(200));
 }

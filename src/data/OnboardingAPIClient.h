@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ApiClient.h"
-#include "ApiError.h"
 #include "AppSession.h"
 #include "AuthAPIClient.h"
 #include "OnboardingModels.h"
@@ -22,7 +21,7 @@
 // account client, never renewed.
 //
 // Answers: a status from 200 to 299 is decoded into the model, and a body that does not decode is thrown as
-// the decoder's own JsonDecodeError. Anything else is `AuthAPIError` http with the status (-1 without an HTTP
+// the decoder's own JsonDecodeError. Anything else is `ApiError` http with the status (-1 without an HTTP
 // answer) and the error body's message, or "请求失败" when there is none to read. Transport failures are the
 // transport's `ApiError`s.
 class OnboardingAPIClient {
@@ -41,13 +40,12 @@ public:
     QCoro::Task<OnboardingOverview> send(QByteArray method, QString path, std::optional<QJsonObject> body,
                                          AppSession &session) const {
         const ApiClient client(session, rules());
-        return decoded<OnboardingOverview>(client.data(client.request(method, path, body)), rules().keys);
+        return client.send<OnboardingOverview>(client.request(method, path, body), check());
     }
     QCoro::Task<LearningProfile> sendLearningProfile(QByteArray method, std::optional<QJsonObject> body,
                                                      AppSession &session) const {
         const ApiClient client(session, rules());
-        return decoded<LearningProfile>(client.data(client.request(method, learningProfilePath, body)),
-                                        rules().keys);
+        return client.send<LearningProfile>(client.request(method, learningProfilePath, body), check());
     }
     // PUT of one questionnaire step: {"skip": skip, "answers": answers} to the step's own path. A step name
     // that cannot stand as one path segment fails as `decoding` without a request.
@@ -59,8 +57,8 @@ public:
     QCoro::Task<ProfileResponse> saveBirthMonth(QString birthYearMonth, std::optional<QString> token,
                                                 AppSession &session) const;
 
-    // The youth-mode usage state, and one heartbeat {"delta_seconds": seconds}: every answer as it came,
-    // for the guard to judge.
+    // The youth-mode usage state, and one heartbeat {"delta_seconds": seconds}: the answer as it came, for
+    // the guard to read, once it is a 200 (anything else is `ApiError::http`).
     QCoro::Task<HttpResponse> fetchUsage(AppSession &session) const;
     QCoro::Task<HttpResponse> postHeartbeat(qint64 deltaSeconds, AppSession &session) const;
 
@@ -70,23 +68,16 @@ public:
     static std::optional<QString> stepPath(const QString &step);
     static QJsonObject stepBody(bool skip, const QJsonObject &answers);
 
-    // The checks of one answer, throwing as described above.
+    // The checks of every answer, as described above.
+    static ApiClient::Check check() {
+        ApiClient::Check check = ApiClient::Check::withFallback(fallbackMessage);
+        check.decoderErrors = true;
+        return check;
+    }
+    // One answer judged and decoded, throwing as described above.
     template <typename Model>
     static Model decodeAnswer(const HttpResponse &response, JsonKeys keys) {
-        if (!response.isHttp() || response.status < 200 || response.status > 299)
-            throw AuthAPIError::http(response.isHttp() ? response.status : -1,
-                                     failureMessage(response, keys));
-        return Model::fromJson(JsonReader::parse(response.body, keys));
+        ApiClient::verify(response, check(), keys);
+        return ApiClient::decode<Model>(response.body, keys, true);
     }
-    // The error body's message, or "请求失败" (without the status) for a body that does not carry one.
-    static QString failureMessage(const HttpResponse &response, JsonKeys keys);
-
-private:
-    // Everything by value: the caller's session may be gone once the answer arrives.
-    template <typename Model>
-    static QCoro::Task<Model> decoded(QCoro::Task<HttpResponse> answer, JsonKeys keys) {
-        const HttpResponse response = co_await answer;
-        co_return decodeAnswer<Model>(response, keys);
-    }
-    static QCoro::Task<OnboardingOverview> refused();
 };

@@ -89,13 +89,11 @@ QCoro::Task<> YouthModeGuard::apply(QCoro::Task<HttpResponse> answer) {
     try {
         response = co_await answer;
     } catch (...) {
+        // Only a 200 counts: any other answer leaves the state as it was, unread.
         qCDebug(lcOnboarding) << "usage not reported:" << failureSummary(std::current_exception());
         co_return;
     }
     if (!self || run != m_run || number < m_lastApplied)
-        co_return;
-    // Only a 200 counts; any other answer leaves the state as it was, unread.
-    if (!response.isHttp() || response.status != 200)
         co_return;
     m_lastApplied = number;
     try {
