@@ -34,7 +34,7 @@ QCoro::Task<WrongBookList> WrongBookAPIClient::listWrongItems(QString state, boo
 
 QCoro::Task<> WrongBookAPIClient::deleteWrongItem(qint64 wrongItemId, AppSession &session) const {
     const ApiClient client = api(session);
-    return discardBody(client.checked(client.request("DELETE", itemPath(wrongItemId))));
+    return client.send<void>(client.request("DELETE", itemPath(wrongItemId)));
 }
 
 QCoro::Task<VariantsResponse> WrongBookAPIClient::fetchVariants(qint64 wrongItemId,
@@ -47,29 +47,6 @@ QCoro::Task<VariantsResponse> WrongBookAPIClient::fetchVariants(qint64 wrongItem
 QCoro::Task<StemMatchResult> WrongBookAPIClient::matchStem(QString stem, AppSession &session) const {
     const ApiClient client = api(session);
     const QJsonObject body{{QStringLiteral("stem_text"), stem}};
-    return matchAnswered(client.data(client.request("POST", matchPath, body)), rules().keys);
-}
-
-StemMatchResult WrongBookAPIClient::decodeMatch(const HttpResponse &response, JsonKeys keys) {
-    if (!response.isHttp() || response.status < 200 || response.status > 299) {
-        std::optional<QString> message;
-        try {
-            message = ApiErrorBody::fromJson(JsonReader::parse(response.body, JsonKeys::AsIs)).message;
-        } catch (const JsonDecodeError &) {
-            // Not an error body: the fallback below.
-        }
-        throw ApiError::http(response.isHttp() ? response.status : -1,
-                             message.value_or(QStringLiteral("匹配失败")));
-    }
-    return ApiClient::decode<StemMatchResult>(response.body, keys);
-}
-
-QCoro::Task<> WrongBookAPIClient::discardBody(QCoro::Task<HttpResponse> answer) {
-    co_await answer;
-}
-
-QCoro::Task<StemMatchResult> WrongBookAPIClient::matchAnswered(QCoro::Task<HttpResponse> answer,
-                                                               JsonKeys keys) {
-    const HttpResponse response = co_await answer;
-    co_return decodeMatch(response, keys);
+    return client.send<StemMatchResult>(client.request("POST", matchPath, body),
+                                        ApiClient::Check::withFallback(matchFailedText));
 }

@@ -39,10 +39,6 @@ public:
     static QString listQuery(const QString &state, bool due);
     // "/api/v1/wrong-book/<id>" in decimal.
     static QString itemPath(qint64 wrongItemId);
-
-private:
-    // The photo match's answer check, throwing as described above.
-    static StemMatchResult decodeMatch(const HttpResponse &response, JsonKeys keys);
-    static QCoro::Task<> discardBody(QCoro::Task<HttpResponse> answer);
-    static QCoro::Task<StemMatchResult> matchAnswered(QCoro::Task<HttpResponse> answer, JsonKeys keys);
+    // The photo match's own wording.
+    static inline const QString matchFailedText = QStringLiteral("匹配失败");
 };
