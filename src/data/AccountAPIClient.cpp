@@ -27,43 +27,27 @@ QCoro::Task<MeResponse> AccountAPIClient::fetchMe(AppSession &session) const {
     return AuthAPIClient().send<MeResponse>(meRequest(session));
 }
 
-QCoro::Task<HttpResponse> AccountAPIClient::fetchLimits(AppSession &session) const {
-    return ApiClient(session, rules()).data(limitsRequest("GET", std::nullopt, session));
+QCoro::Task<StudyLimits> AccountAPIClient::fetchLimits(AppSession &session) const {
+    return ApiClient(session, rules())
+        .send<StudyLimits>(limitsRequest("GET", std::nullopt, session),
+                           {.failure = ApiClient::Check::Failure::BadResponse});
 }
 
-QCoro::Task<HttpResponse> AccountAPIClient::saveLimits(QJsonObject body, AppSession &session) const {
-    return ApiClient(session, rules()).data(limitsRequest("PUT", body, session));
+QCoro::Task<StudyLimits> AccountAPIClient::saveLimits(QJsonObject body, AppSession &session) const {
+    return ApiClient(session, rules())
+        .send<StudyLimits>(limitsRequest("PUT", body, session),
+                           ApiClient::Check::withFallback(limitsSaveFailedText));
 }
 
 QCoro::Task<MemoryList> AccountAPIClient::fetchMemories(AppSession &session) const {
-    const HttpRequest request = memoriesRequest("GET", memoriesPath, session);
-    return memoriesAnswered(checkedBody(ApiClient(session, memoriesRules()).data(request)));
+    return ApiClient(session, memoriesRules())
+        .send<MemoryList>(memoriesRequest("GET", memoriesPath, session));
 }
 
 QCoro::Task<> AccountAPIClient::deleteMemory(QString memoryPath, AppSession &session) const {
-    return deleted(std::move(memoryPath), session);
+    return ApiClient(session, memoriesRules()).send<void>(memoriesRequest("DELETE", memoryPath, session));
 }
 
 QCoro::Task<> AccountAPIClient::clearMemories(AppSession &session) const {
-    return deleted(memoriesPath, session);
-}
-
-QCoro::Task<> AccountAPIClient::deleted(QString path, AppSession &session) {
-    return bodyDropped(
-        checkedBody(ApiClient(session, memoriesRules()).data(memoriesRequest("DELETE", path, session))));
-}
-
-QCoro::Task<QByteArray> AccountAPIClient::checkedBody(QCoro::Task<HttpResponse> answer) {
-    const HttpResponse response = co_await answer;
-    ApiClient::verify(response, ApiClient::Check(), JsonKeys::AsIs);
-    co_return response.body;
-}
-
-QCoro::Task<MemoryList> AccountAPIClient::memoriesAnswered(QCoro::Task<QByteArray> body) {
-    const QByteArray answer = co_await body;
-    co_return ApiClient::decode<MemoryList>(answer, JsonKeys::FromSnakeCase);
-}
-
-QCoro::Task<> AccountAPIClient::bodyDropped(QCoro::Task<QByteArray> body) {
-    co_await body;
+    return ApiClient(session, memoriesRules()).send<void>(memoriesRequest("DELETE", memoriesPath, session));
 }

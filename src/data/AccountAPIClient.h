@@ -4,6 +4,7 @@
 #include "AppSession.h"
 #include "AuthAPIClient.h"
 #include "CompanionMemories.h"
+#include "StudyLimits.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -20,22 +21,23 @@
 // - The study limits on the API base and the memories on the AI base go through the given session's
 //   signed-in sender (a 401 renews the token once and resends), with its token and base, read when the
 //   request is built.
-// A study-limits answer comes back as it came, for the page to judge. A memories answer is checked like the
-// account clients' ("无响应", the server's message, else "请求失败（<status>）").
+// Study limits: a failed load is `ApiError::badServerResponse()` whatever it says; a failed save is
+// `ApiError::http` with the server's message, else "保存失败，请稍后再试" (no HTTP answer likewise). A
+// memories answer is checked like the account clients' ("无响应", the server's message, else
+// "请求失败（<status>）"). A success body that does not fit is `ApiError::decoding()`.
 class AccountAPIClient {
 public:
     // The study limits'.
     static ApiClient::Rules rules() { return ApiClient::Rules::signedIn(); }
-    // The memories': error bodies are read with their keys as they stand.
-    static ApiClient::Rules memoriesRules() {
-        return ApiClient::Rules::signedIn(ApiClient::Base::Ai).withKeys(JsonKeys::AsIs);
-    }
+    // The memories'. (An error body's "message" reads the same under either key rule.)
+    static ApiClient::Rules memoriesRules() { return ApiClient::Rules::signedIn(ApiClient::Base::Ai); }
     // The account's, sent by the account client.
     static ApiClient::Rules meRules() { return ApiClient::Rules::bearer(); }
 
     static inline const QString mePath = QStringLiteral("/api/v1/me");
     static inline const QString limitsPath = QStringLiteral("/api/v1/me/limits");
     static inline const QString memoriesPath = QStringLiteral("/v1/companion/memories");
+    static inline const QString limitsSaveFailedText = QStringLiteral("保存失败，请稍后再试");
 
     // The path of the memory `id`: the id percent-encoded as one segment, so that a "/", "?" or "#" in it
     // stays inside that segment. Nothing for "", "." and "..": appended as they stand they would name the
@@ -44,8 +46,9 @@ public:
 
     QCoro::Task<MeResponse> fetchMe(AppSession &session) const;
 
-    QCoro::Task<HttpResponse> fetchLimits(AppSession &session) const;
-    QCoro::Task<HttpResponse> saveLimits(QJsonObject body, AppSession &session) const;
+    QCoro::Task<StudyLimits> fetchLimits(AppSession &session) const;
+    // Answers with the limits as the server now keeps them.
+    QCoro::Task<StudyLimits> saveLimits(QJsonObject body, AppSession &session) const;
 
     QCoro::Task<MemoryList> fetchMemories(AppSession &session) const;
     // DELETE of one memory, at its `memoryPath`.
@@ -58,11 +61,4 @@ public:
     static HttpRequest limitsRequest(const QByteArray &method, const std::optional<QJsonObject> &body,
                                      AppSession &session);
     static HttpRequest memoriesRequest(const QByteArray &method, const QString &path, AppSession &session);
-
-private:
-    static QCoro::Task<> deleted(QString path, AppSession &session);
-    // Everything by value: the page may be gone by the time the answer arrives.
-    static QCoro::Task<QByteArray> checkedBody(QCoro::Task<HttpResponse> answer);
-    static QCoro::Task<MemoryList> memoriesAnswered(QCoro::Task<QByteArray> body);
-    static QCoro::Task<> bodyDropped(QCoro::Task<QByteArray> body);
 };

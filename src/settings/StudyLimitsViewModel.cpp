@@ -17,10 +17,6 @@ QString minutesText(qint64 minutes) {
     return QString::number(minutes) + QStringLiteral(" 分钟"); // plain digits, whatever the locale
 }
 
-bool succeeded(const HttpResponse &response) {
-    return response.isHttp() && response.status >= 200 && response.status <= 299;
-}
-
 } // namespace
 
 StudyLimitsViewModel::StudyLimitsViewModel(QObject *parent)
@@ -144,9 +140,7 @@ void StudyLimitsViewModel::setPeriods(const QList<StudyLimits::Period> &periods)
 
 // --- the server
 
-void StudyLimitsViewModel::apply(const QByteArray &body) {
-    StudyLimits limits =
-        ApiClient::decode<StudyLimits>(body, JsonKeys::FromSnakeCase); // throws before anything changes
+void StudyLimitsViewModel::apply(StudyLimits limits) {
     const Stepper before = stepper();
     const bool changed = m_limits != limits;
     m_minutes = limits.dailyMinutes;
@@ -177,13 +171,7 @@ QCoro::Task<> StudyLimitsViewModel::runLoad() {
         co_return;
     co_await awaitLoad(
         appearance(), AccountAPIClient().fetchLimits(*session()),
-        [this](const HttpResponse &response) {
-            // Any answer but a success is the same failure to the learner; its body is not read.
-            if (!succeeded(response))
-                throw ApiError::badServerResponse();
-            apply(response.body);
-        },
-        lcSettings, "study limits not loaded:");
+        [this](StudyLimits limits) { apply(std::move(limits)); }, lcSettings, "study limits not loaded:");
 }
 
 void StudyLimitsViewModel::save() {
@@ -197,37 +185,21 @@ QCoro::Task<> StudyLimitsViewModel::runSave() {
     if (!session() || m_saving)
         co_return;
     setSaving(true);
-    std::optional<HttpResponse> response;
+    std::optional<StudyLimits> saved;
     std::optional<QString> outcome;
     try {
-        response = co_await AccountAPIClient().saveLimits(saveBody(), *session());
+        saved = co_await AccountAPIClient().saveLimits(saveBody(), *session());
     } catch (...) {
+        // Refused or not sent: the server's own words when its error body has them. The edits stay on the
+        // page.
         qCInfo(lcSettings) << "study limits not saved:" << failureSummary(std::current_exception());
         outcome = errorText(std::current_exception());
     }
     if (!self.alive())
         co_return;
-    if (response && succeeded(*response)) {
-        try {
-            apply(response->body);
-            outcome =
-                savedText; // the page now shows what the server kept, which may differ from what was sent
-        } catch (...) {
-            outcome = errorText(std::current_exception());
-        }
-    } else if (response) {
-        // Refused (or not an HTTP answer at all, which cannot be a save either): the server's own words
-        // when its error body has them. The edits stay on the page.
-        outcome = saveFailedText;
-        if (response->isHttp()) {
-            try {
-                const ApiErrorBody error =
-                    ApiErrorBody::fromJson(JsonReader::parse(response->body, JsonKeys::AsIs));
-                outcome = error.message.value_or(saveFailedText);
-            } catch (const JsonDecodeError &) {
-                // An error body that does not decode says nothing more than the fallback.
-            }
-        }
+    if (saved) {
+        apply(std::move(*saved));
+        outcome = savedText; // the page now shows what the server kept, which may differ from what was sent
     }
     if (outcome)
         setMessage(outcome);

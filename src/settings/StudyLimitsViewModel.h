@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountAPIClient.h"
 #include "ListModel.h"
 #include "ScreenViewModel.h"
 #include "StudyLimits.h"
@@ -71,7 +72,7 @@ public:
     static constexpr qint64 defaultUpper = 240;
     static constexpr int maxPeriods = 4;
     static inline const QString savedText = QStringLiteral("已保存");
-    static inline const QString saveFailedText = QStringLiteral("保存失败，请稍后再试");
+    static inline const QString saveFailedText = AccountAPIClient::limitsSaveFailedText;
 
     const std::optional<StudyLimits> &limits() const { return m_limits; }
     bool loaded() const { return m_limits.has_value(); }
@@ -115,9 +116,8 @@ public:
     QCoro::Task<> runLoad();
     QCoro::Task<> runSave();
 
-    // A reply body decoded into the page: the limits, `minutes` and the rows together. Throws the decoding
-    // `ApiError` and changes nothing when the body does not decode.
-    void apply(const QByteArray &body);
+    // The limits the server keeps, taken into the page: the limits, `minutes` and the rows together.
+    void apply(StudyLimits limits);
     // {"daily_minutes": minutes, "blocked_periods": [{"start", "end"}, ...]} in the rows' order.
     QJsonObject saveBody() const;
 
