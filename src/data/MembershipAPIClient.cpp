@@ -25,45 +25,16 @@ std::optional<HttpRequest> MembershipAPIClient::request(const QString &path, con
     return request;
 }
 
-QCoro::Task<QByteArray> MembershipAPIClient::send(QString path, QByteArray method,
-                                                  std::optional<QJsonObject> body,
-                                                  AppSession &session) const {
-    std::optional<HttpRequest> built = request(path, method, body, session);
-    if (!built)
-        return refused();
-    return checkedBody(ApiClient(session, rules()).data(std::move(*built)), rules().keys);
-}
-
-QCoro::Task<QByteArray> MembershipAPIClient::sendToOrder(const QString &orderNo, const QString &action,
-                                                         std::optional<QJsonObject> body,
-                                                         AppSession &session) const {
-    const std::optional<QString> path = orderPath(orderNo, action);
-    if (!path)
-        return refused();
-    return send(*path, "POST", std::move(body), session);
-}
-
-QCoro::Task<QByteArray> MembershipAPIClient::checkedBody(QCoro::Task<HttpResponse> answer, JsonKeys keys) {
-    const HttpResponse response = co_await answer;
-    ApiClient::verify(response, ApiClient::Check(), keys);
-    co_return response.body;
-}
-
-QCoro::Task<QByteArray> MembershipAPIClient::refused() {
-    throw MembershipURLError();
-    co_return QByteArray();
-}
-
 QCoro::Task<EntitlementStatus> MembershipAPIClient::fetchEntitlements(AppSession &session) const {
-    return decoded<EntitlementStatus>(send(entitlementsPath, "GET", std::nullopt, session), rules().keys);
+    return call<EntitlementStatus>(entitlementsPath, "GET", std::nullopt, session);
 }
 
 QCoro::Task<QList<SkuItem>> MembershipAPIClient::fetchSkus(AppSession &session) const {
-    return decodedItems<SkuItem>(send(skusPath, "GET", std::nullopt, session), rules().keys);
+    return items<SkuItem>(skusPath, session);
 }
 
 QCoro::Task<QList<OrderItem>> MembershipAPIClient::fetchOrders(AppSession &session) const {
-    return decodedItems<OrderItem>(send(ordersPath, "GET", std::nullopt, session), rules().keys);
+    return items<OrderItem>(ordersPath, session);
 }
 
 QCoro::Task<OrderItem> MembershipAPIClient::createOrder(QString skuId, QString idempotencyKey,
@@ -72,21 +43,19 @@ QCoro::Task<OrderItem> MembershipAPIClient::createOrder(QString skuId, QString i
                            {QStringLiteral("channel"), orderChannel},
                            {QStringLiteral("platform"), orderPlatform},
                            {QStringLiteral("idempotency_key"), idempotencyKey}};
-    return decoded<OrderItem>(send(ordersPath, "POST", body, session), rules().keys);
+    return call<OrderItem>(ordersPath, "POST", body, session);
 }
 
 QCoro::Task<PayStart> MembershipAPIClient::startPay(QString orderNo, AppSession &session) const {
-    return decoded<PayStart>(sendToOrder(orderNo, QStringLiteral("pay"), emptyBody, session), rules().keys);
+    return orderCall<PayStart>(orderNo, QStringLiteral("pay"), emptyBody, session);
 }
 
 QCoro::Task<PayStart> MembershipAPIClient::postAppleTransaction(QString orderNo, qint64 transactionId,
                                                                 AppSession &session) const {
     const QJsonObject body{{QStringLiteral("transaction_id"), QString::number(transactionId)}};
-    return decoded<PayStart>(sendToOrder(orderNo, QStringLiteral("apple-transactions"), body, session),
-                             rules().keys);
+    return orderCall<PayStart>(orderNo, QStringLiteral("apple-transactions"), body, session);
 }
 
 QCoro::Task<OrderItem> MembershipAPIClient::cancelOrder(QString orderNo, AppSession &session) const {
-    return decoded<OrderItem>(sendToOrder(orderNo, QStringLiteral("cancel"), emptyBody, session),
-                              rules().keys);
+    return orderCall<OrderItem>(orderNo, QStringLiteral("cancel"), emptyBody, session);
 }

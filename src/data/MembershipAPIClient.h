@@ -29,7 +29,7 @@ public:
 // cancellation send "{}"). They go through the signed-in sender of the session passed in (a 401 to a request
 // that carried a token renews it once and resends), whose base and token they carry.
 //
-// Answers: no HTTP answer is `AuthAPIError` http -1 "无响应"; a status outside 200 to 299 is `AuthAPIError`
+// Answers: no HTTP answer is `ApiError` http -1 "无响应"; a status outside 200 to 299 is `ApiError`
 // http with the status and the error body's message (an empty one included), or "请求失败（<status>）" when
 // there is none to read. A 2xx body that does not decode is thrown as the decoder's own JsonDecodeError.
 // Transport failures are the transport's `ApiError`s.
@@ -62,7 +62,11 @@ public:
     // taken from data must be encoded already (`orderPath`). Throws MembershipURLError, sending nothing,
     // when no absolute address results.
     QCoro::Task<QByteArray> send(QString path, QByteArray method, std::optional<QJsonObject> body,
-                                 AppSession &session) const;
+                                 AppSession &session) const {
+        return call<QByteArray>(path, method, std::move(body), session);
+    }
+    // The checks of every answer, as described above.
+    static ApiClient::Check check() { return {.decoderErrors = true}; }
 
     // "/api/v1/commerce/orders/<orderNo>/<action>" with the order number as exactly one segment, or nothing
     // for a number that cannot be one (empty, "." or ".."): the number is the server's, and "/", "?", "#",
@@ -75,20 +79,27 @@ public:
                                               const std::optional<QJsonObject> &body, AppSession &session);
 
 private:
-    QCoro::Task<QByteArray> sendToOrder(const QString &orderNo, const QString &action,
-                                        std::optional<QJsonObject> body, AppSession &session) const;
-    // Everything by value: the caller's session may be gone once the answer arrives.
-    static QCoro::Task<QByteArray> checkedBody(QCoro::Task<HttpResponse> answer, JsonKeys keys);
-    static QCoro::Task<QByteArray> refused();
-
-    template <typename Model>
-    static QCoro::Task<Model> decoded(QCoro::Task<QByteArray> answer, JsonKeys keys) {
-        const QByteArray body = co_await answer;
-        co_return Model::fromJson(JsonReader::parse(body, keys));
+    template <typename Answer>
+    static QCoro::Task<Answer> call(const QString &path, const QByteArray &method,
+                                    std::optional<QJsonObject> body, AppSession &session) {
+        std::optional<HttpRequest> built = request(path, method, body, session);
+        if (!built)
+            return ApiClient::refused<Answer>(MembershipURLError());
+        return ApiClient(session, rules()).send<Answer>(std::move(*built), check());
     }
     template <typename Item>
-    static QCoro::Task<QList<Item>> decodedItems(QCoro::Task<QByteArray> answer, JsonKeys keys) {
-        const QByteArray body = co_await answer;
-        co_return MembershipItems<Item>::fromJson(JsonReader::parse(body, keys)).items;
+    static QCoro::Task<QList<Item>> items(const QString &path, AppSession &session) {
+        std::optional<HttpRequest> built = request(path, "GET", std::nullopt, session);
+        if (!built)
+            return ApiClient::refused<QList<Item>>(MembershipURLError());
+        return ApiClient(session, rules()).send(std::move(*built), check(), &MembershipItems<Item>::items);
+    }
+    template <typename Answer>
+    static QCoro::Task<Answer> orderCall(const QString &orderNo, const QString &action,
+                                         std::optional<QJsonObject> body, AppSession &session) {
+        const std::optional<QString> path = orderPath(orderNo, action);
+        if (!path)
+            return ApiClient::refused<Answer>(MembershipURLError());
+        return call<Answer>(*path, "POST", std::move(body), session);
     }
 };
