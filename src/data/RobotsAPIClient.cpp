@@ -21,9 +21,9 @@ struct MediaCapabilities {
     }
 };
 
-QCoro::Task<bool> ttsEnabled(QCoro::Task<MediaCapabilities> answer) {
-    const MediaCapabilities capabilities = co_await answer;
-    co_return capabilities.tts;
+// The catalogue as its own decoder reads it, its errors as they are.
+std::optional<RobotCatalog> catalogOf(const QByteArray &body) {
+    return RobotCatalog::decode(body);
 }
 
 } // namespace
@@ -37,14 +37,15 @@ QCoro::Task<std::optional<RobotCatalog>> RobotsAPIClient::fetchCatalog(QString l
                                  QString::fromLatin1(QUrl::toPercentEncoding(language)),
                              QUrl::StrictMode);
     if (!request.url.isValid())
-        return noCatalog();
-    return catalogAnswered(api.checked(std::move(request), ApiClient::Check::onlyStatus(200)));
+        return ApiClient::ready<std::optional<RobotCatalog>>(std::nullopt);
+    ApiClient::Check catalogCheck = check();
+    catalogCheck.decoderErrors = true;
+    return api.send(std::move(request), catalogCheck, catalogOf);
 }
 
 QCoro::Task<bool> RobotsAPIClient::fetchSpeechEnabled(AppSession &session) const {
     const ApiClient api(session, rules());
-    return ttsEnabled(
-        api.send<MediaCapabilities>(api.request("GET", capabilitiesPath), ApiClient::Check::onlyStatus(200)));
+    return api.send(api.request("GET", capabilitiesPath), check(), &MediaCapabilities::tts);
 }
 
 QCoro::Task<QByteArray> RobotsAPIClient::fetchSpeech(QString text, QString language,
@@ -54,19 +55,5 @@ QCoro::Task<QByteArray> RobotsAPIClient::fetchSpeech(QString text, QString langu
     if (voice)
         body.insert(QStringLiteral("robot_voice"), *voice);
     const ApiClient api(session, rules());
-    return bodyOf(api.checked(api.request("POST", speechPath, body), ApiClient::Check::onlyStatus(200)));
-}
-
-QCoro::Task<std::optional<RobotCatalog>> RobotsAPIClient::catalogAnswered(QCoro::Task<HttpResponse> answer) {
-    const HttpResponse response = co_await answer;
-    co_return RobotCatalog::decode(response.body);
-}
-
-QCoro::Task<std::optional<RobotCatalog>> RobotsAPIClient::noCatalog() {
-    co_return std::nullopt;
-}
-
-QCoro::Task<QByteArray> RobotsAPIClient::bodyOf(QCoro::Task<HttpResponse> answer) {
-    const HttpResponse response = co_await answer;
-    co_return response.body;
+    return api.send<QByteArray>(api.request("POST", speechPath, body), check());
 }

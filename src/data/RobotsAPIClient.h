@@ -36,9 +36,6 @@ public:
     QCoro::Task<QByteArray> fetchSpeech(QString text, QString language, std::optional<QString> voice,
                                         AppSession &session) const;
 
-private:
-    // Everything by value: the caller may be gone by the time the answer arrives.
-    static QCoro::Task<std::optional<RobotCatalog>> catalogAnswered(QCoro::Task<HttpResponse> answer);
-    static QCoro::Task<std::optional<RobotCatalog>> noCatalog();
-    static QCoro::Task<QByteArray> bodyOf(QCoro::Task<HttpResponse> answer);
+    // Only a 200 passes.
+    static ApiClient::Check check() { return ApiClient::Check::onlyStatus(200); }
 };
