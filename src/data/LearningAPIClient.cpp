@@ -96,10 +96,6 @@ LearningAPIClient::fetchPracticeQuestions(QString kp, std::optional<QString> qty
     // space.
     request.url.setQuery(practiceQuery(kp, qtype, difficulty, count, exclude), QUrl::StrictMode);
     // Its own answer check: the status alone makes the message, the body of a failed answer is not read.
-    return itemsOf(client.send<PracticeQuestionList>(
-        std::move(request), ApiClient::Check::withFixedText(QStringLiteral("取题失败（%1）"))));
-}
-
-QCoro::Task<QList<VariantQuestion>> LearningAPIClient::itemsOf(QCoro::Task<PracticeQuestionList> answer) {
-    co_return (co_await answer).items;
+    return client.send(std::move(request), ApiClient::Check::withFixedText(QStringLiteral("取题失败（%1）")),
+                       &PracticeQuestionList::items);
 }

@@ -54,7 +54,7 @@ public:
     QCoro::Task<Points> fetchChapterPoints(QString chapterCode, AppSession &session) const {
         const std::optional<QString> path = chapterPointsPath(chapterCode);
         if (!path)
-            return refused<Points>();
+            return ApiClient::refused<Points>(ApiError::decoding());
         const ApiClient client = api(session);
         return client.send<Points>(client.request("GET", *path));
     }
@@ -84,11 +84,4 @@ private:
     explicit LearningAPIClient(ApiClient::Rules sending) : m_sending(sending) {}
 
     ApiClient::Rules m_sending = rules();
-
-    template <typename Points>
-    static QCoro::Task<Points> refused() {
-        throw LearningAPIError::decoding();
-        co_return Points{};
-    }
-    static QCoro::Task<QList<VariantQuestion>> itemsOf(QCoro::Task<PracticeQuestionList> answer);
 };
