@@ -21,22 +21,6 @@ HttpRequest settingsRequest(AppSession &session, const QByteArray &method,
         .request(method, CompanionSettingsClient::settingsPath, body);
 }
 
-CompanionSettings checkedSettings(const HttpResponse &response) {
-    if (!response.isHttp())
-        throw CompanionSettingsError(QStringLiteral("无响应"));
-    // The same text for the load and the save: the learner meets it under the name field.
-    if (response.status < 200 || response.status > 299)
-        throw CompanionSettingsError(
-            Api::failureMessage(response, JsonKeys::AsIs, QStringLiteral("保存失败（%1）")));
-    return ApiClient::decode<CompanionSettings>(response.body, JsonKeys::AsIs);
-}
-
-// Everything by value: the caller's session may be gone once the answer arrives.
-QCoro::Task<CompanionSettings> settingsAnswered(QCoro::Task<HttpResponse> answer) {
-    const HttpResponse response = co_await answer;
-    co_return checkedSettings(response);
-}
-
 } // namespace
 
 CompanionSettings CompanionSettings::fromJson(const JsonReader &json) {
@@ -106,5 +90,8 @@ QCoro::Task<CompanionSettings> CompanionSettingsClient::save(std::optional<QStri
 
 QCoro::Task<CompanionSettings> CompanionSettingsClient::send(HttpRequest request, AppSession &session) {
     const ApiClient client(session, rules());
-    return settingsAnswered(client.data(client.authorized(std::move(request))));
+    // The same text for the load and the save: the learner meets it under the name field.
+    return client.send<CompanionSettings>(client.authorized(std::move(request)),
+                                          {.text = QStringLiteral("保存失败（%1）"),
+                                           .raise = ApiClient::Check::raiseAs<CompanionSettingsError>});
 }
