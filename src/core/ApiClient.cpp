@@ -155,7 +155,8 @@ ApiError failureOf(const HttpResponse &response, const ApiClient::Check &check, 
 } // namespace
 
 void ApiClient::verify(const HttpResponse &response, const Check &check, JsonKeys keys) {
-    if (response.isHttp() && response.status >= check.okFrom && response.status <= check.okTo)
+    if (response.isHttp() ? response.status >= check.okFrom && response.status <= check.okTo
+                          : check.noAnswerIsNothing)
         return;
     const ApiError failure = failureOf(response, check, keys);
     if (check.raise)

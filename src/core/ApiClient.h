@@ -104,6 +104,8 @@ public:
         // A success body that does not fit its model throws the decoder's own JsonDecodeError instead of
         // `ApiError::decoding()`.
         bool decoderErrors = false;
+        // No HTTP answer passes as an answer without content: with an optional model, nothing.
+        bool noAnswerIsNothing = false;
 
         static Check onlyStatus(int status) { return {.okFrom = status, .okTo = status}; }
         static Check withFixedText(QString text) { return {.failure = Failure::FixedText, .text = text}; }
@@ -145,8 +147,8 @@ public:
     }
 
     // The answer once it passed `check`, as `Answer`: a model decoded as `Answer::fromJson` with this
-    // client's key rule; `std::optional` of one, empty for a 204; `void` (the body dropped unread);
-    // `QByteArray` (the body as it came); `HttpResponse` (the whole answer).
+    // client's key rule; `std::optional` of one, empty for a 204 (or a passed non-HTTP answer); `void` (the
+    // body dropped unread); `QByteArray` (the body as it came); `HttpResponse` (the whole answer).
     template <typename Answer>
     QCoro::Task<Answer> send(HttpRequest request, Check check) const {
         const bool decoderErrors = check.decoderErrors;
@@ -221,7 +223,7 @@ private:
         } else if constexpr (std::is_same_v<Answer, QByteArray>) {
             co_return response.body;
         } else if constexpr (IsOptional<Answer>::value) {
-            if (response.status == 204)
+            if (response.status == 204 || !response.isHttp())
                 co_return Answer();
             co_return Answer(decode<typename Answer::value_type>(response.body, keys, decoderErrors));
         } else {

@@ -9,16 +9,6 @@
 
 #include <exception>
 
-namespace {
-
-// Everything by value: the screen's session may be gone once the answer arrives.
-QCoro::Task<std::optional<LearningPlanSummary>> planAnswered(QCoro::Task<HttpResponse> answer) {
-    const HttpResponse response = co_await answer;
-    co_return LearningPlanClient::fromResponse(response);
-}
-
-} // namespace
-
 LearningPlanSummary::Current LearningPlanSummary::Current::fromJson(const JsonReader &json) {
     return {json.int64(QStringLiteral("order")), json.optString(QStringLiteral("kp_name")),
             json.optString(QStringLiteral("state"))};
@@ -36,18 +26,11 @@ LearningPlanSummary LearningPlanSummary::fromJson(const JsonReader &json) {
     return plan;
 }
 
-std::optional<LearningPlanSummary> LearningPlanClient::fromResponse(const HttpResponse &response) {
-    if (!response.isHttp() || response.status == 204)
-        return std::nullopt;
-    if (response.status < 200 || response.status > 299)
-        throw ApiError::http(response.status,
-                             QStringLiteral("读取学习计划失败（%1）").arg(QString::number(response.status)));
-    return ApiClient::decode<LearningPlanSummary>(response.body, JsonKeys::AsIs);
-}
-
 QCoro::Task<std::optional<LearningPlanSummary>> LearningPlanClient::load(AppSession &session) const {
     const ApiClient client(session, rules());
-    return planAnswered(client.data(client.request("GET", planPath)));
+    ApiClient::Check check = ApiClient::Check::withFixedText(QStringLiteral("读取学习计划失败（%1）"));
+    check.noAnswerIsNothing = true;
+    return client.send<std::optional<LearningPlanSummary>>(client.request("GET", planPath), check);
 }
 
 QCoro::Task<std::optional<qint64>> LearningPlanClient::currentPathId(QPointer<AppSession> session) const {

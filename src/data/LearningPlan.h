@@ -48,8 +48,6 @@ public:
     // that is not HTTP. A failed status throws ApiError::http(status, "读取学习计划失败（<status>）") without
     // reading the error body; a body that does not decode throws ApiError::decoding().
     QCoro::Task<std::optional<LearningPlanSummary>> load(AppSession &session) const;
-    // How an answer of that request is read (the same rules, without the request).
-    static std::optional<LearningPlanSummary> fromResponse(const HttpResponse &response);
 
     // The id of the learner's current path: the one the session remembers or, when a signed-in session
     // remembers none (signing out forgets it, and another machine never knew it), the one the service's plan

@@ -263,6 +263,10 @@ private Q_SLOTS:
             << standard << "optional" << Reply::json(204, "") << "ok nothing";
         QTest::newRow("optional: decoded")
             << standard << "optional" << Reply::json(200, thingBody) << "ok ann";
+        QTest::newRow("optional: no HTTP answer is nothing where it passes")
+            << Check{.noAnswerIsNothing = true} << "optional" << Reply::json(-1, thingBody) << "ok nothing";
+        QTest::newRow("optional: no HTTP answer fails elsewhere")
+            << standard << "optional" << Reply::json(-1, thingBody) << "http -1 无响应";
         QTest::newRow("optional: failure")
             << standard << "optional" << Reply::json(404, message) << "http 404 不存在";
         QTest::newRow("one field") << standard << "field" << Reply::json(200, thingBody) << "ok ann";
