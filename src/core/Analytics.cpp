@@ -124,10 +124,18 @@ QCoro::Task<void> Analytics::flush() {
     const QList<Event> batch = m_queue.mid(0, kBatchSize);
     // Signed by the started session and renewed through it.
     const ApiClient client(*session, ApiClient::Rules::signedInJson());
-    HttpResponse response;
     try {
-        response =
-            co_await client.data(client.request("POST", QStringLiteral("/api/v1/events"), uploadBody(batch)));
+        co_await client.send<void>(
+            client.request("POST", QStringLiteral("/api/v1/events"), uploadBody(batch)));
+    } catch (const ApiError &failure) {
+        // A 4xx is the service's final word on the batch, so resending it would only fail again. Anything
+        // else (a redirect, a server error, no HTTP answer, no answer at all) leaves it queued.
+        if (!failure.isClientError()) {
+            // Every round says so while the service is away: a debug line.
+            qCDebug(lcAnalytics) << "event upload failed:" << failureSummary(std::current_exception());
+            co_return;
+        }
+        qCInfo(lcAnalytics) << "event batch refused, dropped:" << failureSummary(std::current_exception());
     } catch (...) {
         // No answer: the batch stays for the next round. Every round says so while the service is away: a
         // debug line.
@@ -137,12 +145,6 @@ QCoro::Task<void> Analytics::flush() {
     if (!self)
         co_return;
 
-    // A 4xx is the service's final word on the batch, so resending it would only fail again. Anything else
-    // (a redirect, a server error, no HTTP answer) leaves it queued.
-    const bool judged = (response.status >= 200 && response.status <= 299) ||
-                        (response.status >= 400 && response.status <= 499);
-    if (!judged)
-        co_return;
     // By id, not by position: events recorded meanwhile stay, and events the cap dropped meanwhile are
     // simply not found.
     QSet<QString> sent;

@@ -38,6 +38,8 @@ public:
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; } // 0 unless `http`
+    // A failed status of 400 to 499: the service's final word on the request as it was sent.
+    bool isClientError() const { return m_kind == Kind::Http && m_status >= 400 && m_status <= 499; }
     bool isCancelled() const { return m_kind == Kind::Cancelled; }
     const QString &errorDescription() const { return message(); }
 
