@@ -22,7 +22,6 @@ struct ApiErrorBody {
 class ApiError : public UserFacingError {
 public:
     enum class Kind { NoConnection, TimedOut, Cancelled, Http, Decoding, BadServerResponse };
-    using Case = Kind; // the account and learning clients' callers name it so
 
     static ApiError http(int status, QString message) {
         return ApiError(Kind::Http, status, std::move(message));
@@ -50,10 +49,6 @@ private:
     Kind m_kind;
     int m_status;
 };
-
-// The names the account and learning clients give their failures: the same error.
-using AuthAPIError = ApiError;
-using LearningAPIError = ApiError;
 
 namespace Api {
 

@@ -473,14 +473,14 @@ QCoro::Task<void> AppSession::refreshIfNeeded(bool force) {
         // A sign-out (or a new sign-in) while the refresh was under way wins: its grant is not stored.
         if (self && m_refreshToken == sentToken)
             storeGrant(grant);
-    } catch (const AuthAPIError &error) {
-        if (error.kind() == AuthAPIError::Case::Http && error.status() == 401) {
+    } catch (const ApiError &error) {
+        if (error.kind() == ApiError::Kind::Http && error.status() == 401) {
             refused = true;
-        } else if (error.kind() == AuthAPIError::Case::Http) {
+        } else if (error.kind() == ApiError::Kind::Http) {
             // The service's failure, or no service at all, not ours: the next request tries again.
             qCInfo(lcSession, "token refresh failed with status %d; the tokens stay as they are",
                    error.status());
-        } else if (error.kind() == AuthAPIError::Case::Decoding) {
+        } else if (error.kind() == ApiError::Kind::Decoding) {
             qCInfo(lcSession, "token refresh answered an undecodable grant; the tokens stay as they are");
         } else {
             qCInfo(lcSession).noquote()

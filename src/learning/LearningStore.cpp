@@ -14,9 +14,8 @@ namespace {
 bool isGone(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
-    } catch (const LearningAPIError &failure) {
-        return failure.kind() == LearningAPIError::Case::Http &&
-               (failure.status() == 404 || failure.status() == 410);
+    } catch (const ApiError &failure) {
+        return failure.kind() == ApiError::Kind::Http && (failure.status() == 404 || failure.status() == 410);
     } catch (...) {
         return false;
     }

@@ -81,11 +81,11 @@ private Q_SLOTS:
             QCOMPARE(grant.accessToken, QStringLiteral("at1"));
             QCOMPARE(grant.userId, 42);
             QCOMPARE(grant.refreshToken, std::optional<QString>(QStringLiteral("rt1")));
-        } catch (const AuthAPIError &error) {
-            QCOMPARE(error.kind() == AuthAPIError::Case::Http ? QStringLiteral("http")
-                                                              : QStringLiteral("decoding"),
+        } catch (const ApiError &error) {
+            QCOMPARE(error.kind() == ApiError::Kind::Http ? QStringLiteral("http")
+                                                          : QStringLiteral("decoding"),
                      outcome);
-            if (error.kind() == AuthAPIError::Case::Http)
+            if (error.kind() == ApiError::Kind::Http)
                 QCOMPARE(error.status(), errorStatus);
             QCOMPARE(error.errorDescription(), message);
         }
@@ -110,8 +110,8 @@ private Q_SLOTS:
         try {
             Await::result(AuthAPIClient().sendCode(QStringLiteral("13800000000"), session));
             QFAIL("a transport failure must be thrown");
-        } catch (const AuthAPIError &error) {
-            QCOMPARE(error.kind(), AuthAPIError::Case::TimedOut);
+        } catch (const ApiError &error) {
+            QCOMPARE(error.kind(), ApiError::Kind::TimedOut);
             QCOMPARE(error.errorDescription(),
                      TransportError::fromKind(TransportError::Kind::TimedOut).message());
         }

@@ -72,7 +72,7 @@ private Q_SLOTS:
         try {
             Await::result(client.login(QStringLiteral("13800138000"), QStringLiteral("000000"), session));
             QFAIL("a wrong code must not sign in");
-        } catch (const AuthAPIError &error) {
+        } catch (const ApiError &error) {
             QCOMPARE(error.status(), 400);
             QVERIFY(!error.errorDescription().isEmpty());
         }

@@ -256,9 +256,9 @@ private Q_SLOTS:
             const LearningPathView path = Await::result(LearningAPIClient().fetchPath(12, session));
             QCOMPARE(outcome, QStringLiteral("ok"));
             QCOMPARE(path.pathId, 12);
-        } catch (const LearningAPIError &error) {
-            QCOMPARE(error.kind() == LearningAPIError::Case::Http ? QStringLiteral("http")
-                                                                  : QStringLiteral("decoding"),
+        } catch (const ApiError &error) {
+            QCOMPARE(error.kind() == ApiError::Kind::Http ? QStringLiteral("http")
+                                                          : QStringLiteral("decoding"),
                      outcome);
             QCOMPARE(error.status(), errorStatus);
             QCOMPARE(error.errorDescription(), message);
@@ -303,9 +303,9 @@ private Q_SLOTS:
             QCOMPARE(questions.size(), count);
             if (count == 2)
                 QCOMPARE(questions[0].questionId, 2); // the server's order
-        } catch (const LearningAPIError &error) {
-            QCOMPARE(error.kind() == LearningAPIError::Case::Http ? QStringLiteral("http")
-                                                                  : QStringLiteral("decoding"),
+        } catch (const ApiError &error) {
+            QCOMPARE(error.kind() == ApiError::Kind::Http ? QStringLiteral("http")
+                                                          : QStringLiteral("decoding"),
                      outcome);
             if (outcome == QStringLiteral("http"))
                 QCOMPARE(error.status(), status);
@@ -325,8 +325,8 @@ private Q_SLOTS:
             try {
                 Await::result(std::move(task));
                 QFAIL("a transport failure must be thrown");
-            } catch (const LearningAPIError &error) {
-                QCOMPARE(error.kind(), LearningAPIError::Case::NoConnection);
+            } catch (const ApiError &error) {
+                QCOMPARE(error.kind(), ApiError::Kind::NoConnection);
                 QCOMPARE(error.errorDescription(),
                          TransportError::fromKind(TransportError::Kind::NoConnection).message());
             }
@@ -346,8 +346,8 @@ private Q_SLOTS:
         try {
             Await::result(LearningAPIClient().completeItem(3, 7, session));
             QFAIL("must not decode");
-        } catch (const LearningAPIError &error) {
-            QCOMPARE(error.kind(), LearningAPIError::Case::Decoding);
+        } catch (const ApiError &error) {
+            QCOMPARE(error.kind(), ApiError::Kind::Decoding);
             QCOMPARE(error.errorDescription(), QStringLiteral("响应格式不正确"));
         }
     }

@@ -61,13 +61,13 @@ private Q_SLOTS:
         try {
             Await::result(m_client.fetchChapterPoints(QStringLiteral("no such/chapter"), *m_session));
             QFAIL("an unknown chapter has no points");
-        } catch (const LearningAPIError &error) {
+        } catch (const ApiError &error) {
             QCOMPARE(error.status(), 404);
         }
         try {
             Await::result(m_client.fetchPath(101, *m_session));
             QFAIL("paths are the learner's own");
-        } catch (const LearningAPIError &error) {
+        } catch (const ApiError &error) {
             QCOMPARE(error.status(), 401);
             QCOMPARE(error.errorDescription(), QStringLiteral("登录已失效，请重新登录"));
         }
@@ -100,7 +100,7 @@ private Q_SLOTS:
         try {
             Await::result(m_client.fetchItem(path.pathId, path.items[1].itemId, *m_session));
             QFAIL("a locked lesson must not open");
-        } catch (const LearningAPIError &error) {
+        } catch (const ApiError &error) {
             QCOMPARE(error.status(), 403);
             QVERIFY(!error.errorDescription().isEmpty());
         }
