@@ -85,6 +85,10 @@ QCoro::Task<HttpResponse> ApiClient::checked(HttpRequest request, Check check) c
     return checkWhenAnswered(data(std::move(request)), std::move(check), m_rules.keys);
 }
 
+QCoro::Task<std::unique_ptr<ByteStream>> ApiClient::checkedBytes(HttpRequest request, Check check) const {
+    return checkWhenOpened(bytes(std::move(request)), std::move(check), m_rules.keys);
+}
+
 QCoro::Task<HttpResponse> ApiClient::sendVia(QPointer<AppSession> renewing, HttpRequest request) {
     // A session that is gone by now renews nothing: the request goes straight out.
     try {
@@ -153,6 +157,37 @@ ApiError failureOf(const HttpResponse &response, const ApiClient::Check &check, 
 }
 
 } // namespace
+
+QCoro::Task<std::unique_ptr<ByteStream>>
+ApiClient::checkWhenOpened(QCoro::Task<std::unique_ptr<ByteStream>> opening, Check check, JsonKeys keys) {
+    std::unique_ptr<ByteStream> stream = co_await opening;
+    HttpResponse answer = stream->response();
+    const bool passes = answer.isHttp() ? answer.status >= check.okFrom && answer.status <= check.okTo
+                                        : check.noAnswerIsNothing;
+    if (passes)
+        co_return stream;
+    const bool messageRead = answer.isHttp() && (check.failure == Check::Failure::ServerMessage ||
+                                                 check.failure == Check::Failure::ServerMessageOrBadResponse);
+    if (messageRead) {
+        QByteArrayList lines;
+        qsizetype read = 0;
+        try {
+            while (read < errorBodyLimit) {
+                const std::optional<QByteArray> line = co_await stream->nextLine();
+                if (!line)
+                    break;
+                lines.append(*line);
+                read += line->size() + 1;
+            }
+        } catch (const TransportError &failure) {
+            throw ApiError::transport(failure);
+        }
+        stream->cancel();
+        answer.body = lines.join('\n');
+    }
+    verify(answer, check, keys);
+    co_return stream;
+}
 
 void ApiClient::verify(const HttpResponse &response, const Check &check, JsonKeys keys) {
     if (response.isHttp() ? response.status >= check.okFrom && response.status <= check.okTo

@@ -145,6 +145,10 @@ public:
     QCoro::Task<HttpResponse> checked(HttpRequest request) const {
         return checked(std::move(request), Check());
     }
+    // The byte stream once its answer passed `check`. The body of a failed answer is read for its message no
+    // further than an error body goes (`errorBodyLimit`), and the stream is then cancelled.
+    QCoro::Task<std::unique_ptr<ByteStream>> checkedBytes(HttpRequest request, Check check) const;
+    static constexpr qsizetype errorBodyLimit = 64 * 1024;
 
     // The answer once it passed `check`, as `Answer`: a model decoded as `Answer::fromJson` with this
     // client's key rule; `std::optional` of one, empty for a 204 (or a passed non-HTTP answer); `void` (the
@@ -241,6 +245,8 @@ private:
         const HttpResponse response = co_await answer;
         co_return decoded([&] { return decode(response.body); }, decoderErrors);
     }
+    static QCoro::Task<std::unique_ptr<ByteStream>>
+    checkWhenOpened(QCoro::Task<std::unique_ptr<ByteStream>> opening, Check check, JsonKeys keys);
     static QCoro::Task<HttpResponse> checkWhenAnswered(QCoro::Task<HttpResponse> answer, Check check,
                                                        JsonKeys keys);
     static QCoro::Task<HttpResponse> sendVia(QPointer<AppSession> renewing, HttpRequest request);

@@ -7,13 +7,6 @@
 
 #include <QJsonArray>
 
-namespace {
-
-// How much of a failed stream's body is read for its error message.
-constexpr qsizetype kErrorBodyLimit = 64 * 1024;
-
-} // namespace
-
 struct CompanionChatStream::State {
     State(ApiClient c, HttpRequest r) : client(std::move(c)), request(std::move(r)) {}
     ApiClient client;
@@ -56,29 +49,10 @@ QCoro::Task<std::optional<CompanionEvent>> CompanionChatStream::read(std::shared
     try {
         if (!state->opened) {
             state->opened = true;
-            std::unique_ptr<ByteStream> body = co_await state->client.bytes(state->request);
+            std::unique_ptr<ByteStream> body = co_await state->client.checkedBytes(
+                state->request, ApiClient::Check{.text = QStringLiteral("伙伴暂时不可用（%1）")});
             if (state->cancelled)
                 co_return std::nullopt; // the late answer is dropped unread
-            const int status = body->response().status;
-            if (!body->response().isHttp())
-                throw ApiError::http(-1, QStringLiteral("无响应"));
-            if (status < 200 || status > 299) {
-                // The error body is read for its message only, so no further than an error body goes.
-                HttpResponse failed = body->response();
-                QByteArrayList lines;
-                qsizetype read = 0;
-                while (read < kErrorBodyLimit) {
-                    const std::optional<QByteArray> line = co_await body->nextLine();
-                    if (!line)
-                        break;
-                    lines.append(*line);
-                    read += line->size() + 1;
-                }
-                body->cancel();
-                failed.body = lines.join('\n');
-                throw ApiError::http(status, Api::failureMessage(failed, JsonKeys::AsIs,
-                                                                 QStringLiteral("伙伴暂时不可用（%1）")));
-            }
             state->body = std::move(body);
         }
         while (!state->cancelled && !state->ended) {
