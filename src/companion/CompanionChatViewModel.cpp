@@ -23,6 +23,37 @@ qsizetype utf8Size(QStringView text) {
     return size;
 }
 
+// The text `event` brings into the conversation, in bytes of UTF-8: what the reply's limit counts.
+qsizetype shownBytes(const CompanionEvent &event) {
+    using namespace CompanionEvents;
+    qsizetype bytes = 0;
+    if (const auto *delta = event.as<Delta>()) {
+        bytes = utf8Size(delta->text);
+    } else if (const auto *confirm = event.as<Confirm>()) {
+        bytes = utf8Size(confirm->skill) + utf8Size(confirm->title);
+        for (auto it = confirm->args.begin(); it != confirm->args.end(); ++it)
+            bytes += utf8Size(it.key()) + utf8Size(it.value());
+    } else if (const auto *crisis = event.as<Crisis>()) {
+        bytes = utf8Size(crisis->text);
+        for (const Hotline &line : crisis->hotlines)
+            bytes += utf8Size(line.name) + utf8Size(line.number);
+    } else if (const auto *error = event.as<Error>()) {
+        bytes = utf8Size(error->code) + utf8Size(error->message);
+    } else if (const auto *hint = event.as<Hint>()) {
+        bytes = utf8Size(hint->label);
+    } else if (const auto *citations = event.as<Citations>()) {
+        for (const Citation &citation : citations->items)
+            bytes += utf8Size(citation.source) + utf8Size(citation.title) + utf8Size(citation.snippet);
+    }
+    return bytes;
+}
+
+// Whether `event` becomes an entry of its own rather than part of the reply's.
+bool addsEntry(const CompanionEvent &event) {
+    using namespace CompanionEvents;
+    return event.as<Confirm>() || event.as<Crisis>() || event.as<Error>();
+}
+
 } // namespace
 
 CompanionChatViewModel::CompanionChatViewModel(QObject *parent)
@@ -221,6 +252,8 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
     std::optional<QString> doneLanguage;
     int decoded = 0;
     qsizetype replyBytes = 0;
+    int entries = 0;
+    bool cut = false;
     std::exception_ptr failure;
     try {
         // One event at a time: each is applied before the next one is read.
@@ -231,22 +264,25 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
                 ++decoded;
             if (const auto *done = event->as<CompanionEvents::Done>())
                 doneLanguage = done->language;
-            if (const auto *delta = event->as<CompanionEvents::Delta>())
-                replyBytes += utf8Size(delta->text);
-            if (replyBytes > kReplyTextLimit) {
+            replyBytes += shownBytes(*event);
+            if (addsEntry(*event))
+                ++entries;
+            if (replyBytes > kReplyTextLimit || entries > kReplyEntryLimit) {
+                // Nothing more of this reply is read: the request ends here.
                 stream->cancel();
-                throw TransportError::fromKind(TransportError::Kind::TooLarge);
+                cut = true;
+                break;
             }
             self->apply(*event, turnId, question);
         }
-    } catch (const TransportError &tooLarge) {
-        failure = std::make_exception_ptr(ApiError::transport(tooLarge));
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (failure) {
+    if (cut) {
+        self->cutTurn();
+    } else if (failure) {
         self->failTurn(turnId, failure);
     } else if (decoded == 0 && !stream->isCancelled()) {
         // A success answer without a single event the chat understands (a web page, an empty body, events
@@ -352,6 +388,13 @@ void CompanionChatViewModel::failTurn(const QUuid &turnId, std::exception_ptr fa
         else
             reply.turnIntoError(*text);
     });
+}
+
+void CompanionChatViewModel::cutTurn() {
+    qCInfo(lcCompanion) << "reply cut: more than" << kReplyTextLimit << "bytes or" << kReplyEntryLimit
+                        << "entries";
+    const ApiError tooLarge = ApiError::transport(TransportError::fromKind(TransportError::Kind::TooLarge));
+    appendMessage(ChatMessage::error(errorText(std::make_exception_ptr(tooLarge)).value_or(QString())));
 }
 
 void CompanionChatViewModel::speakReply(const QUuid &turnId) {

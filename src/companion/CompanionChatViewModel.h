@@ -98,10 +98,14 @@ public:
     enum class SendButton { SendDisabled, Send, Stop };
     Q_ENUM(SendButton)
 
-    // The most text one reply takes, in bytes of UTF-8: past it the turn ends as an answer too large, as the
-    // transport ends a body past its limit. A reply this long is no answer to a pupil's question, and every
-    // byte of it is laid out and drawn.
+    // The most text one reply brings, in bytes of UTF-8, counting its cards, crisis notices and errors as
+    // well as its text: past it the turn is cut as an answer too large, as the transport ends a body past its
+    // limit. A reply this long is no answer to a pupil's question, and every byte of it is laid out and
+    // drawn.
     static constexpr qsizetype kReplyTextLimit = 256 * 1024;
+    // The most entries of their own (cards, crisis notices, errors) one reply adds: a reply proposes an
+    // action or two, and each entry is a bubble to build. Past it the turn is cut the same way.
+    static constexpr int kReplyEntryLimit = 32;
 
     struct Dependencies {
         RobotStore *store = nullptr;    // the shared store when none
@@ -261,6 +265,9 @@ private:
     void refreshPrompts();
     void editMessage(const QUuid &id, const std::function<void(ChatMessage &)> &edit);
     void failTurn(const QUuid &turnId, std::exception_ptr failure);
+    // The reply ran past a limit: what arrived stays, and an error entry under it says the answer was too
+    // large.
+    void cutTurn();
     void speakReply(const QUuid &turnId);
     void dropEmptyReply(const QUuid &turnId);
     void endTurn(const QUuid &turnId);

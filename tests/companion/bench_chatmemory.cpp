@@ -13,10 +13,74 @@
 #include "RobotStore.h"
 #include "TestPlatform.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QTest>
 
-namespace {} // namespace
+namespace {
+
+const QString chatPath = QStringLiteral("/ai/v1/companion/chat:stream");
+
+// The chat screen against a scripted service whose second reply is `body`, after a short first exchange: the
+// chat's first reply makes what every later one uses (its bubble's types, the glyphs, the text engine's
+// caches), some 3 MB whatever the reply's length.
+struct ChatScreen {
+    TestPlatform platform;
+    AppSession session;
+    QmlHarness::View view{QSize(430, 860)};
+    CompanionChatViewModel *vm = nullptr;
+
+    bool open(const QByteArray &body) {
+        platform.transport->fallback = [](const HttpRequest &) {
+            return FakeTransport::Reply::json(404, "{}");
+        };
+        platform.transport->on("POST", chatPath,
+                               FakeTransport::Reply::json(
+                                   200, "event: delta\ndata: {\"text\":\"好\"}\n\nevent: done\ndata: {}\n"));
+        platform.transport->on("POST", chatPath, FakeTransport::Reply::json(200, body));
+        session.setAccessToken(QStringLiteral("tok"));
+        if (!view.loadType(QStringLiteral("CompanionChatView"), {{"session", QVariant::fromValue(&session)}}))
+            return false;
+        vm = view.root()->property("viewModel").value<CompanionChatViewModel *>();
+        vm->send(QStringLiteral("你好"));
+        const bool answered = QTest::qWaitFor([this] { return !vm->isStreaming(); }, 5000);
+        QTest::qWait(200);
+        return answered;
+    }
+};
+
+// The resident set around one turn, and the longest the event loop went unanswered while it streamed.
+struct TurnCost {
+    qint64 beforeKb = 0;
+    qint64 peakKb = 0;
+    qint64 afterKb = 0;
+    qint64 longestStallMs = 0;
+};
+
+TurnCost streamTurn(ChatScreen &screen, const QString &question) {
+    TurnCost cost;
+    cost.beforeKb = residentKb();
+    cost.peakKb = cost.beforeKb;
+    QElapsedTimer turn;
+    turn.start();
+    QBENCHMARK_ONCE {
+        screen.vm->send(question);
+        while (screen.vm->isStreaming()) {
+            QElapsedTimer stall;
+            stall.start();
+            screen.view.window().update();
+            QCoreApplication::processEvents();
+            cost.longestStallMs = std::max(cost.longestStallMs, stall.elapsed());
+            cost.peakKb = std::max(cost.peakKb, residentKb());
+        }
+        QTest::qWait(200); // the last frame of the reply is laid out and drawn
+    }
+    cost.peakKb = std::max(cost.peakKb, residentKb());
+    cost.afterKb = residentKb();
+    return cost;
+}
+
+} // namespace
 
 class BenchChatMemory : public QObject {
     Q_OBJECT
@@ -32,19 +96,17 @@ private Q_SLOTS:
     // sends them, streamed into the chat screen with every frame drawn on the way.
     void streamedReply_data() {
         QTest::addColumn<int>("kb");
-        QTest::addColumn<bool>("kept");
-        // Past the reply's limit the turn ends as too large and its text goes: whatever the service sends,
-        // the chat holds no more than that limit's worth.
-        QTest::newRow("1 MB, ended at the limit") << 1024 << false;
+        // Past the reply's limit the turn is cut as too large, keeping the text that came before: whatever
+        // the service sends, the chat holds no more than that limit's worth.
+        QTest::newRow("1 MB, cut at the limit") << 1024;
         // Under the limit, the text stays, in its bubble.
-        QTest::newRow("250 kB, kept") << 250 << true;
+        QTest::newRow("250 kB, kept") << 250;
     }
     void streamedReply() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the sanitizer keeps freed memory in quarantine: the resident set says nothing there");
 #endif
         QFETCH(int, kb);
-        QFETCH(bool, kept);
         // The most the resident set may grow, in times the text (in UTF-8). It grows 1 to 4 times here, and
         // up to 14 times when this is the process's first long reply (its heap grows as the entry's text is
         // copied for each piece); one editor of the whole text took 18 to 20 times, a bubble painted whole
@@ -54,53 +116,61 @@ private Q_SLOTS:
         const qint64 pieceBytes = piece.toUtf8().size();
         const qint64 pieces = kb * 1024LL / pieceBytes;
         const QByteArray event = "event: delta\ndata: {\"text\":\"" + piece.toUtf8() + "\"}\n\n";
-        TestPlatform platform;
-        platform.transport->fallback = [](const HttpRequest &) {
-            return FakeTransport::Reply::json(404, "{}");
-        };
-        const QString chatPath = QStringLiteral("/ai/v1/companion/chat:stream");
-        platform.transport->on("POST", chatPath,
-                               FakeTransport::Reply::json(200, event + "event: done\ndata: {}\n"));
-        platform.transport->on(
-            "POST", chatPath,
-            FakeTransport::Reply::json(200, event.repeated(pieces) + "event: done\ndata: {}\n"));
-        AppSession session;
-        session.setAccessToken(QStringLiteral("tok"));
-        QmlHarness::View view(QSize(430, 860));
-        QVERIFY2(
-            view.loadType(QStringLiteral("CompanionChatView"), {{"session", QVariant::fromValue(&session)}}),
-            qPrintable(view.error()));
-        auto *vm = view.root()->property("viewModel").value<CompanionChatViewModel *>();
-        // A short exchange first: the chat's first reply makes what every later one uses (its bubble's
-        // types, the glyphs, the text engine's caches), some 3 MB whatever the reply's length.
-        vm->send(QStringLiteral("你好"));
-        QTRY_VERIFY(!vm->isStreaming());
-        QTest::qWait(200);
-
-        const qint64 before = residentKb();
-        qint64 peak = before;
-        QBENCHMARK_ONCE {
-            vm->send(QStringLiteral("写一篇很长的文章"));
-            while (vm->isStreaming()) {
-                view.window().update();
-                QCoreApplication::processEvents();
-                peak = std::max(peak, residentKb());
-            }
-            QTest::qWait(200); // the last frame of the reply is laid out and drawn
-        }
-        peak = std::max(peak, residentKb());
+        ChatScreen screen;
+        QVERIFY2(screen.open(event.repeated(pieces) + "event: done\ndata: {}\n"),
+                 qPrintable(screen.view.error()));
+        const TurnCost cost = streamTurn(screen, QStringLiteral("写一篇很长的文章"));
         const qint64 textKb = pieces * pieceBytes / 1024;
         qInfo("reply of %lld kB of text: resident set %lld MB before, peak %lld MB, %lld MB after; "
               "growth %.1f times the text",
-              textKb, before / 1024, peak / 1024, residentKb() / 1024,
-              double(peak - before) / double(textKb));
-        QCOMPARE(vm->messages().rowCount(), 5); // the greeting, two questions and their replies
-        const ChatMessage &reply = vm->messages().rows().at(4);
-        QCOMPARE(reply.kind() == ChatMessage::Kind::Error, !kept);
-        if (kept)
-            QCOMPARE(reply.text().size(), pieces * piece.size());
-        QVERIFY2(peak - before <= bound * textKb,
+              textKb, cost.beforeKb / 1024, cost.peakKb / 1024, cost.afterKb / 1024,
+              double(cost.peakKb - cost.beforeKb) / double(textKb));
+        // The text that arrived stays on screen either way; a cut one is followed by the failure.
+        const qsizetype keptPieces =
+            std::min<qint64>(pieces, CompanionChatViewModel::kReplyTextLimit / pieceBytes);
+        const bool cut = keptPieces < pieces;
+        const ListModel<ChatMessage> &messages = screen.vm->messages();
+        QCOMPARE(messages.rowCount(), cut ? 6 : 5); // the greeting, two questions and their replies
+        QCOMPARE(messages.at(4).text(), piece.repeated(keptPieces));
+        if (cut)
+            QCOMPARE(messages.at(5).kind(), ChatMessage::Kind::Error);
+        QVERIFY2(cost.peakKb - cost.beforeKb <= bound * textKb,
                  "the reply's memory grows with its pieces, not with its text");
+    }
+
+    // A reply of a line of text and then 20 000 events that each would be an entry of their own. The turn
+    // is cut after a few dozen of them, the line staying on screen; the chat grows by a few MB and answers
+    // all the way. Before the cut, 20 000 error entries took the process to 1.65 GB in 25 s.
+    void eventFlood_data() {
+        QTest::addColumn<QByteArray>("event");
+        QTest::newRow("20 000 errors")
+            << QByteArray("event: error\ndata: {\"code\":\"busy\",\"message\":\"服务繁忙，请稍后再试\"}\n\n");
+        QTest::newRow("20 000 cards")
+            << QByteArray("event: confirm\ndata: {\"skill\":\"path.create\",\"title\":\"创建学习路径\","
+                          "\"args\":{\"chapter_id\":\"c1\"}}\n\n");
+    }
+    void eventFlood() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer keeps freed memory in quarantine: the resident set says nothing there");
+#endif
+        QFETCH(QByteArray, event);
+        constexpr qint64 boundKb = 64 * 1024;
+        ChatScreen screen;
+        QVERIFY2(screen.open("event: delta\ndata: {\"text\":\"先说一句\"}\n\n" + event.repeated(20000) +
+                             "event: done\ndata: {}\n"),
+                 qPrintable(screen.view.error()));
+        const TurnCost cost = streamTurn(screen, QStringLiteral("出错了吗"));
+        qInfo("20 000 events: resident set %lld MB before, peak %lld MB, %lld MB after; growth %lld kB; "
+              "the event loop answered within %lld ms",
+              cost.beforeKb / 1024, cost.peakKb / 1024, cost.afterKb / 1024, cost.peakKb - cost.beforeKb,
+              cost.longestStallMs);
+        const ListModel<ChatMessage> &messages = screen.vm->messages();
+        // The greeting, two questions and their replies, the reply's entries, and the cut.
+        QCOMPARE(messages.rowCount(), 5 + CompanionChatViewModel::kReplyEntryLimit + 1);
+        QCOMPARE(messages.at(4).text(), QStringLiteral("先说一句"));
+        QCOMPARE(messages.rows().last().text(), QStringLiteral("服务器返回的数据过大，请稍后重试"));
+        QVERIFY2(cost.peakKb - cost.beforeKb <= boundKb, "a flood of entries grows the chat without bound");
+        QVERIFY2(cost.longestStallMs < 1000, "the event loop went unanswered for a second");
     }
 };
 

@@ -536,6 +536,54 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::saveScreenshot(chat.view.window(), QStringLiteral("chat-long-reply-%1").arg(at)));
     }
 
+    // A reply that runs on past its limit is cut: the text that came stays in its bubble, from its first
+    // words, and the failure shows under it.
+    void cutReplyKeepsItsText() {
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        platform.transport->fallback = [](const HttpRequest &) {
+            return FakeTransport::Reply::json(404, "{}");
+        };
+        QList<QPair<QByteArray, QByteArray>> events{{"delta", delta(QStringLiteral("开头的话。"))}};
+        const QByteArray piece = delta(LongChat::paragraph() + u'\n');
+        for (int i = 0; i < 3000; ++i) // some 340 kB
+            events.append({"delta", piece});
+        platform.transport->on("POST", chatPath, FakeTransport::Reply::json(200, sse(events)));
+        AppSession session;
+        session.setAccessToken(QStringLiteral("tok"));
+        QmlHarness::View view(QSize(430, 860));
+        QVERIFY2(
+            view.loadType(QStringLiteral("CompanionChatView"), {{"session", QVariant::fromValue(&session)}}),
+            qPrintable(view.error()));
+        auto *vm = view.root()->property("viewModel").value<CompanionChatViewModel *>();
+        QQuickItem *list = view.find(QStringLiteral("chatList"));
+        QVERIFY(list);
+        vm->send(QStringLiteral("讲个很长的故事"));
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->isStreaming(), 20000);
+        const int count = list->property("count").toInt();
+        QCOMPARE(count, 4);
+        QCOMPARE(vm->messages().at(2).kind(), ChatMessage::Kind::Text);
+        QVERIFY(vm->messages().at(2).text().size() > 80000);
+
+        // The failure, at the end.
+        QTRY_VERIFY(QmlHarness::textsBelow(view.find(QStringLiteral("chatList")))
+                        .contains(QStringLiteral("服务器返回的数据过大，请稍后重试")));
+        // The reply, from its start.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1 /* Beginning */));
+        QQuickItem *reply = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, reply),
+                                              Q_ARG(int, 2)) &&
+                    reply && !QmlHarness::visibleNamed(reply, QStringLiteral("bubbleText")).isEmpty());
+        const auto showsItsStart = [reply] {
+            const QList<QQuickItem *> texts = QmlHarness::visibleNamed(reply, QStringLiteral("bubbleText"));
+            return std::any_of(texts.cbegin(), texts.cend(), [](QQuickItem *text) {
+                return text->property("text").toString().startsWith(QStringLiteral("开头的话。"));
+            });
+        };
+        QTRY_VERIFY(showsItsStart());
+        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-cut-reply")));
+    }
+
     // Every help line of a crisis card shows as the service wrote it. A click on one hands the number read
     // from it to the dialler (spaces and hyphens left out, full-width digits read, a note not dialled); a
     // line with nothing dialable has no button, its text selectable.

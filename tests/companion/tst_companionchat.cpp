@@ -312,8 +312,9 @@ private Q_SLOTS:
                               "companion_send(quick_prompt=true)"}));
     }
 
-    // One reply takes 256 KB of text (in UTF-8) at most: a reply that runs past it ends as an answer too
-    // large, its request ended, and nothing of it is kept; the events after it are not read.
+    // One reply takes 256 KB of text (in UTF-8) at most: a reply that runs past it is cut as an answer too
+    // large, its request ended and the events after it not read; the text that arrived before stays, with the
+    // failure under it.
     void replyLimit_data() {
         QTest::addColumn<QString>("piece");
         QTest::addColumn<int>("pieces");
@@ -341,9 +342,49 @@ private Q_SLOTS:
             QCOMPARE(reply.text(), piece.repeated(pieces));
             QCOMPARE(rig.chat->messages().rows().size(), 4);
         } else {
-            QCOMPARE(rig.entries(), (QStringList{"A:", "U:写长一点", "A!服务器返回的数据过大，请稍后重试"}));
+            const qsizetype arrived = CompanionChatViewModel::kReplyTextLimit / piece.toUtf8().size();
+            QCOMPARE(rig.entries(), (QStringList{"A:", "U:写长一点", "A:" + piece.repeated(arrived),
+                                                 "A!服务器返回的数据过大，请稍后重试"}));
             QCOMPARE(rig.platform.transport->abortedStreams(), 1);
         }
+    }
+
+    // A reply's own entries count as its text does: a flood of them is cut after a few dozen entries or
+    // 256 KB of their text, whichever comes first, with the reply's text kept and nothing after it read.
+    void eventFlood_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("20 000 errors") << "error" << QByteArray(R"({"code":"x","message":"出错了"})")
+                                       << CompanionChatViewModel::kReplyEntryLimit << "A!出错了";
+        QTest::newRow("20 000 cards") << "confirm" << QByteArray(R"({"skill":"path.create"})")
+                                      << CompanionChatViewModel::kReplyEntryLimit << "confirm:path.create";
+        QTest::newRow("20 000 crisis notices") << "crisis" << QByteArray(R"({"text":"我在"})")
+                                               << CompanionChatViewModel::kReplyEntryLimit << "crisis:我在||";
+        // After the reply's 12 bytes, 26 messages of 10 000 bytes fit in 256 KB; the 27th does not.
+        QTest::newRow("long errors")
+            << "error"
+            << QJsonDocument(QJsonObject{{"message", QString(10000, u'e')}}).toJson(QJsonDocument::Compact)
+            << 26 << "A!" + QString(10000, u'e');
+    }
+    void eventFlood() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(int, entries);
+        QFETCH(QString, entry);
+        Lines events{{"delta", delta("先说一句")}};
+        events.append(Lines(20000, qMakePair(name, data)));
+        events.append({"delta", delta("不该读到")});
+        Rig rig;
+        rig.reply(events);
+        rig.chat->send("问");
+        rig.waitUntilIdle();
+        QStringList expected{"A:", "U:问", "A:先说一句"};
+        expected.append(QStringList(entries, entry));
+        expected.append("A!服务器返回的数据过大，请稍后重试");
+        QCOMPARE(rig.entries(), expected);
+        QCOMPARE(rig.platform.transport->abortedStreams(), 1);
     }
 
     // Stop keeps the partial reply (no "stopped" mark), aborts the request, and a new send is accepted at
