@@ -25,7 +25,7 @@ int qvlFuzz(const uint8_t *data, size_t size) {
         return 0;
     }
     try {
-        for (const InboxMessage &message : InboxMessage::listFromJson(body))
+        for (const InboxMessage &message : InboxMessage::listFromJson(body, HomeInboxViewModel::fetchLimit))
             (void)HomeInboxViewModel::row(message, now, zone);
     } catch (const JsonDecodeError &) {
     }

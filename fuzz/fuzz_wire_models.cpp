@@ -37,7 +37,7 @@ const Decoder decoders[] = {
     &decode<LearningPathView>,
     &decode<LearningItemDetail>,
     &decode<CompleteResult>,
-    [](const QByteArray &body, JsonKeys) { (void)InboxMessage::listFromJson(body); },
+    [](const QByteArray &body, JsonKeys) { (void)InboxMessage::listFromJson(body, 50); },
     &decode<EntitlementStatus>,
     &decode<MembershipItems<SkuItem>>,
     &decode<MembershipItems<OrderItem>>,

@@ -11,7 +11,7 @@ ChapterItem ChapterItem::fromJson(const JsonReader &json) {
 }
 
 ChapterList ChapterList::fromJson(const JsonReader &json) {
-    return {json.list(QStringLiteral("items"), &ChapterItem::fromJson)};
+    return {json.list(QStringLiteral("items"), &ChapterItem::fromJson, maxRows)};
 }
 
 KnowledgePointItem KnowledgePointItem::fromJson(const JsonReader &json) {
@@ -19,7 +19,7 @@ KnowledgePointItem KnowledgePointItem::fromJson(const JsonReader &json) {
 }
 
 KnowledgePointList KnowledgePointList::fromJson(const JsonReader &json) {
-    return {json.list(QStringLiteral("items"), &KnowledgePointItem::fromJson)};
+    return {json.list(QStringLiteral("items"), &KnowledgePointItem::fromJson, maxRows)};
 }
 
 TopicCandidate TopicCandidate::fromJson(const JsonReader &json) {
@@ -51,5 +51,5 @@ QuestionRequestResult QuestionRequestResult::fromJson(const JsonReader &json) {
 }
 
 PracticeQuestionList PracticeQuestionList::fromJson(const JsonReader &json) {
-    return {json.list(QStringLiteral("items"), &VariantQuestion::fromJson)};
+    return {json.list(QStringLiteral("items"), &VariantQuestion::fromJson, maxRows)};
 }

@@ -31,6 +31,8 @@ inline size_t qHash(const ChapterItem &chapter, size_t seed = 0) {
 }
 
 struct ChapterList {
+    // The whole curriculum is a few hundred chapters across subjects and grades; rows past this are dropped.
+    static constexpr qsizetype maxRows = 2000;
     QList<ChapterItem> items;
 
     static ChapterList fromJson(const JsonReader &json);
@@ -52,6 +54,8 @@ inline size_t qHash(const KnowledgePointItem &point, size_t seed = 0) {
 }
 
 struct KnowledgePointList {
+    // One chapter has a few dozen knowledge points; rows past this are dropped.
+    static constexpr qsizetype maxRows = 500;
     QList<KnowledgePointItem> items;
 
     static KnowledgePointList fromJson(const JsonReader &json);
@@ -96,6 +100,9 @@ struct QuestionRequestResult {
 
 // The envelope of the practice-question list; only its items are handed on.
 struct PracticeQuestionList {
+    // The request asks for a few questions (its "count"); the list is never taken past this many, whatever
+    // comes back. Rows past it are dropped.
+    static constexpr qsizetype maxRows = 100;
     QList<VariantQuestion> items;
 
     static PracticeQuestionList fromJson(const JsonReader &json);

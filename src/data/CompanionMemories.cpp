@@ -6,7 +6,7 @@ MemoryEntry MemoryEntry::fromJson(const JsonReader &json) {
 }
 
 MemoryList MemoryList::fromJson(const JsonReader &json) {
-    return {json.list(QStringLiteral("items"), &MemoryEntry::fromJson)};
+    return {json.list(QStringLiteral("items"), &MemoryEntry::fromJson, maxRows)};
 }
 
 QString CompanionMemories::kindLabel(const QString &kind) {

@@ -19,6 +19,9 @@ struct MemoryEntry {
 
 // The list answer {"items": [...]}: one entry of the wrong shape fails the whole answer.
 struct MemoryList {
+    // The request names no page size: the companion keeps a few dozen goals and difficulties, so a list far
+    // longer than that is no list to page through. Rows past it are dropped.
+    static constexpr qsizetype maxRows = 500;
     QList<MemoryEntry> items;
 
     static MemoryList fromJson(const JsonReader &json);

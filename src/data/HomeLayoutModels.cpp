@@ -73,7 +73,7 @@ HomeLayoutSlots HomeLayoutSlots::fromJson(const JsonReader &json) {
     HomeLayoutSlots content;
     if (const auto companion = json.optObject(QStringLiteral("companion")))
         content.companion = HomeCompanionSlot::fromJson(*companion);
-    content.grid = json.list(QStringLiteral("grid"), &HomeGridCard::fromJson);
+    content.grid = json.list(QStringLiteral("grid"), &HomeGridCard::fromJson, maxCards);
     return content;
 }
 

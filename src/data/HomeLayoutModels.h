@@ -46,6 +46,8 @@ struct HomeCompanionSlot {
 };
 
 struct HomeLayoutSlots {
+    // A home page shows a dozen cards or so; cards past this are dropped.
+    static constexpr qsizetype maxCards = 100;
     std::optional<HomeCompanionSlot> companion;
     QList<HomeGridCard> grid;
 

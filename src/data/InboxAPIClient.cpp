@@ -28,7 +28,9 @@ QList<QList<qint64>> InboxAPIClient::chunks(const QList<qint64> &ids) {
 
 QCoro::Task<QList<InboxMessage>> InboxAPIClient::fetchInbox(int limit, AppSession &session) const {
     const ApiClient client(session, rules());
-    return client.send(fetchRequest(client, limit), check(fetchFailedText), &InboxMessage::listFromJson);
+    // No more messages than the page asked for, however many the answer holds.
+    return client.send(fetchRequest(client, limit), check(fetchFailedText),
+                       [limit](const QByteArray &body) { return InboxMessage::listFromJson(body, limit); });
 }
 
 QCoro::Task<InboxMarkReadResult> InboxAPIClient::markRead(QList<qint64> ids, AppSession &session) const {

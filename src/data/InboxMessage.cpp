@@ -13,8 +13,8 @@ InboxMessage InboxMessage::fromJson(const JsonReader &json) {
     return message;
 }
 
-QList<InboxMessage> InboxMessage::listFromJson(const QByteArray &body) {
-    const QJsonArray items = JsonReader::parseArray(body);
+QList<InboxMessage> InboxMessage::listFromJson(const QByteArray &body, qsizetype maxRows) {
+    const QJsonArray items = JsonReader::parseArray(body, maxRows, QStringLiteral("inbox"));
     QList<InboxMessage> messages;
     messages.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {

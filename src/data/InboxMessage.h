@@ -23,7 +23,9 @@ struct InboxMessage {
     bool read = false;
 
     static InboxMessage fromJson(const JsonReader &json);
-    // The list answer: a bare JSON array of messages in the server's order. Anything else (an {"items": ...}
-    // envelope included), or one bad element, throws JsonDecodeError for the whole list.
-    static QList<InboxMessage> listFromJson(const QByteArray &body);
+    // The list answer: a bare JSON array of messages in the server's order, of which the first `maxRows`
+    // (the `limit` the request asked for) are taken and the rest left unread. Anything else (an {"items":
+    // ...} envelope included), or one bad element among those taken, throws JsonDecodeError for the whole
+    // list.
+    static QList<InboxMessage> listFromJson(const QByteArray &body, qsizetype maxRows);
 };

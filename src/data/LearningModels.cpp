@@ -29,7 +29,7 @@ LearningPathView LearningPathView::fromJson(const JsonReader &json) {
     path.status = json.string(QStringLiteral("status"));
     path.unlockedOrder = json.int64(QStringLiteral("unlockedOrder"));
     path.prefetch = json.int64(QStringLiteral("prefetch"));
-    path.items = json.list(QStringLiteral("items"), &LearningItemView::fromJson);
+    path.items = json.list(QStringLiteral("items"), &LearningItemView::fromJson, maxItems);
     return path;
 }
 

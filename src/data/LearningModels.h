@@ -45,6 +45,8 @@ struct LearningPathView {
     QString status;
     qint64 unlockedOrder = 0; // listOrder of the lesson the server has opened as the current one
     qint64 prefetch = 0;
+    // A path is a few dozen lessons; items past this are dropped.
+    static constexpr qsizetype maxItems = 500;
     QList<LearningItemView> items;
 
     static LearningPathView fromJson(const JsonReader &json);

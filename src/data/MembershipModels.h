@@ -46,6 +46,9 @@ struct SkuItem {
     std::optional<qint64> perUserLimit;
     std::optional<QString> appleProductId; // the product in the store; none: not sold in the app
 
+    // The list request names no page size: a shop of a few products; rows past this are dropped.
+    static constexpr qsizetype maxRows = 50;
+
     QString id() const { return skuId; }
     static SkuItem fromJson(const JsonReader &json);
     friend bool operator==(const SkuItem &, const SkuItem &) = default;
@@ -64,6 +67,10 @@ struct OrderItem {
     std::optional<QString> expiresAt;
     std::optional<QString> paidAt;
     std::optional<QString> createdAt; // ISO 8601; the list shows its date part
+
+    // The list request names no page size: a learner buying a month at a time for years has some dozens of
+    // orders, so 200 keeps every real history whole. Rows past it are dropped.
+    static constexpr qsizetype maxRows = 200;
 
     QString id() const { return orderNo; }
     static OrderItem fromJson(const JsonReader &json);
@@ -87,7 +94,8 @@ template <typename Item>
 struct MembershipItems {
     QList<Item> items;
 
+    // At most `Item::maxRows` of them.
     static MembershipItems fromJson(const JsonReader &json) {
-        return {json.list(QStringLiteral("items"), &Item::fromJson)};
+        return {json.list(QStringLiteral("items"), &Item::fromJson, Item::maxRows)};
     }
 };

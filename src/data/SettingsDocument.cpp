@@ -73,7 +73,7 @@ SettingsSection SettingsSection::fromJson(const JsonReader &json) {
     SettingsSection section;
     section.id = json.string(QStringLiteral("id"));
     section.title = json.optString(QStringLiteral("title"));
-    section.items = json.list(QStringLiteral("items"), &SettingsItem::fromJson);
+    section.items = json.list(QStringLiteral("items"), &SettingsItem::fromJson, maxItems);
     return section;
 }
 
@@ -92,7 +92,7 @@ SettingsPageDocument SettingsPageDocument::fromJson(const JsonReader &json) {
     document.pageId = json.string(QStringLiteral("pageId"));
     document.revision = json.int64(QStringLiteral("revision"));
     document.title = json.string(QStringLiteral("title"));
-    document.sections = json.list(QStringLiteral("sections"), &SettingsSection::fromJson);
+    document.sections = json.list(QStringLiteral("sections"), &SettingsSection::fromJson, maxSections);
     return document;
 }
 

@@ -51,6 +51,8 @@ struct SettingsItem {
 };
 
 struct SettingsSection {
+    // A settings page shows a handful of rows per section; rows past this are dropped.
+    static constexpr qsizetype maxItems = 100;
     QString id;
     std::optional<QString> title;
     QList<SettingsItem> items;
@@ -61,6 +63,8 @@ struct SettingsSection {
 };
 
 struct SettingsPageDocument {
+    // A handful of sections per page; sections past this are dropped.
+    static constexpr qsizetype maxSections = 50;
     QString schemaVersion;
     QString pageId;
     qint64 revision = 0; // a whole number: 3.5 or "3" fails

@@ -34,7 +34,7 @@ StudyReport::Chapter StudyReport::Chapter::fromJson(const JsonReader &json) {
     Chapter chapter;
     chapter.chapterCode = json.string(QStringLiteral("chapterCode"));
     chapter.chapterName = json.string(QStringLiteral("chapterName"));
-    chapter.kps = json.list(QStringLiteral("kps"), &Kp::fromJson);
+    chapter.kps = json.list(QStringLiteral("kps"), &Kp::fromJson, maxRows);
     return chapter;
 }
 
@@ -43,8 +43,8 @@ StudyReport StudyReport::fromJson(const JsonReader &json) {
     report.windowDays = json.int64(QStringLiteral("windowDays"));
     report.minAttempts = json.int64(QStringLiteral("minAttempts"));
     report.week = Week::fromJson(json.object(QStringLiteral("week")));
-    report.days = json.list(QStringLiteral("days"), &Day::fromJson);
-    report.chapters = json.list(QStringLiteral("chapters"), &Chapter::fromJson);
-    report.weakPoints = json.list(QStringLiteral("weakPoints"), &Kp::fromJson);
+    report.days = json.list(QStringLiteral("days"), &Day::fromJson, maxDays);
+    report.chapters = json.list(QStringLiteral("chapters"), &Chapter::fromJson, maxRows);
+    report.weakPoints = json.list(QStringLiteral("weakPoints"), &Kp::fromJson, maxRows);
     return report;
 }

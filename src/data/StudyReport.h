@@ -51,11 +51,16 @@ struct StudyReport {
     struct Chapter {
         QString chapterCode; // identity
         QString chapterName;
-        QList<Kp> kps; // may be empty
+        QList<Kp> kps; // may be empty; at most `maxRows`
 
         const QString &id() const { return chapterCode; }
         static Chapter fromJson(const JsonReader &json);
     };
+
+    // The report's lists name no size in the request: a report covers weeks, a year at the most, and the
+    // chapters and knowledge points a pupil works through in that time. Rows past this are dropped.
+    static constexpr qsizetype maxDays = 366;
+    static constexpr qsizetype maxRows = 200;
 
     qint64 windowDays = 0;
     qint64 minAttempts = 0;

@@ -39,12 +39,12 @@ WrongItem WrongItem::fromJson(const JsonReader &json) {
 }
 
 WrongBookList WrongBookList::fromJson(const JsonReader &json) {
-    return {json.list(QStringLiteral("items"), &WrongItem::fromJson)};
+    return {json.list(QStringLiteral("items"), &WrongItem::fromJson, maxRows)};
 }
 
 VariantsResponse VariantsResponse::fromJson(const JsonReader &json) {
     return {json.int64(QStringLiteral("wrongItemId")),
-            json.list(QStringLiteral("items"), &VariantQuestion::fromJson),
+            json.list(QStringLiteral("items"), &VariantQuestion::fromJson, maxRows),
             json.boolean(QStringLiteral("insufficient"))};
 }
 

@@ -44,6 +44,9 @@ struct WrongItem {
 
 // The list answer: one entry that does not decode fails the whole list.
 struct WrongBookList {
+    // The request names no page size: a pupil's wrong book holds some hundreds of questions after a busy
+    // year; rows past this are dropped.
+    static constexpr qsizetype maxRows = 1000;
     QList<WrongItem> items;
 
     static WrongBookList fromJson(const JsonReader &json);
@@ -52,6 +55,8 @@ struct WrongBookList {
 
 // Same-source variants of one entry; `insufficient` when the server has too few of them.
 struct VariantsResponse {
+    // A handful of variants is asked for, never more than a page of them.
+    static constexpr qsizetype maxRows = 50;
     qint64 wrongItemId = 0;
     QList<VariantQuestion> items;
     bool insufficient = false;

@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "ErrorText.h"
 #include "LearningAPIClient.h"
+#include "LearningLogging.h"
 
 namespace {
 
@@ -367,6 +368,12 @@ QCoro::Task<> QuestionBankViewModel::loadQuestions() {
     // still ends.
     if (m_point == point) {
         if (batch) {
+            // The page asked for a batch: that many are shown, however many came back.
+            if (batch->size() > batchSize) {
+                qCInfo(lcLearning) << "practice questions:" << batch->size() << "came, the first" << batchSize
+                                   << "are kept";
+                batch->resize(batchSize);
+            }
             setQuestions(std::move(*batch));
             setError(std::nullopt);
         } else if (const std::optional<QString> message = ::errorText(failure)) {

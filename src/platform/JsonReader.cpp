@@ -1,12 +1,14 @@
 #include "JsonReader.h"
 
 #include "JsonValidator.h"
+#include "PlatformLogging.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,19 +47,65 @@ QByteArray withoutMinimumLookalikes(const QByteArray &body, const JsonValidator:
     return result;
 }
 
-// The body as a document, once it has passed the strict check: Qt's reader alone takes malformed numbers,
-// raw control characters and unknown escapes, and nests as deep as the body asks.
-QJsonDocument document(const QByteArray &body) {
+// The body once it has passed the strict check (Qt's reader alone takes malformed numbers, raw control
+// characters and unknown escapes, and nests as deep as the body asks), ready for Qt's reader.
+QByteArray checked(const QByteArray &body) {
     JsonValidator::NumberSpans lookalikes;
     if (const std::optional<JsonSyntaxIssue> issue =
             JsonValidator::check(body, JsonValidator::defaultDepthLimit, &lookalikes))
         throw JsonDecodeError(
             {}, QStringLiteral("not JSON: %1 at byte %2").arg(issue->reason).arg(issue->offset));
+    return withoutMinimumLookalikes(body, lookalikes);
+}
+
+QJsonDocument read(const QByteArray &text) {
     QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(withoutMinimumLookalikes(body, lookalikes), &error);
+    QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         throw JsonDecodeError({}, QStringLiteral("not JSON: ") + error.errorString());
     return document;
+}
+
+QJsonDocument document(const QByteArray &body) {
+    return read(checked(body));
+}
+
+// How many elements the array that `text` (well-formed JSON) is has, and the text of an array of its first
+// `maxRows`; `text` itself when it has no more, or is no array. Qt's reader builds every element of what it
+// reads, some three times the text: an answer of tens of thousands of rows costs a page of them this way.
+std::pair<qsizetype, QByteArray> arrayHead(const QByteArray &text, qsizetype maxRows) {
+    qsizetype rows = 0;
+    qsizetype cut = -1;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (depth == 0 && c != '[' && c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return {0, text}; // not an array: the reader says so
+        if (depth == 1 && c == ',' && ++rows == maxRows + 1)
+            cut = i;
+        else if (depth == 1 && rows == 0 && c != ']' && c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            rows = 1; // the first element starts; each comma at this depth starts one more
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            ++depth;
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    if (cut < 0 && maxRows > 0)
+        return {rows, text};
+    return {rows, maxRows > 0 ? text.left(cut) + ']' : QByteArray("[]")};
 }
 
 } // namespace
@@ -73,6 +121,15 @@ QJsonArray JsonReader::parseArray(const QByteArray &body) {
     const QJsonDocument parsed = document(body);
     if (!parsed.isArray())
         throw JsonDecodeError({}, QStringLiteral("not a JSON array"));
+    return parsed.array();
+}
+
+QJsonArray JsonReader::parseArray(const QByteArray &body, qsizetype maxRows, const QString &path) {
+    const auto [rows, head] = arrayHead(checked(body), std::max<qsizetype>(maxRows, 0));
+    const QJsonDocument parsed = read(head);
+    if (!parsed.isArray())
+        throw JsonDecodeError({}, QStringLiteral("not a JSON array"));
+    rowsKept(rows, maxRows, path);
     return parsed.array();
 }
 
@@ -195,6 +252,14 @@ QStringList JsonReader::stringList(const QString &field) const {
     for (qsizetype i = 0; i < items.size(); ++i)
         result.append(toString(items[i], fieldPath(field) + QStringLiteral("[%1]").arg(i)));
     return result;
+}
+
+qsizetype JsonReader::rowsKept(qsizetype rows, qsizetype maxRows, const QString &path) {
+    const qsizetype kept = std::clamp<qsizetype>(maxRows, 0, rows);
+    if (kept < rows)
+        qCInfo(lcPlatform) << "list" << (path.isEmpty() ? QStringLiteral("[]") : path) << "has" << rows
+                           << "rows; the first" << kept << "are kept";
+    return kept;
 }
 
 JsonReader JsonReader::element(const QJsonArray &items, qsizetype index, const QString &field) const {

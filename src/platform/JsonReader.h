@@ -40,6 +40,10 @@ public:
     static JsonReader parse(const QByteArray &body, JsonKeys keys);
     // The body must be a JSON array.
     static QJsonArray parseArray(const QByteArray &body);
+    // The same, reading only the first `maxRows` elements (the whole body is still checked as JSON): an
+    // answer of many thousand rows costs no more than a page of them. That some were dropped is logged once,
+    // naming `path`.
+    static QJsonArray parseArray(const QByteArray &body, qsizetype maxRows, const QString &path);
 
     bool has(const QString &field) const; // present and not null
     QJsonValue value(const QString &field) const;
@@ -71,6 +75,22 @@ public:
             result.append(decode(element(items, i, field)));
         return result;
     }
+    // The same, decoding only the first `maxRows` objects: a list is taken no further than the page that
+    // shows it, however many rows the server sends. The rest is neither decoded nor checked; that some were
+    // dropped is logged once.
+    template <typename Decode>
+    auto list(const QString &field, Decode decode, qsizetype maxRows) const {
+        using T = decltype(decode(std::declval<const JsonReader &>()));
+        QList<T> result;
+        const QJsonArray items = array(field);
+        const qsizetype kept = rowsKept(items.size(), maxRows, fieldPath(field));
+        result.reserve(kept);
+        for (qsizetype i = 0; i < kept; ++i)
+            result.append(decode(element(items, i, field)));
+        return result;
+    }
+    // How many of `rows` a list capped at `maxRows` keeps; logs once, naming `path`, when it drops any.
+    static qsizetype rowsKept(qsizetype rows, qsizetype maxRows, const QString &path);
     // An optional array of objects: missing or null reads as nothing.
     template <typename Decode>
     auto optList(const QString &field, Decode decode) const {

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         try {
             QStringList got;
-            for (const InboxMessage &m : InboxMessage::listFromJson(body))
+            for (const InboxMessage &m : InboxMessage::listFromJson(body, 50))
                 got << QStringLiteral("%1:%2/%3")
                            .arg(m.id)
                            .arg(m.refType.value_or("-"))

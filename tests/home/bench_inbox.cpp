@@ -19,7 +19,7 @@ private Q_SLOTS:
         const QByteArray body = inboxAnswer(messages);
         QList<InboxMessage> decoded;
         QBENCHMARK {
-            decoded = InboxMessage::listFromJson(body);
+            decoded = InboxMessage::listFromJson(body, 1000);
         }
         QCOMPARE(decoded.size(), 1000);
         QCOMPARE(decoded.last().id, 9007199254740993 + 999);

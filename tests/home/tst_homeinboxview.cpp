@@ -9,9 +9,12 @@
 #include "PageSuite.h"
 #include "TestPlatform.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -114,6 +117,36 @@ private Q_SLOTS:
         const int loads = page.platform.transport->count(InboxAPIClient::listPath);
         QVERIFY(page.view->click(page.shown("inboxReload")));
         QTRY_COMPARE(page.platform.transport->count(InboxAPIClient::listPath), loads + 1);
+        expectNoWarnings();
+    }
+
+    // An answer of 60 000 notices (some 15 MB, under the answer's limit) fills the page's 50 rows and no
+    // more, and the window answers all the while: its event loop never waits as long as a second.
+    void floodedAnswer() {
+        constexpr int notices = 60000;
+        Page page;
+        QJsonArray messages;
+        QJsonObject message = inboxMessage(1);
+        for (int id = 1; id <= notices; ++id) {
+            message.insert("id", id);
+            messages.append(message);
+        }
+        page.list = Reply::json(200, QJsonDocument(messages).toJson(QJsonDocument::Compact));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("has 60000 rows; the first 50")));
+        watch(page.view->engine());
+        QVERIFY2(page.load(), qPrintable(page.view->error()));
+        qint64 longest = 0;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticks;
+        ticks.setInterval(10);
+        connect(&ticks, &QTimer::timeout, this, [&] { longest = std::max(longest, sinceTick.restart()); });
+        ticks.start();
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown("inboxRow_50"), 30000);
+        ticks.stop();
+        QVERIFY(!page.view->find("inboxRow_51"));
+        QCOMPARE(page.vm()->messages().size(), 50);
+        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the window went %1 ms unanswered").arg(longest)));
         expectNoWarnings();
     }
 

@@ -269,10 +269,12 @@ private Q_SLOTS:
         using P = QList<int>;
         QTest::newRow("three") << 3 << R{done} << P{3} << QList<qint64>() << "";
         QTest::newRow("none: nothing sent") << 0 << R{done} << P{} << QList<qint64>() << "";
-        QTest::newRow("120, all confirmed") << 120 << R{done} << P{50, 50, 20} << QList<qint64>() << "";
-        QTest::newRow("120, second run refused")
-            << 120 << R{done, Reply::json(400, R"({"code":"too_many_ids","message":"一次最多标记 50 条"})")}
-            << P{50, 50} << range(51, 120) << "一次最多标记 50 条";
+        // The page holds the 50 messages it asks for, however many come: they go in one run.
+        QTest::newRow("120 sent, the page's 50 confirmed")
+            << 120 << R{done} << P{50} << QList<qint64>() << "";
+        QTest::newRow("120 sent, the page's 50 refused")
+            << 120 << R{Reply::json(400, R"({"code":"too_many_ids","message":"一次最多标记 50 条"})")}
+            << P{50} << range(1, 50) << "一次最多标记 50 条";
         QTest::newRow("first run fails")
             << 3 << R{Reply::json(500, {})} << P{3} << range(1, 3) << "标记已读失败";
         QTest::newRow("offline") << 3 << R{Reply::error(TransportError::Kind::NoConnection)} << P{3}
@@ -340,7 +342,7 @@ private Q_SLOTS:
         QCoro::Task<> running = marking ? screen.vm->runMarkAllRead() : screen.vm->runLoad();
         screen.vm.reset();
         Await::result(running);
-        QTRY_COMPARE(screen.postedIds().size(), marking ? 3 : 0);
+        QTRY_COMPARE(screen.postedIds().size(), marking ? 1 : 0); // the page's 50 in one run
     }
 
     // The action of a generated question set records which request made it; other kinds record nothing.

@@ -1,5 +1,6 @@
 #include "JsonReader.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -155,6 +156,42 @@ private Q_SLOTS:
     void bodiesThatAreNotObjects() {
         QFETCH(QByteArray, body);
         QVERIFY_THROWS_EXCEPTION(JsonDecodeError, JsonReader::parse(body, JsonKeys::AsIs));
+    }
+
+    // An array read no further than its first rows: what is read is what a whole read would give for them,
+    // whatever the elements hold; the whole body must still be JSON, and an array.
+    void arrayHead_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qsizetype>("maxRows");
+        QTest::addColumn<QByteArray>("kept"); // compact JSON; "fails" for a JsonDecodeError
+        QTest::newRow("cut") << QByteArray("[1, 2, 3]") << qsizetype(2) << QByteArray("[1,2]");
+        QTest::newRow("exactly as many") << QByteArray("[1,2]") << qsizetype(2) << QByteArray("[1,2]");
+        QTest::newRow("fewer") << QByteArray(" [ 1 ] ") << qsizetype(5) << QByteArray("[1]");
+        QTest::newRow("none asked") << QByteArray("[1,2]") << qsizetype(0) << QByteArray("[]");
+        QTest::newRow("empty") << QByteArray("[ ]") << qsizetype(1) << QByteArray("[]");
+        QTest::newRow("commas and brackets in strings")
+            << QByteArray("[\"a,]\\\"},[\", {\"k\":\"],\"}, \"b\"]") << qsizetype(2)
+            << QByteArray("[\"a,]\\\"},[\",{\"k\":\"],\"}]");
+        QTest::newRow("nested") << QByteArray(R"([[1,2],{"a":[3,{"b":4}]},5])") << qsizetype(2)
+                                << QByteArray(R"([[1,2],{"a":[3,{"b":4}]}])");
+        QTest::newRow("malformed past the cut")
+            << QByteArray("[1, 2, 2.]") << qsizetype(1) << QByteArray("fails");
+        QTest::newRow("unclosed") << QByteArray("[1, 2") << qsizetype(1) << QByteArray("fails");
+        QTest::newRow("object") << QByteArray(R"({"a":[1,2]})") << qsizetype(1) << QByteArray("fails");
+        QTest::newRow("scalar") << QByteArray("3") << qsizetype(1) << QByteArray("fails");
+    }
+    void arrayHead() {
+        QFETCH(QByteArray, body);
+        QFETCH(qsizetype, maxRows);
+        QFETCH(QByteArray, kept);
+        if (kept == "fails") {
+            QVERIFY_THROWS_EXCEPTION(JsonDecodeError,
+                                     JsonReader::parseArray(body, maxRows, QStringLiteral("x")));
+            return;
+        }
+        QCOMPARE(QJsonDocument(JsonReader::parseArray(body, maxRows, QStringLiteral("x")))
+                     .toJson(QJsonDocument::Compact),
+                 kept);
     }
 
     void snakeCaseWriting_data() {
