@@ -568,18 +568,19 @@ private Q_SLOTS:
         // The failure, at the end.
         QTRY_VERIFY(QmlHarness::textsBelow(view.find(QStringLiteral("chatList")))
                         .contains(QStringLiteral("服务器返回的数据过大，请稍后重试")));
-        // The reply, from its start.
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1 /* Beginning */));
-        QQuickItem *reply = nullptr;
-        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, reply),
-                                              Q_ARG(int, 2)) &&
-                    reply && !QmlHarness::visibleNamed(reply, QStringLiteral("bubbleText")).isEmpty());
-        const auto showsItsStart = [reply] {
+        // The reply, from its start. The list makes and drops its rows as it moves: the row is looked up
+        // anew.
+        const auto showsItsStart = [list] {
+            QQuickItem *reply = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, reply), Q_ARG(int, 2));
+            if (!reply)
+                return false;
             const QList<QQuickItem *> texts = QmlHarness::visibleNamed(reply, QStringLiteral("bubbleText"));
             return std::any_of(texts.cbegin(), texts.cend(), [](QQuickItem *text) {
                 return text->property("text").toString().startsWith(QStringLiteral("开头的话。"));
             });
         };
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1 /* Beginning */));
         QTRY_VERIFY(showsItsStart());
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-cut-reply")));
     }
