@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -279,6 +280,34 @@ private Q_SLOTS:
         QTRY_VERIFY(textsBelow(rows().at(0)).contains(QStringLiteral("已关闭")));
         QVERIFY(!cancelButton(0));
         QCOMPARE(platform.transport->count(listPath), 1);
+    }
+
+    // A history of 5 000 orders shows its first 200, and the page builds only the rows in sight: the window
+    // answers and the list scrolls to the last row kept.
+    void longHistory() {
+        TestPlatform platform;
+        AppSession session;
+        session.setAccessToken(QStringLiteral("tok"));
+        QList<QByteArray> orders;
+        for (int i = 0; i < 5000; ++i)
+            orders << order(QStringLiteral("QV%1").arg(i, 6, 10, QLatin1Char('0')), "Paid");
+        platform.transport->on("GET", listPath, Reply::json(200, list(orders)));
+        QmlHarness::View view(QSize(430, 760));
+        m_guard->watch(view.engine());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("has 5000 rows; the first 200")));
+        QVERIFY2(view.loadType(QStringLiteral("OrdersView"), {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(view.error()));
+        auto *vm = view.root()->property("viewModel").value<OrdersViewModel *>();
+        QTRY_COMPARE_WITH_TIMEOUT(vm->orders().size(), 200, 10000);
+        const auto built = [&view] {
+            return QmlHarness::visibleNamed(view.root(), QStringLiteral("orderRow")).size();
+        };
+        QTRY_VERIFY(built() > 0);
+        QVERIFY2(built() < 30, qPrintable(QStringLiteral("%1 rows built").arg(built())));
+        QQuickItem *list = view.find(QStringLiteral("ordersList"));
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(QmlHarness::textsBelow(list).contains(QStringLiteral("QV000199")));
+        QVERIFY(!QmlHarness::textsBelow(list).contains(QStringLiteral("QV000200")));
     }
 
     // The sheet shows the store's question and hands back the answer; every way out but "确认支付" declines.

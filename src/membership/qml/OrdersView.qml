@@ -47,17 +47,19 @@ Page {
         onBackRequested: page.leave()
     }
 
-    Flickable {
+    // A list view, so that a long history makes only the rows in sight. The rows stand on one rounded card.
+    PlainListView {
         id: scroller
 
         objectName: "ordersList"
         readonly property real paddedWidth: Math.min(width, 760)
+        readonly property real sideMargin: (width - paddedWidth) / 2 + 16
 
         anchors.fill: parent
         clip: true
-        contentWidth: width
-        contentHeight: content.implicitHeight + 40
+        bottomMargin: 20
         boundsBehavior: Flickable.DragOverBounds
+        model: vm.orders
         ScrollBar.vertical: ScrollBar {}
 
         RefreshControl {
@@ -66,145 +68,155 @@ Page {
             onTriggered: vm.load()
         }
 
-        ColumnLayout {
-            id: content
-
-            x: (scroller.width - scroller.paddedWidth) / 2 + 16
-            y: 20
+        // With nothing to list, one grey row says so.
+        header: Column {
+            x: scroller.sideMargin
             width: scroller.paddedWidth - 32
-            spacing: 24
+            topPadding: 20
 
             FormSection {
                 objectName: "ordersSection"
-                Layout.fillWidth: true
-                visible: vm.showsEmpty || vm.orders.count > 0
+                width: parent.width
+                visible: vm.showsEmpty
 
                 FormRow {
                     objectName: "emptyRow"
-                    visible: vm.showsEmpty
                     title: "还没有订单"
                     titleColor: Theme.secondaryLabel
                 }
+            }
+        }
 
-                Repeater {
-                    model: vm.orders
+        delegate: Item {
+            id: orderRow
 
-                    Item {
-                        id: orderRow
+            required property int index
+            required property string orderNo
+            required property string skuName
+            required property string amountText
+            required property string stateLabel
+            required property bool isPaid
+            required property string dateText
+            required property bool cancellable
+            readonly property bool first: index === 0
+            readonly property bool last: index === scroller.count - 1
 
-                        required property string orderNo
-                        required property string skuName
-                        required property string amountText
-                        required property string stateLabel
-                        required property bool isPaid
-                        required property string dateText
-                        required property bool cancellable
-                        property bool showsSeparator: true
+            objectName: "orderRow"
+            x: scroller.sideMargin
+            width: scroller.paddedWidth - 32
+            height: lines.implicitHeight + 20
 
-                        objectName: "orderRow"
-                        width: parent ? parent.width : 0
-                        height: lines.implicitHeight + 20
+            // The first row rounds the card's top, the last its bottom.
+            Rectangle {
+                anchors.fill: parent
+                radius: orderRow.first || orderRow.last ? 12 : 0
+                color: Theme.secondaryGroupedBackground
+            }
+            Rectangle {
+                visible: !(orderRow.first && orderRow.last) && (orderRow.first || orderRow.last)
+                width: parent.width
+                height: 12
+                y: orderRow.first ? parent.height - 12 : 0
+                color: Theme.secondaryGroupedBackground
+            }
 
-                        ColumnLayout {
-                            id: lines
+            ColumnLayout {
+                id: lines
 
-                            x: 16
-                            width: parent.width - 32
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 4
+                x: 16
+                width: parent.width - 32
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
 
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 8
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
 
-                                Text {
-                                    objectName: "orderName"
-                                    Layout.fillWidth: true
-                                    text: orderRow.skuName
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 17
-                                    color: Theme.label
-                                    elide: Text.ElideRight
-                                }
-                                Text {
-                                    objectName: "orderAmount"
-                                    text: orderRow.amountText
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 17
-                                    color: Theme.label
-                                }
-                            }
-
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Layout.minimumHeight: 24
-                                spacing: 8
-
-                                Text {
-                                    objectName: "orderState"
-                                    text: orderRow.stateLabel
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 12
-                                    color: orderRow.isPaid ? Theme.green : Theme.secondaryLabel
-                                }
-                                Text {
-                                    objectName: "orderDate"
-                                    text: orderRow.dateText
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 12
-                                    color: Theme.secondaryLabel
-                                }
-                                Item { Layout.fillWidth: true }
-                                T.AbstractButton {
-                                    id: cancelButton
-
-                                    objectName: "cancelOrderButton"
-                                    visible: orderRow.cancellable
-                                    implicitWidth: cancelLabel.implicitWidth + 16
-                                    implicitHeight: 24
-                                    Accessible.name: "取消"
-                                    onClicked: vm.cancel(orderRow.orderNo)
-
-                                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-
-                                    contentItem: Text {
-                                        id: cancelLabel
-
-                                        text: "取消"
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 12
-                                        color: Theme.brandTeal
-                                        opacity: cancelButton.down ? 0.5 : 1
-                                        horizontalAlignment: Text.AlignRight
-                                        verticalAlignment: Text.AlignVCenter
-                                    }
-                                    background: Item {}
-
-                                    FocusRing {}
-                                }
-                            }
-
-                            Text {
-                                objectName: "orderNumber"
-                                Layout.fillWidth: true
-                                text: orderRow.orderNo
-                                textFormat: Text.PlainText
-                                font.pixelSize: 11
-                                color: Theme.tertiaryLabel
-                                elide: Text.ElideMiddle
-                            }
-                        }
-
-                        Rectangle {
-                            visible: orderRow.showsSeparator
-                            anchors.bottom: parent.bottom
-                            x: 16
-                            width: parent.width - x
-                            height: 1
-                            color: Theme.separator
-                        }
+                    Text {
+                        objectName: "orderName"
+                        Layout.fillWidth: true
+                        text: orderRow.skuName
+                        textFormat: Text.PlainText
+                        font.pixelSize: 17
+                        color: Theme.label
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        objectName: "orderAmount"
+                        text: orderRow.amountText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 17
+                        color: Theme.label
                     }
                 }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 24
+                    spacing: 8
+
+                    Text {
+                        objectName: "orderState"
+                        text: orderRow.stateLabel
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: orderRow.isPaid ? Theme.green : Theme.secondaryLabel
+                    }
+                    Text {
+                        objectName: "orderDate"
+                        text: orderRow.dateText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: Theme.secondaryLabel
+                    }
+                    Item { Layout.fillWidth: true }
+                    T.AbstractButton {
+                        id: cancelButton
+
+                        objectName: "cancelOrderButton"
+                        visible: orderRow.cancellable
+                        implicitWidth: cancelLabel.implicitWidth + 16
+                        implicitHeight: 24
+                        Accessible.name: "取消"
+                        onClicked: vm.cancel(orderRow.orderNo)
+
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+                        contentItem: Text {
+                            id: cancelLabel
+
+                            text: "取消"
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: Theme.brandTeal
+                            opacity: cancelButton.down ? 0.5 : 1
+                            horizontalAlignment: Text.AlignRight
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Item {}
+
+                        FocusRing {}
+                    }
+                }
+
+                Text {
+                    objectName: "orderNumber"
+                    Layout.fillWidth: true
+                    text: orderRow.orderNo
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: Theme.tertiaryLabel
+                    elide: Text.ElideMiddle
+                }
+            }
+
+            Rectangle {
+                visible: !orderRow.last
+                anchors.bottom: parent.bottom
+                x: 16
+                width: parent.width - x
+                height: 1
+                color: Theme.separator
             }
         }
     }

@@ -75,17 +75,19 @@ Page {
         ]
     }
 
-    Flickable {
+    // A list view, so that a long list makes only the rows in sight.
+    PlainListView {
         id: scroller
 
         objectName: "memoriesList"
         readonly property real paddedWidth: Math.min(width, 760)
+        readonly property real sideMargin: (width - paddedWidth) / 2 + 16
 
         anchors.fill: parent
         clip: true
-        contentWidth: width
-        contentHeight: content.implicitHeight + 40
+        bottomMargin: 20
         boundsBehavior: Flickable.DragOverBounds
+        model: vm.items
         ScrollBar.vertical: ScrollBar {}
 
         RefreshControl {
@@ -94,20 +96,18 @@ Page {
             onTriggered: vm.load()
         }
 
-        ColumnLayout {
-            id: content
-
-            x: (scroller.width - scroller.paddedWidth) / 2 + 16
-            y: 20
+        header: Column {
+            x: scroller.sideMargin
             width: scroller.paddedWidth - 32
             spacing: 24
+            topPadding: 20
+            bottomPadding: 24
 
             // The note on what is kept, always first, in the small grey type of a section's note.
             Text {
                 objectName: "memoriesNote"
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                x: 16
+                width: parent.width - 32
                 text: "伙伴只记住和学习有关的内容，比如想学的章节、卡住过的题型，保留 30 天。不记录聊天原文。"
                 textFormat: Text.PlainText
                 font.pixelSize: 13
@@ -117,122 +117,135 @@ Page {
 
             FormSection {
                 objectName: "entriesSection"
-                Layout.fillWidth: true
-                visible: vm.showsEmpty || vm.items.count > 0
+                width: parent.width
+                visible: vm.showsEmpty
 
                 FormRow {
                     objectName: "emptyRow"
-                    visible: vm.showsEmpty
                     title: "伙伴还没有记住任何内容"
                     titleColor: Theme.secondaryLabel
                 }
+            }
+        }
 
-                Repeater {
-                    model: vm.items
+        delegate: Item {
+            id: memoryRow
 
-                    Item {
-                        id: memoryRow
+            required property int index
+            required property string content
+            required property string caption
+            readonly property bool first: index === 0
+            readonly property bool last: index === scroller.count - 1
 
-                        required property int index
-                        required property string content
-                        required property string caption
-                        property bool showsSeparator: true
+            objectName: "memoryRow"
+            // A swiped row slides under the card's edge, not past it.
+            clip: true
+            x: scroller.sideMargin
+            width: scroller.paddedWidth - 32
+            height: Math.max(60, lines.implicitHeight + 20)
 
-                        objectName: "memoryRow"
-                        width: parent ? parent.width : 0
-                        height: Math.max(60, lines.implicitHeight + 20)
+            SwipeDelegate {
+                id: swipeRow
 
-                        SwipeDelegate {
-                            id: swipeRow
-
-                            anchors.fill: parent
-                            padding: 0
-                            background: Rectangle { color: Theme.secondaryGroupedBackground }
-
-                            SwipeActionOwner { swipe: swipeRow.swipe }
-
-                            swipe.right: T.AbstractButton {
-                                objectName: "swipeDeleteButton"
-                                anchors.right: parent.right
-                                width: 80
-                                height: parent.height
-                                Accessible.name: "删除"
-                                onClicked: vm.deleteRow(memoryRow.index)
-                                background: Rectangle { color: Theme.red }
-                                contentItem: Text {
-                                    text: "删除"
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 17
-                                    color: "white"
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-
-                                FocusRing {}
-                            }
-
-                            contentItem: RowLayout {
-                                spacing: 8
-
-                                ColumnLayout {
-                                    id: lines
-
-                                    Layout.leftMargin: 16
-                                    Layout.fillWidth: true
-                                    spacing: 4
-
-                                    Text {
-                                        objectName: "memoryText"
-                                        Layout.fillWidth: true
-                                        text: memoryRow.content
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 17
-                                        color: Theme.label
-                                        wrapMode: Text.Wrap
-                                    }
-                                    Text {
-                                        objectName: "memoryCaption"
-                                        Layout.fillWidth: true
-                                        text: memoryRow.caption
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 12
-                                        color: Theme.secondaryLabel
-                                        elide: Text.ElideRight
-                                    }
-                                }
-                                T.AbstractButton {
-                                    objectName: "deleteMemoryButton"
-                                    Layout.rightMargin: 8
-                                    implicitWidth: 44
-                                    implicitHeight: 44
-                                    Accessible.name: "删除"
-                                    onClicked: vm.requestDelete(memoryRow.index)
-
-                                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-
-                                    contentItem: SymbolIcon {
-                                        symbol: "trash"
-                                        size: 20
-                                        color: Theme.red
-                                    }
-
-                                    FocusRing {}
-                                }
-                            }
-
-                            FocusRing {}
-                        }
-
-                        Rectangle {
-                            visible: memoryRow.showsSeparator
-                            anchors.bottom: parent.bottom
-                            x: 16
-                            width: parent.width - x
-                            height: 1
-                            color: Theme.separator
-                        }
+                anchors.fill: parent
+                padding: 0
+                // The rows stand on one rounded card: the first rounds its top, the last its bottom.
+                background: Item {
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: memoryRow.first || memoryRow.last ? 12 : 0
+                        color: Theme.secondaryGroupedBackground
+                    }
+                    Rectangle {
+                        visible: !(memoryRow.first && memoryRow.last) && (memoryRow.first || memoryRow.last)
+                        width: parent.width
+                        height: 12
+                        y: memoryRow.first ? parent.height - 12 : 0
+                        color: Theme.secondaryGroupedBackground
                     }
                 }
+
+                SwipeActionOwner { swipe: swipeRow.swipe }
+
+                swipe.right: T.AbstractButton {
+                    objectName: "swipeDeleteButton"
+                    anchors.right: parent.right
+                    width: 80
+                    height: parent.height
+                    Accessible.name: "删除"
+                    onClicked: vm.deleteRow(memoryRow.index)
+                    background: Rectangle { color: Theme.red }
+                    contentItem: Text {
+                        text: "删除"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 17
+                        color: "white"
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+
+                    FocusRing {}
+                }
+
+                contentItem: RowLayout {
+                    spacing: 8
+
+                    ColumnLayout {
+                        id: lines
+
+                        Layout.leftMargin: 16
+                        Layout.fillWidth: true
+                        spacing: 4
+
+                        Text {
+                            objectName: "memoryText"
+                            Layout.fillWidth: true
+                            text: memoryRow.content
+                            textFormat: Text.PlainText
+                            font.pixelSize: 17
+                            color: Theme.label
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            objectName: "memoryCaption"
+                            Layout.fillWidth: true
+                            text: memoryRow.caption
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: Theme.secondaryLabel
+                            elide: Text.ElideRight
+                        }
+                    }
+                    T.AbstractButton {
+                        objectName: "deleteMemoryButton"
+                        Layout.rightMargin: 8
+                        implicitWidth: 44
+                        implicitHeight: 44
+                        Accessible.name: "删除"
+                        onClicked: vm.requestDelete(memoryRow.index)
+
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+                        contentItem: SymbolIcon {
+                            symbol: "trash"
+                            size: 20
+                            color: Theme.red
+                        }
+
+                        FocusRing {}
+                    }
+                }
+
+                FocusRing {}
+            }
+
+            Rectangle {
+                visible: !memoryRow.last
+                anchors.bottom: parent.bottom
+                x: 16
+                width: parent.width - x
+                height: 1
+                color: Theme.separator
             }
         }
     }
