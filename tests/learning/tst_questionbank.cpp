@@ -244,6 +244,9 @@ private Q_SLOTS:
                              << "换一批" << false;
         QTest::newRow("none") << 0 << "题目（0）"
                               << "开始挑题" << true;
+        // A batch is what the page asked for, however many come.
+        QTest::newRow("eight") << 8 << "题目（5）"
+                               << "换一批" << false;
     }
     void batches() {
         QFETCH(int, returned);
@@ -264,14 +267,15 @@ private Q_SLOTS:
         QTEST(rig.vm.questionsHeader(), "header");
         QTEST(rig.vm.pickLabel(), "label");
         QTEST(rig.vm.showsEmptyState(), "empty");
-        QCOMPARE(rig.vm.questionModel()->rowCount(), returned);
+        const int shown = std::min(returned, 5);
+        QCOMPARE(rig.vm.questionModel()->rowCount(), shown);
 
         // "换一批" under a new type: the batch stays until the answer, the ids on screen are left out.
         rig.vm.setQtypeIndex(0);
-        QCOMPARE(rig.vm.questions().size(), returned);
+        QCOMPARE(rig.vm.questions().size(), shown);
         rig.vm.pick();
         QList<qint64> onScreen;
-        for (int i = 0; i < returned; ++i)
+        for (int i = 0; i < shown; ++i)
             onScreen << 100 + i;
         QCOMPARE(rig.server.questions.last()->exclude, onScreen);
         QCOMPARE(rig.server.questions.last()->qtype, std::optional<QString>());
