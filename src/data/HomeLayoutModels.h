@@ -46,8 +46,9 @@ struct HomeCompanionSlot {
 };
 
 struct HomeLayoutSlots {
-    // A home page shows a dozen cards or so; cards past this are dropped.
-    static constexpr qsizetype maxCards = 100;
+    // A home page shows a dozen cards or so, and stays quick with some hundreds (the layout bench draws 200);
+    // cards past this are dropped.
+    static constexpr qsizetype maxCards = 200;
     std::optional<HomeCompanionSlot> companion;
     QList<HomeGridCard> grid;
 
