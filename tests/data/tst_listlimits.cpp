@@ -13,7 +13,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -187,6 +189,9 @@ private Q_SLOTS:
         rows.append(QJsonValue(QStringLiteral("not a row"))); // never read
         QList<qint64> expected(limit);
         std::iota(expected.begin(), expected.end(), 0);
+        // The note of the rows left out is an info line, shown only when asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.platform.info=true"));
+        const auto unfiltered = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
         QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression(QStringLiteral("the first %1 are kept").arg(limit)));
         QCOMPARE(decode(rows), expected);

@@ -11,8 +11,10 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -132,6 +134,9 @@ private Q_SLOTS:
             messages.append(message);
         }
         page.list = Reply::json(200, QJsonDocument(messages).toJson(QJsonDocument::Compact));
+        // The note of the rows left out is an info line, shown only when asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.platform.info=true"));
+        const auto unfiltered = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("has 60000 rows; the first 50")));
         watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));

@@ -13,8 +13,10 @@
 #include "TestPlatform.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -294,6 +296,9 @@ private Q_SLOTS:
         platform.transport->on("GET", listPath, Reply::json(200, list(orders)));
         QmlHarness::View view(QSize(430, 760));
         m_guard->watch(view.engine());
+        // The note of the rows left out is an info line, shown only when asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.platform.info=true"));
+        const auto unfiltered = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("has 5000 rows; the first 200")));
         QVERIFY2(view.loadType(QStringLiteral("OrdersView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
