@@ -33,12 +33,28 @@ void ScreenViewModel::setMessage(std::optional<QString> message) {
     Q_EMIT messageChanged();
 }
 
-bool ScreenViewModel::showFailure(std::exception_ptr failure) {
+void ScreenViewModel::setError(std::optional<QString> error) {
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+bool ScreenViewModel::showFailure(std::exception_ptr failure, FailurePlace place) {
     if (!failure)
         return false;
     std::optional<QString> text = errorText(failure);
     if (!text)
         return false;
-    setMessage(std::move(text));
+    switch (place) {
+    case FailurePlace::Alert:
+        setMessage(std::move(text));
+        break;
+    case FailurePlace::InPlace:
+        setError(std::move(text));
+        break;
+    case FailurePlace::Silent:
+        break; // the caller logged it
+    }
     return true;
 }

@@ -16,14 +16,20 @@
 #include <optional>
 
 // What every screen's view-model holds the same way: the session it works for, whether a load is under way,
-// the alert's text with its visibility, and the generation of the screen's appearance that tells an answer
+// the alert's text with its visibility, the failure shown in place of content that did not load (`error`,
+// with "重新加载" calling `reload()`), and the generation of the screen's appearance that tells an answer
 // still wanted from a late one.
 //
 // A coroutine takes an `Appearance` before its first co_await and asks it afterwards: `alive()` while the
 // view-model exists, `current()` while it also still is the same appearance (no `dropAppearance()` since).
 // Work that must outlive the screen checks `alive()` only; a load tied to the screen being on it checks
-// `current()`. `awaitLoad()` is that check, the alert and the loading flag around one request, as screens
-// mostly want them.
+// `current()`. `awaitLoad()` is that check, the failure's place and the loading flag around one request, as
+// screens mostly want them.
+//
+// Where a failed load goes is the screen's call, per load: in place of the content it would have filled (a
+// screen with nothing to show must never fall back to its empty state, which would state as a fact that
+// there is nothing), in the alert (a refresh of content still on show, which stays), or nowhere (logged
+// only).
 class ScreenViewModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -31,8 +37,17 @@ class ScreenViewModel : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY messageChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
 
 public:
+    // Where a failed load is shown.
+    enum class FailurePlace {
+        Alert,   // the "提示" alert, over whatever the screen shows
+        InPlace, // `error`, where the content would be, with "重新加载"
+        Silent,  // only logged
+    };
+
     // A token of one appearance, safe to keep across a co_await: it never touches a view-model that is gone.
     class Appearance {
     public:
@@ -58,8 +73,15 @@ public:
     QString message() const { return m_message.value_or(QString()); }
     bool alertVisible() const { return m_message.has_value(); }
 
+    // The failure shown in place of content that did not load; empty while there is none.
+    QString error() const { return m_error.value_or(QString()); }
+    bool hasError() const { return m_error.has_value(); }
+
     // The alert's "好", or the alert closed any other way.
     Q_INVOKABLE void dismissMessage();
+    // "重新加载" under a failure shown in place: the screen loads again what failed. Screens that show a
+    // failure in place say what that is.
+    Q_INVOKABLE virtual void reload() {}
 
     // The appearance work begun now belongs to.
     Appearance appearance() const { return Appearance(this, m_appearance); }
@@ -75,28 +97,32 @@ Q_SIGNALS:
     void sessionChanged();
     void loadingChanged();
     void messageChanged();
+    void errorChanged();
 
 protected:
     // Called when the session changed, before sessionChanged: where a screen ties itself to its session.
     virtual void sessionReplaced() {}
     void setLoading(bool loading);
     void setMessage(std::optional<QString> message);
-    // Shows a caught failure in the alert; a cancellation (no text) leaves the alert as it is. Returns
-    // whether there was something to show.
-    bool showFailure(std::exception_ptr failure);
+    void setError(std::optional<QString> error);
+    // Shows a caught failure where `place` says; a cancellation (no text) leaves the alert and `error` as
+    // they are. Returns whether there was something to show (logged only counts as shown).
+    bool showFailure(std::exception_ptr failure, FailurePlace place = FailurePlace::Alert);
     // The alert was closed: where a screen that shows another object's failure clears it there too.
     virtual void messageDismissed() {}
 
     // Awaits one request of the screen. A failure is logged as "`what` <summary>" under `log`. While
     // `appearance` is still current the answer goes to `apply` (a throw from it is a failure like any other)
-    // and a failure to the alert; once the screen left or a newer load took over, both are dropped. `loading`
+    // and a failure to `place`; once the screen left or a newer load took over, both are dropped. A load
+    // whose failure goes in place clears `error` as it begins (the retry shows the loading face, not the old
+    // failure), and any applied answer clears it: the content it failed to fill is there now. `loading`
     // holds while requests of the newest appearance that began any are under way: the last of them to end
     // clears it, whether its answer still counted (the screen left meanwhile) or not; one overtaken by a
     // newer appearance's leaves the flag to those. Once the view-model is gone nothing of it is touched.
     // Gives whether the answer was applied.
     template <typename T, typename Apply>
     QCoro::Task<bool> awaitLoad(Appearance appearance, QCoro::Task<T> request, Apply apply,
-                                const QLoggingCategory &(*log)(), const char *what);
+                                const QLoggingCategory &(*log)(), const char *what, FailurePlace place);
 
 private:
     QPointer<AppSession> m_session;
@@ -104,18 +130,22 @@ private:
     quint64 m_loadsAppearance = 0; // the newest appearance that began requests through awaitLoad()
     int m_loads = 0;               // those of its requests still under way
     std::optional<QString> m_message;
+    std::optional<QString> m_error;
     quint64 m_appearance = 0;
 };
 
 template <typename T, typename Apply>
 QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<T> request, Apply apply,
-                                             const QLoggingCategory &(*log)(), const char *what) {
+                                             const QLoggingCategory &(*log)(), const char *what,
+                                             FailurePlace place) {
     const quint64 generation = appearance.m_generation;
     if (generation != m_loadsAppearance) {
         m_loadsAppearance = generation;
         m_loads = 0;
     }
     ++m_loads;
+    if (place == FailurePlace::InPlace && appearance.current())
+        setError(std::nullopt);
     setLoading(true);
     std::optional<T> answer;
     std::exception_ptr failure;
@@ -133,12 +163,13 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
             if (answer) {
                 apply(std::move(*answer));
                 applied = true;
+                setError(std::nullopt);
             }
         } catch (...) {
             failure = std::current_exception();
             qCInfo(log) << what << failureSummary(failure);
         }
-        showFailure(failure); // a request we cancelled ourselves is no failure to show
+        showFailure(failure, place); // a request we cancelled ourselves is no failure to show
     }
     if (generation == m_loadsAppearance) {
         --m_loads;

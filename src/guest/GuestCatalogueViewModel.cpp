@@ -141,10 +141,3 @@ void GuestCatalogueViewModel::fail() {
     setError(failureMessage);
     setLoading(false);
 }
-
-void GuestCatalogueViewModel::setError(const std::optional<QString> &error) {
-    if (m_error == error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
-}

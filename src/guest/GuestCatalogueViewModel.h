@@ -25,8 +25,6 @@
 class GuestCatalogueViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QVariantList chapters READ chapterCards NOTIFY chaptersChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
@@ -48,9 +46,6 @@ public:
     explicit GuestCatalogueViewModel(QObject *parent = nullptr);
     ~GuestCatalogueViewModel() override;
 
-    std::optional<QString> error() const { return m_error; }
-    QString errorText() const { return m_error.value_or(QString()); }
-    bool hasError() const { return m_error.has_value(); }
     const QList<Entry> &entries() const { return m_entries; }
     QVariantList chapterCards() const;
 
@@ -71,21 +66,20 @@ public:
     // Starts a load (the sheet's appearance), dropping any load under way. Back in Loading, the error
     // cleared; the cards shown stay until a load completes.
     Q_INVOKABLE void load();
+    // "重新加载" under the failure: the same load again.
+    void reload() override { load(); }
     // Drops the load under way, if any, without touching what is shown (the sheet closes).
     Q_INVOKABLE void cancel();
     // The same load, for callers that wait for it to end (tests).
     QCoro::Task<> run();
 
 Q_SIGNALS:
-    void errorChanged();
     void chaptersChanged();
 
 private:
     QCoro::Task<> loadAll(Appearance load);
     void finish(QList<Entry> entries);
     void fail();
-    void setError(const std::optional<QString> &error);
 
-    std::optional<QString> m_error;
     QList<Entry> m_entries;
 };

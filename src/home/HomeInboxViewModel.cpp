@@ -27,6 +27,7 @@ HomeInboxViewModel::HomeInboxViewModel(QObject *parent)
     : ScreenViewModel(parent), m_rows(new ListModel<InboxListRow>(this)),
       m_chips(new ListModel<InboxChip>(this)) {
     connect(this, &ScreenViewModel::loadingChanged, this, &HomeInboxViewModel::rebuild); // the loading line
+    connect(this, &ScreenViewModel::errorChanged, this, &HomeInboxViewModel::rebuild);   // the empty state
     rebuild();
 }
 
@@ -113,10 +114,11 @@ QCoro::Task<> HomeInboxViewModel::runLoad() {
     co_await awaitLoad(
         appearance(), InboxAPIClient().fetchInbox(fetchLimit, *session()),
         [this](QList<InboxMessage> messages) {
+            m_loaded = true;
             setMessages(std::move(messages));
             setMessage(std::nullopt);
         },
-        lcHome, "inbox not loaded:");
+        lcHome, "inbox not loaded:", m_loaded ? FailurePlace::Alert : FailurePlace::InPlace);
 }
 
 void HomeInboxViewModel::chooseCategory(const QString &category) {

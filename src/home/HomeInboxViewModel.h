@@ -79,8 +79,9 @@ public:
 //
 // The rows are those of the chosen category, in the server's order: opening a message changes its row, a
 // load replaces the list (the later answer winning), a chip changes which rows are listed. A failed load
-// keeps the list and shows its text in `message`; a failed single mark-read is only logged, the
-// message staying read until the next load.
+// before any list arrived shows its text in place of the list (`error`, with "重新加载"): no counts, no
+// chips, never the empty state. A failed refresh keeps the list it had and shows its text in `message`. A
+// failed single mark-read is only logged, the message staying read until the next load.
 //
 // "全部已读" marks read exactly the messages whose ids the server confirmed, whatever reload came in
 // meanwhile; when part of it failed, the confirmed ones are marked and the failure is shown. Its requests
@@ -128,13 +129,14 @@ public:
     QString headline() const;
     QString totalLine() const;
     bool showsLoading() const { return loading() && m_messages.isEmpty(); }
-    bool showsEmpty() const { return !showsLoading() && m_rows->count() == 0; }
+    bool showsEmpty() const { return !showsLoading() && !hasError() && m_rows->count() == 0; }
     bool hasSelection() const { return m_selected.has_value(); }
     QVariantMap selectedRow() const;
 
     // The page came on screen, was pulled, or "刷新": loads the list.
     Q_INVOKABLE void load();
     Q_INVOKABLE void refresh() { load(); }
+    void reload() override { load(); }
     // The page left the screen: loads under way are dropped.
     Q_INVOKABLE void disappear();
     // A chip: its category text; any other text changes nothing.
@@ -169,6 +171,7 @@ private:
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     QList<InboxMessage> m_messages;
     std::optional<InboxMessage> m_selected;
+    bool m_loaded = false; // a list arrived since the page was made
     InboxCategory m_category = InboxCategory::All;
     ListModel<InboxListRow> *m_rows;
     ListModel<InboxChip> *m_chips;

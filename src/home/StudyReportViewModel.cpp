@@ -19,7 +19,7 @@ QString number(qint64 value) {
 StudyReportViewModel::StudyReportViewModel(QObject *parent)
     : ScreenViewModel(parent), m_rows(new ListModel<StudyReportRow>(this)),
       m_dayBars(new ListModel<StudyReportDayBar>(this)) {
-    connect(this, &ScreenViewModel::messageChanged, this, &StudyReportViewModel::updateState);
+    connect(this, &ScreenViewModel::errorChanged, this, &StudyReportViewModel::updateState);
 }
 
 StudyReportViewModel::~StudyReportViewModel() = default;
@@ -27,7 +27,7 @@ StudyReportViewModel::~StudyReportViewModel() = default;
 StudyReportViewModel::State StudyReportViewModel::state() const {
     if (m_report)
         return Shown;
-    return alertVisible() ? Failed : Loading;
+    return hasError() ? Failed : Loading;
 }
 
 void StudyReportViewModel::updateState() {
@@ -48,9 +48,11 @@ void StudyReportViewModel::disappear() {
 QCoro::Task<> StudyReportViewModel::runLoad() {
     if (!session())
         co_return;
+    // A report on show stays through a failed refresh, which then says nothing.
     co_await awaitLoad(
         appearance(), StudyReportClient().fetch(*session()),
-        [this](StudyReport report) { apply(std::move(report)); }, lcHome, "study report not loaded:");
+        [this](StudyReport report) { apply(std::move(report)); }, lcHome,
+        "study report not loaded:", m_report ? FailurePlace::Silent : FailurePlace::InPlace);
 }
 
 void StudyReportViewModel::apply(StudyReport report) {
@@ -63,7 +65,6 @@ void StudyReportViewModel::apply(StudyReport report) {
 
     if (headline() != oldHeadline || activityLine() != oldActivity)
         Q_EMIT summaryChanged();
-    setMessage(std::nullopt);
     updateState();
 }
 

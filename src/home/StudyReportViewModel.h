@@ -64,15 +64,14 @@ public:
 // mouse wheel or F5, and turns it into the rows of a lazy list and the bars of the day chart.
 //
 // States: loading until the first answer; the report once one arrived (a later failure keeps it on screen and
-// shows nothing); failed, with the failure's text (`error`, the screen's message), while no report arrived
-// yet. The page shows that text in place of the report, never in an alert. Overlapping loads each apply their
+// shows nothing); failed, with the failure's text in place of the report (`error`) and "重新加载", while no
+// report arrived yet; never in an alert. Overlapping loads each apply their
 // outcome, the later one winning. A load still running when the page left the screen, or when the view-model
 // is gone, writes nothing.
 class StudyReportViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ message NOTIFY messageChanged)
     Q_PROPERTY(QString headline READ headline NOTIFY summaryChanged)
     Q_PROPERTY(QString activityLine READ activityLine NOTIFY summaryChanged)
     Q_PROPERTY(ListModelBase *rows READ rowModel CONSTANT)
@@ -87,7 +86,6 @@ public:
 
     State state() const;
     const std::optional<StudyReport> &report() const { return m_report; }
-    // The last failure's text is the message; kept after a later failure of a refresh, cleared by a success.
     QString headline() const { return m_report ? headline(m_report->week) : QString(); }
     QString activityLine() const { return m_report ? activityLine(m_report->week) : QString(); }
     ListModelBase *rowModel() const { return m_rows; }
@@ -98,6 +96,7 @@ public:
     // The page came on screen / was pulled: loads the report.
     Q_INVOKABLE void load();
     Q_INVOKABLE void refresh() { load(); }
+    void reload() override { load(); }
     // The page left the screen: loads under way are dropped.
     Q_INVOKABLE void disappear();
 

@@ -20,6 +20,7 @@ OrdersViewModel::OrdersViewModel(QObject *parent)
     : ScreenViewModel(parent), m_rows(new ListModel<OrderRow>(this)) {
     // The list's state includes the loading flag.
     connect(this, &ScreenViewModel::loadingChanged, this, &OrdersViewModel::listStateChanged);
+    connect(this, &ScreenViewModel::errorChanged, this, &OrdersViewModel::listStateChanged);
 }
 
 OrdersViewModel::~OrdersViewModel() = default;
@@ -45,8 +46,11 @@ QCoro::Task<> OrdersViewModel::runLoad() {
     // The rows shown stay until the new answer arrives.
     co_await awaitLoad(
         appearance(), client.fetchOrders(*session()),
-        [this](QList<OrderItem> orders) { setOrders(std::move(orders)); }, lcMembership,
-        "orders not loaded:");
+        [this](QList<OrderItem> orders) {
+            m_loaded = true;
+            setOrders(std::move(orders));
+        },
+        lcMembership, "orders not loaded:", m_loaded ? FailurePlace::Alert : FailurePlace::InPlace);
 }
 
 void OrdersViewModel::setOrders(QList<OrderItem> orders) {

@@ -45,7 +45,9 @@ public:
 // A load and any number of cancels may run at once; each writes only when its own request ends. A cancel that
 // ends after a refresh patches the refreshed list, found by order number (the first row with it); when that
 // order is no longer listed, its answer is dropped. A refresh that ends after a cancel shows the server's
-// list. A failed load keeps the rows already shown. Every failure ends in the alert.
+// list. A failed load keeps the rows already shown and says so in the alert; one that fails before any list
+// arrived shows its failure in place of the list (`error`, with "重新加载"), never "还没有订单". A failed
+// cancel ends in the alert.
 //
 // A load belongs to the page being on screen: one begun before the page left writes nothing. A cancel runs
 // to its end even when the page is gone, with nothing left to show.
@@ -67,12 +69,13 @@ public:
     const QList<OrderItem> &orders() const { return m_orders; }
     // A refresh of a filled list shows no spinner of its own, and an empty list says so only once loaded.
     bool showsSpinner() const { return loading() && m_orders.isEmpty(); }
-    bool showsEmpty() const { return !loading() && m_orders.isEmpty(); }
+    bool showsEmpty() const { return !loading() && !hasError() && m_orders.isEmpty(); }
 
     // The page came on screen: loads the list (again), keeping the rows shown until the answer arrives.
     Q_INVOKABLE void appear() { load(); }
     // The list was pulled (or refreshed by wheel or F5).
     Q_INVOKABLE void load();
+    void reload() override { load(); }
     // The page left the screen: a load under way is dropped.
     Q_INVOKABLE void disappear();
     // "取消" on a row: asks the server to cancel that order. Tapping twice sends two requests.
@@ -96,5 +99,6 @@ private:
 
     MembershipAPIClient m_client;
     QList<OrderItem> m_orders;
+    bool m_loaded = false; // a list arrived since the page was made
     ListModel<OrderRow> *m_rows;
 };

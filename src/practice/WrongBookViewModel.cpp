@@ -62,7 +62,9 @@ void WrongBookViewModel::load() {
 }
 
 QCoro::Task<void> WrongBookViewModel::runLoad(Appearance appearance, QString state) {
-    co_await awaitLoad(
+    const bool refreshing = m_shownFilter == state;
+    // Only `this` is captured: gcc 12 destroys a temporary of a co_await expression twice when it owns data.
+    const bool loaded = co_await awaitLoad(
         appearance, m_list(std::move(state), *session()),
         [this](WrongBookList answer) {
             QList<WrongItemRow> rows;
@@ -71,9 +73,15 @@ QCoro::Task<void> WrongBookViewModel::runLoad(Appearance appearance, QString sta
                     rows.append({std::move(item)});
             }
             m_answered = true;
+            m_shownFilter = m_filter; // a newer filter would have dropped this load
             m_items->replaceAll(std::move(rows));
         },
-        lcPractice, "wrong book not loaded:");
+        lcPractice, "wrong book not loaded:", refreshing ? FailurePlace::Alert : FailurePlace::InPlace);
+    // Entries of the other filter under this one's failure would pass for its answer.
+    if (!loaded && appearance.current() && hasError()) {
+        m_shownFilter.reset();
+        m_items->replaceAll({});
+    }
 }
 
 void WrongBookViewModel::deleteRows(const QVariantList &rows) {

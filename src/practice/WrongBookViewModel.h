@@ -39,7 +39,9 @@ public:
 // screen shows, the filter changes or the learner refreshes; entries are deleted on the server one after
 // another. Only the newest load writes the list, its failure and `loading`: a load overtaken by another, or
 // dropped because the screen went away, ends silently; and an entry deleted while a load was on its way does
-// not come back with that load's answer.
+// not come back with that load's answer. A load that fails while the list shows no answer of its filter yet
+// shows the failure in place of the list (`error`, with "重新加载"), the rows of the other filter gone; a
+// failed reload of the same filter keeps its rows and says so in the alert.
 class WrongBookViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -71,6 +73,7 @@ public:
     Q_INVOKABLE void appear();
     Q_INVOKABLE void disappear();
     Q_INVOKABLE void refresh();
+    void reload() override { load(); }
     // Deletes the entries at these rows on the server, one after another; each leaves the list once deleted.
     Q_INVOKABLE void deleteRows(const QVariantList &rows);
     // A row's delete control (or its menu's "删除") only asks: nothing is deleted until the learner confirms,
@@ -100,6 +103,7 @@ private:
     QString m_filter = QStringLiteral("active");
     ListModel<WrongItemRow> *m_items;
     bool m_answered = false;               // the rows shown are the newest load's answer
+    std::optional<QString> m_shownFilter;  // the filter whose answer the rows are
     QSet<qint64> m_deletedSinceLoad;       // deleted while the newest load was on its way
     std::optional<qint64> m_pendingDelete; // the entry the open question is about
 };

@@ -99,7 +99,7 @@ QCoro::Task<void> WrongItemDetailViewModel::runLoad(Appearance appearance, qint6
     const bool loaded = co_await awaitLoad(
         appearance, m_fetch(wrongItemId, *session()),
         [this](VariantsResponse variants) { setVariants(std::move(variants)); }, lcPractice,
-        "variants not loaded:");
+        "variants not loaded:", FailurePlace::Alert);
     // A failed load leaves the page with no variants to practise, marked as too few.
     if (!loaded && appearance.current())
         setVariants({wrongItemId, {}, true});

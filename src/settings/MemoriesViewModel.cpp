@@ -14,6 +14,7 @@ MemoriesViewModel::MemoriesViewModel(QObject *parent)
     : ScreenViewModel(parent), m_items(new ListModel<MemoryRow>(this)) {
     // The list's state includes the loading flag.
     connect(this, &ScreenViewModel::loadingChanged, this, &MemoriesViewModel::listStateChanged);
+    connect(this, &ScreenViewModel::errorChanged, this, &MemoriesViewModel::listStateChanged);
 }
 
 MemoriesViewModel::~MemoriesViewModel() = default;
@@ -34,7 +35,11 @@ QCoro::Task<> MemoriesViewModel::runLoad() {
     // What is listed stays while the list is fetched again.
     co_await awaitLoad(
         appearance(), AccountAPIClient().fetchMemories(*session()),
-        [this](MemoryList list) { setEntries(std::move(list.items)); }, lcSettings, "memories not loaded:");
+        [this](MemoryList list) {
+            m_loaded = true;
+            setEntries(std::move(list.items));
+        },
+        lcSettings, "memories not loaded:", m_loaded ? FailurePlace::Alert : FailurePlace::InPlace);
 }
 
 void MemoriesViewModel::setEntries(QList<MemoryEntry> entries) {

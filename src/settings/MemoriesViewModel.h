@@ -38,6 +38,9 @@ public:
 // alert shows the latest failure. A memory whose id would not name one memory ("", ".", "..") is never
 // sent: its row stays and the alert says "无法删除这条记忆".
 //
+// A load that fails before any list arrived shows its failure in place of the list (`error`, with
+// "重新加载"), never "伙伴还没有记住任何内容"; a failed reload keeps the list and says so in the alert.
+//
 // A load belongs to the page being on screen: one begun before the page left writes nothing. Deletions and
 // the clear-all run to their end even when the page is gone, with nothing left to show.
 class MemoriesViewModel : public ScreenViewModel {
@@ -62,7 +65,7 @@ public:
     ListModelBase *itemModel() const { return m_items; }
     const QList<MemoryEntry> &entries() const { return m_entries; }
     bool showsSpinner() const { return loading() && m_entries.isEmpty(); }
-    bool showsEmpty() const { return !loading() && m_entries.isEmpty(); }
+    bool showsEmpty() const { return !loading() && !hasError() && m_entries.isEmpty(); }
     bool canClear() const { return !m_entries.isEmpty(); }
     bool confirmClear() const { return m_confirmClear; }
     bool confirmingDelete() const { return m_pendingDelete.has_value(); }
@@ -70,6 +73,7 @@ public:
 
     // The page came on screen, or the list was pulled: loads the list (again).
     Q_INVOKABLE void load();
+    void reload() override { load(); }
     // The page left the screen: a load under way is dropped.
     Q_INVOKABLE void disappear();
     // A swipe or a delete control removed these rows: each is deleted on the server in ascending order, one
@@ -111,6 +115,7 @@ private:
     void setPendingDelete(std::optional<MemoryEntry> entry);
 
     QList<MemoryEntry> m_entries;
+    bool m_loaded = false; // a list arrived since the page was made
     ListModel<MemoryRow> *m_items;
     bool m_confirmClear = false;
     std::optional<MemoryEntry> m_pendingDelete; // the memory the open question is about

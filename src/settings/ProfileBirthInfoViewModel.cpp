@@ -48,5 +48,5 @@ QCoro::Task<> ProfileBirthInfoViewModel::runLoad() {
             if (birthText() != birth || statusText() != status)
                 Q_EMIT meChanged();
         },
-        lcSettings, "account not loaded:");
+        lcSettings, "account not loaded:", FailurePlace::Alert);
 }

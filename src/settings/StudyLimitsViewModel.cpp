@@ -171,7 +171,8 @@ QCoro::Task<> StudyLimitsViewModel::runLoad() {
         co_return;
     co_await awaitLoad(
         appearance(), AccountAPIClient().fetchLimits(*session()),
-        [this](StudyLimits limits) { apply(std::move(limits)); }, lcSettings, "study limits not loaded:");
+        [this](StudyLimits limits) { apply(std::move(limits)); }, lcSettings,
+        "study limits not loaded:", loaded() ? FailurePlace::Alert : FailurePlace::InPlace);
 }
 
 void StudyLimitsViewModel::save() {

@@ -33,7 +33,9 @@ public:
 // The study-limits page ("学习时长"): today's used and remaining minutes, the daily limit on a stepper and
 // the rest periods, loaded from the server each time the page comes on screen and saved with "保存".
 //
-// Until a load succeeds the page shows a spinner (a failed load keeps it and shows the failure). An adult
+// Until a load succeeds the page shows a spinner; a load that fails before then shows its failure in its
+// place (`error`, with "重新加载"), never a spinner that waits for nothing. A failed reload of limits on
+// show keeps them and says so in the alert. An adult
 // account (`enforced` false) shows only a note. Otherwise `minutes` and the period rows are the learner's
 // working copy: edits change only them, the save sends them exactly as they stand (the texts as typed, no
 // checks: the server validates), and a successful load or save replaces them with the server's values.
@@ -98,6 +100,7 @@ public:
 
     // The page came on screen: loads the limits (again each time).
     Q_INVOKABLE void load();
+    void reload() override { load(); }
     // The page left the screen: a load under way is dropped.
     Q_INVOKABLE void disappear();
     // "保存": ignored while a save runs.

@@ -16,6 +16,7 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
+Q_DECLARE_METATYPE(ScreenViewModel::FailurePlace)
 
 namespace {
 
@@ -56,7 +57,7 @@ public:
     }
 
     // The same load through the base's helper; an answer "bad" is refused by the step that applies it.
-    QCoro::Task<bool> loadThrough(Gate *gate) {
+    QCoro::Task<bool> loadThrough(Gate *gate, FailurePlace place = FailurePlace::Alert) {
         co_return co_await awaitLoad(
             appearance(), answerOf(gate),
             [this](QString answer) {
@@ -64,7 +65,7 @@ public:
                     throw ApiError::decoding();
                 value = std::move(answer);
             },
-            lcTest, "test load:");
+            lcTest, "test load:", place);
     }
 
 private:
@@ -185,6 +186,73 @@ private Q_SLOTS:
         QCOMPARE(screen->alertVisible(), !message.isEmpty());
         QVERIFY(!screen->loading());
         QCOMPARE(loading.count(), 2);
+    }
+
+    void failurePlaces_data() {
+        // A failed load, then the retry: where each placement puts the failure, and what the retry clears.
+        QTest::addColumn<ScreenViewModel::FailurePlace>("place");
+        QTest::addColumn<QString>("answer"); // what the first request gives: "fail", "bad", "cancel"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("error");
+        const QString none;
+        const QString bad = QStringLiteral("响应格式不正确");
+        using P = ScreenViewModel::FailurePlace;
+        QTest::newRow("alert") << P::Alert << "fail" << bad << none;
+        QTest::newRow("in place") << P::InPlace << "fail" << none << bad;
+        QTest::newRow("in place, refused when applied") << P::InPlace << "bad" << none << bad;
+        QTest::newRow("in place, cancelled") << P::InPlace << "cancel" << none << none;
+        QTest::newRow("silent") << P::Silent << "fail" << none << none;
+    }
+    void failurePlaces() {
+        QFETCH(ScreenViewModel::FailurePlace, place);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, error);
+        Screen screen;
+        QSignalSpy errors(&screen, &ScreenViewModel::errorChanged);
+        Gate first;
+        auto failed = screen.loadThrough(&first, place);
+        if (answer == QLatin1String("cancel"))
+            first.fail(std::make_exception_ptr(
+                ApiError::transport(TransportError::fromKind(TransportError::Kind::Cancelled))));
+        else if (answer == QLatin1String("fail"))
+            first.fail(std::make_exception_ptr(ApiError::decoding()));
+        else
+            first.open(answer);
+        QVERIFY(!Await::result(failed));
+        QCOMPARE(screen.message(), message);
+        QCOMPARE(screen.alertVisible(), !message.isEmpty());
+        QCOMPARE(screen.error(), error);
+        QCOMPARE(screen.hasError(), !error.isEmpty());
+        QCOMPARE(errors.count(), error.isEmpty() ? 0 : 1);
+        QVERIFY(!screen.loading());
+
+        // "重新加载": the failure in place goes as the retry begins, not only once it answered.
+        Gate second;
+        auto retried = screen.loadThrough(&second, place);
+        QCOMPARE(screen.hasError(), place != ScreenViewModel::FailurePlace::InPlace && !error.isEmpty());
+        QVERIFY(screen.loading());
+        second.open(QStringLiteral("answer"));
+        QVERIFY(Await::result(retried));
+        QCOMPARE(screen.value, QStringLiteral("answer"));
+        QVERIFY(!screen.hasError());
+        QVERIFY(screen.error().isEmpty());
+    }
+
+    void inPlaceFailureOfLateLoadDropped() {
+        // A failure of a load the screen no longer waits for does not cover what a newer load showed.
+        Screen screen;
+        Gate older;
+        auto dropped = screen.loadThrough(&older, ScreenViewModel::FailurePlace::InPlace);
+        screen.renewAppearance();
+        Gate newer;
+        auto shown = screen.loadThrough(&newer, ScreenViewModel::FailurePlace::InPlace);
+        newer.open(QStringLiteral("answer"));
+        QVERIFY(Await::result(shown));
+        older.fail(std::make_exception_ptr(ApiError::decoding()));
+        QVERIFY(!Await::result(dropped));
+        QVERIFY(!screen.hasError());
+        QCOMPARE(screen.value, QStringLiteral("answer"));
     }
 
     void loadHelperOverlapping_data() {

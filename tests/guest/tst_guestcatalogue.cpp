@@ -189,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(!vm.loading());
         QCOMPARE(loading.size(), 1);
         QCOMPARE(vm.hasError(), failed);
-        QCOMPARE(vm.errorText(), failed ? QStringLiteral("请检查网络后重试") : QString());
+        QCOMPARE(vm.error(), failed ? QStringLiteral("请检查网络后重试") : QString());
         QCOMPARE(error.size(), failed ? 1 : 0);
         QCOMPARE(vm.entries(), entries);
         QCOMPARE(changed.size(), entries.isEmpty() ? 0 : 1);
@@ -503,7 +503,7 @@ private Q_SLOTS:
         GuestCatalogueViewModel vm;
         vm.setSession(&session);
         Await::result(vm.run());
-        QVERIFY2(!vm.hasError(), qPrintable(vm.errorText()));
+        QVERIFY2(!vm.hasError(), qPrintable(vm.error()));
         QVERIFY(vm.entries().size() >= 2);
         for (const Entry &entry : vm.entries()) {
             QVERIFY(!entry.chapter.code.isEmpty());

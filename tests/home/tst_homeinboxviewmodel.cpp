@@ -166,8 +166,9 @@ private Q_SLOTS:
         QCOMPARE(selected, QStringList{screen.vm->categoryText()});
     }
 
-    // The loading line only while nothing is shown; a failure keeps the list and says why, "好" clears it,
-    // the next success too.
+    // The loading line only while nothing is shown; a first failure stands in place of the list (never "暂无
+    // 通知") until "重新加载" brings it; a later failure keeps the list and says why, "好" clears it, the
+    // next success too.
     void loads() {
         Screen screen;
         screen.answer(Reply::json(500, {}).after(5));
@@ -177,14 +178,15 @@ private Q_SLOTS:
         QVERIFY(!screen.vm->showsEmpty());
         Await::result(first);
         QVERIFY(!screen.vm->loading());
-        QCOMPARE(screen.vm->message(), QStringLiteral("拉取站内信失败"));
-        QVERIFY(screen.vm->showsEmpty());
-        screen.vm->dismissMessage();
+        QCOMPARE(screen.vm->error(), QStringLiteral("拉取站内信失败"));
         QVERIFY(!screen.vm->alertVisible());
+        QVERIFY(!screen.vm->showsEmpty());
 
         screen.answer(unreadReports(2));
-        screen.load();
-        QCOMPARE(screen.rowKeys(), QStringList({"1", "2"}));
+        screen.vm->reload();
+        QVERIFY(!screen.vm->hasError()); // the retry shows the loading line, not the old failure
+        QTRY_COMPARE(screen.rowKeys(), QStringList({"1", "2"}));
+        QVERIFY(!screen.vm->hasError());
 
         // A failed refresh keeps the rows; the list stays up while it runs.
         screen.answer(Reply::json(503, R"({"message":"维护中"})").after(5));

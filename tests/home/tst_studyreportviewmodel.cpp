@@ -257,9 +257,9 @@ private Q_SLOTS:
             << QList<Reply>{Reply::json(500, "{}")} << QStringList{"Failed:" + bad + ":"};
         QTest::newRow("bad shape, then success") << QList<Reply>{Reply::json(200, R"({"window_days":7})"), ok}
                                                  << QStringList{"Failed:" + decoding + ":", shown};
-        QTest::newRow("failed refresh keeps the report, next success clears the failure")
+        QTest::newRow("failed refresh keeps the report and says nothing")
             << QList<Reply>{ok, Reply::json(204, {}), other}
-            << QStringList{shown, "Shown:" + decoding + ":做题 12 道 · 答对 9 道 · 正确率 75%",
+            << QStringList{shown, "Shown::做题 12 道 · 答对 9 道 · 正确率 75%",
                            "Shown::做题 30 道 · 答对 9 道 · 正确率 75%"};
         QTest::newRow("offline") << QList<Reply>{Reply::error(TransportError::Kind::NoConnection)}
                                  << QStringList{"Failed:" +
@@ -280,7 +280,8 @@ private Q_SLOTS:
             page.load();
             seen << QString::fromLatin1(
                         QMetaEnum::fromType<StudyReportViewModel::State>().valueToKey(page.vm->state())) +
-                        u':' + page.vm->message() + u':' + page.vm->headline();
+                        u':' + page.vm->error() + u':' + page.vm->headline();
+            QVERIFY(!page.vm->alertVisible());
         }
         QCOMPARE(seen, states);
         QVERIFY(!page.vm->loading());

@@ -124,17 +124,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<bool>("empty");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("error"); // in place of the list
         const QList<QByteArray> one{order("A", "Paid")};
         QTest::newRow("first load, empty reply")
-            << QList<QByteArray>() << Reply::json(200, list({})) << true << QStringList() << true << "";
-        QTest::newRow("first load fails: empty row behind the alert")
-            << QList<QByteArray>() << Reply::json(502, "") << true << QStringList() << true
+            << QList<QByteArray>() << Reply::json(200, list({})) << true << QStringList() << true << ""
+            << "";
+        QTest::newRow("first load fails: the failure in place, no empty row")
+            << QList<QByteArray>() << Reply::json(502, "") << true << QStringList() << false << ""
             << "请求失败（502）";
         QTest::newRow("refresh: no spinner of its own")
             << one << Reply::json(200, list({order("B", "Created"), order("A", "Paid")})) << false
-            << QStringList{"B 待支付+", "A 已支付"} << false << "";
+            << QStringList{"B 待支付+", "A 已支付"} << false << ""
+            << "";
         QTest::newRow("refresh fails: rows kept") << one << Reply::json(409, R"({"message":"服务繁忙"})")
-                                                  << false << QStringList{"A 已支付"} << false << "服务繁忙";
+                                                  << false << QStringList{"A 已支付"} << false << "服务繁忙"
+                                                  << "";
     }
     void loadStates() {
         QFETCH(QList<QByteArray>, shown);
@@ -153,8 +157,16 @@ private Q_SLOTS:
         QTEST(rowsOf(*page.vm), "rows");
         QTEST(page.vm->showsEmpty(), "empty");
         QTEST(page.vm->message(), "message");
+        QTEST(page.vm->error(), "error");
         page.vm->dismissMessage();
         QVERIFY(!page.vm->alertVisible() && page.vm->message().isEmpty());
+
+        // "重新加载" (or a pull) brings the list, and the failure in place goes.
+        page.listReply = Reply::json(200, list({order("C", "Paid")}));
+        page.vm->reload();
+        QTRY_VERIFY(!page.vm->loading());
+        QCOMPARE(rowsOf(*page.vm), QStringList{"C 已支付"});
+        QVERIFY(!page.vm->hasError() && !page.vm->showsEmpty());
     }
 
     // A cancel patches the first row with its order number by the server's answer, signalling that row only;

@@ -136,7 +136,8 @@ private Q_SLOTS:
         QCOMPARE(titles(vm).size(), 1);
     }
 
-    // A list that failed to load is not shown as empty: the alert says why no rows are there.
+    // A list that failed to load is not shown as empty (the page was blank): the failure stands in place of
+    // the list until "重新加载" brings it. A filter whose list failed shows none of the other filter's rows.
     void aFailedLoadIsNoEmptyList() {
         TestPlatform platform;
         AppSession session;
@@ -146,16 +147,27 @@ private Q_SLOTS:
         vm.setSession(&session);
         vm.appear();
         service.release(0);
-        QTRY_COMPARE(vm.message(), QStringLiteral("请求失败（500）"));
+        QTRY_COMPARE(vm.error(), QStringLiteral("请求失败（500）"));
         QVERIFY(!vm.loading());
+        QVERIFY(!vm.alertVisible());
         QCOMPARE(vm.emptyText(), QString());
-        vm.dismissMessage();
-        QCOMPARE(vm.emptyText(), QString());
-        vm.refresh(); // once an answer says the list is empty, it shows as such
+        vm.reload(); // once an answer says the list is empty, it shows as such
+        QVERIFY(!vm.hasError());
         service.calls[1]->list = WrongBookList{};
         service.release(1);
         QTRY_VERIFY(!vm.loading());
+        QVERIFY(!vm.hasError());
         QCOMPARE(vm.emptyText(), QStringLiteral("还没有错题。练习答错的题会自动进来。"));
+
+        service.lists["active"] = WrongBookList{{entry(1, "有理数")}};
+        vm.refresh();
+        service.release(2);
+        QTRY_COMPARE(titles(vm).size(), 1);
+        vm.setFilter("mastered"); // fails: the active entry must not pass for a mastered one
+        service.release(3);
+        QTRY_COMPARE(vm.error(), QStringLiteral("请求失败（500）"));
+        QVERIFY(titles(vm).isEmpty());
+        QCOMPARE(vm.emptyText(), QString());
     }
 
     // Deletions go one after another; a failure is reported and the others go on; an entry deleted while a

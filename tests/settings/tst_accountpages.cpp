@@ -317,6 +317,27 @@ private Q_SLOTS:
                      .hasHeader("Authorization"));
     }
 
+    // A first load that fails shows the failure in place of the list, never "伙伴还没有记住任何内容";
+    // "重新加载" brings the list. Once listed, a failed reload keeps the rows and says so on top.
+    void loadFailure() {
+        Memories page;
+        page.listReply = Reply::json(500, R"({"message":"服务暂时不可用"})");
+        Await::result(page.vm.runLoad());
+        QCOMPARE(page.vm.error(), QStringLiteral("服务暂时不可用"));
+        QVERIFY(!page.vm.showsEmpty() && !page.vm.showsSpinner() && !page.vm.alertVisible());
+
+        page.listReply = Reply::json(200, listJson({entryJson("a")}));
+        page.vm.reload();
+        QTRY_COMPARE(page.ids(), QStringList{"a"});
+        QVERIFY(!page.vm.hasError() && !page.vm.showsEmpty());
+
+        page.listReply = Reply::json(500, R"({"message":"服务暂时不可用"})");
+        Await::result(page.vm.runLoad());
+        QCOMPARE(page.ids(), QStringList{"a"});
+        QVERIFY(!page.vm.hasError());
+        QCOMPARE(page.vm.message(), QStringLiteral("服务暂时不可用"));
+    }
+
     // A 401 renews the token once through the session and the delete goes again with the new token; a
     // delete whose page is gone meanwhile still reaches the server.
     void renewalAndPageGone() {

@@ -300,7 +300,8 @@ private Q_SLOTS:
         QVERIFY(!page.vm->alertVisible());
     }
 
-    // A failed load keeps the spinner (nothing loaded) and shows the failure; a later load may still succeed.
+    // A failed load shows the failure in place of the page (nothing loaded, no alert, no spinner waiting for
+    // nothing); "重新加载" may still succeed.
     void loadFailures_data() {
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("message");
@@ -318,13 +319,23 @@ private Q_SLOTS:
         page.answerLoad(reply);
         Await::result(page.vm->runLoad());
         QVERIFY(!page.vm->loaded());
-        QCOMPARE(page.vm->message(), message);
+        QCOMPARE(page.vm->error(), message);
+        QVERIFY(!page.vm->alertVisible());
+        QVERIFY(!page.vm->loading());
         QCOMPARE(page.vm->minutes(), 60);
-        page.vm->dismissMessage();
-        page.loadWith(limitsJson(45));
-        QVERIFY(page.vm->loaded());
+        page.answerLoad(Reply::json(200, limitsJson(45)));
+        page.vm->reload();
+        QTRY_VERIFY(page.vm->loaded());
+        QVERIFY(!page.vm->hasError());
         QVERIFY(!page.vm->alertVisible());
         QCOMPARE(page.vm->minutes(), 45);
+
+        // Once the limits are on show, a failed reload keeps them and says so on top.
+        page.answerLoad(reply);
+        Await::result(page.vm->runLoad());
+        QVERIFY(page.vm->loaded());
+        QVERIFY(!page.vm->hasError());
+        QCOMPARE(page.vm->message(), message);
     }
 
     // "添加休息时段" up to four rows, then no more; deleting one allows another. Rows signal what changes.

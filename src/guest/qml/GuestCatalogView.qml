@@ -77,7 +77,7 @@ BottomSheet {
         }
 
         // Failed
-        EmptyState {
+        LoadFailure {
             objectName: "catalogueFailure"
             Layout.fillWidth: true
             Layout.topMargin: 40
@@ -89,6 +89,7 @@ BottomSheet {
             titleColor: "black"
             message: vm.error
             messageColor: Theme.brandMuted
+            onRetry: vm.reload()
         }
 
         Repeater {

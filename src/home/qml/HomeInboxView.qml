@@ -97,6 +97,7 @@ Page {
             Item {
                 objectName: "inboxHeader"
                 width: parent.width
+                visible: !vm.hasError // counts of a list that never came would be made up
                 height: headerColumn.implicitHeight + 40
 
                 BrandShadow {
@@ -165,6 +166,7 @@ Page {
 
                 objectName: "inboxChips"
                 width: parent.width
+                visible: !vm.hasError
                 height: 36
                 orientation: ListView.Horizontal
                 spacing: 8
@@ -269,6 +271,18 @@ Page {
                     font.pixelSize: 13
                     color: Theme.color(Theme.SecondaryLabel, false) // on the page, light in either scheme
                 }
+            }
+
+            LoadFailure {
+                objectName: "inboxFailure"
+                width: parent.width
+                visible: vm.hasError
+                message: vm.error
+                // on the page, light in either scheme
+                symbolColor: Theme.withOpacity(Theme.brandTeal, 0.6)
+                titleColor: Theme.color(Theme.Label, false)
+                messageColor: Theme.color(Theme.SecondaryLabel, false)
+                onRetry: vm.reload()
             }
 
             Column {

@@ -242,7 +242,7 @@ Page {
         }
     }
 
-    EmptyState {
+    LoadFailure {
         objectName: "reportFailed"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
@@ -250,5 +250,6 @@ Page {
         symbol: "chart.bar"
         title: "报告暂时打不开"
         message: vm.error
+        onRetry: vm.reload()
     }
 }

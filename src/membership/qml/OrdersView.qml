@@ -74,6 +74,15 @@ Page {
             width: scroller.paddedWidth - 32
             topPadding: 20
 
+            LoadFailure {
+                objectName: "ordersFailure"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                visible: vm.hasError
+                message: vm.error
+                onRetry: vm.reload()
+            }
+
             FormSection {
                 objectName: "ordersSection"
                 width: parent.width

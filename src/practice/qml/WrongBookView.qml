@@ -144,6 +144,14 @@ Page {
                 FocusRing {}
             }
 
+            LoadFailure {
+                objectName: "wrongBookFailure"
+                width: parent.width
+                visible: vm.hasError
+                message: vm.error
+                onRetry: vm.reload()
+            }
+
             Text {
                 objectName: "wrongBookEmpty"
                 width: parent.width

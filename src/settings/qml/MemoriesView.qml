@@ -115,6 +115,15 @@ Page {
                 wrapMode: Text.Wrap
             }
 
+            LoadFailure {
+                objectName: "memoriesFailure"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                visible: vm.hasError
+                message: vm.error
+                onRetry: vm.reload()
+            }
+
             FormSection {
                 objectName: "entriesSection"
                 width: parent.width

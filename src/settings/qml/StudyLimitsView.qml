@@ -49,9 +49,18 @@ Page {
     BrandSpinner {
         objectName: "limitsLoading"
         anchors.centerIn: parent
-        visible: !vm.loaded
+        visible: !vm.loaded && !vm.hasError
         size: 28
         color: Theme.brandMuted
+    }
+
+    LoadFailure {
+        objectName: "limitsFailure"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        visible: !vm.loaded && vm.hasError
+        message: vm.error
+        onRetry: vm.reload()
     }
 
     Flickable {
