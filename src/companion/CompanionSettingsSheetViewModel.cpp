@@ -95,13 +95,6 @@ void CompanionSettingsSheetViewModel::setName(const QString &name) {
     setError(std::nullopt);
 }
 
-void CompanionSettingsSheetViewModel::setError(std::optional<QString> error) {
-    if (error == m_error)
-        return;
-    m_error = std::move(error);
-    Q_EMIT errorChanged();
-}
-
 void CompanionSettingsSheetViewModel::setSaving(bool saving) {
     if (saving == m_saving)
         return;

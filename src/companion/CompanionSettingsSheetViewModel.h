@@ -55,8 +55,6 @@ class CompanionSettingsSheetViewModel : public ScreenViewModel {
     Q_PROPERTY(int personaIndex READ personaIndex WRITE choosePersona NOTIFY personaChanged)
     Q_PROPERTY(QString persona READ persona NOTIFY personaChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
     Q_PROPERTY(QString title READ title NOTIFY stringsChanged)
@@ -93,9 +91,6 @@ public:
     QString name() const { return m_name; }
     // The learner edited the name: kept to its first 8 characters, and any error text cleared.
     void setName(const QString &name);
-    const std::optional<QString> &error() const { return m_error; }
-    QString errorText() const { return m_error.value_or(QString()); }
-    bool hasError() const { return m_error.has_value(); }
     bool saving() const { return m_saving; }
 
     QString title() const { return strings().buddySettings; }
@@ -123,7 +118,6 @@ Q_SIGNALS:
     void currentChanged();
     void personaChanged();
     void nameChanged();
-    void errorChanged();
     void savingChanged();
     void stringsChanged();
     void saveTextChanged();
@@ -137,13 +131,11 @@ private:
     const ChatStrings &strings() const;
     void refreshPersonas();
     void setSaving(bool saving);
-    void setError(std::optional<QString> error);
 
     RobotStore &m_store;
     CompanionSettings m_current;
     ListModel<CompanionPersonaRow> *m_personas;
     CompanionPersona m_persona = CompanionPersona::calm;
     QString m_name;
-    std::optional<QString> m_error;
     bool m_saving = false;
 };

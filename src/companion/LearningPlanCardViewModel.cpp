@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <exception>
 
-LearningPlanCardViewModel::LearningPlanCardViewModel(QObject *parent) : ScreenViewModel(parent) {}
+LearningPlanCardViewModel::LearningPlanCardViewModel(QObject *parent) : ScreenViewModel(parent) {
+    connect(this, &ScreenViewModel::errorChanged, this, &LearningPlanCardViewModel::changed);
+}
 
 LearningPlanCardViewModel::~LearningPlanCardViewModel() = default;
 
 LearningPlanCardViewModel::State LearningPlanCardViewModel::state() const {
     if (m_plan)
         return Plan;
-    return m_planLoaded ? Empty : Loading;
+    if (m_shownTicket > 0)
+        return Empty; // the server said there is none
+    return hasError() ? Failed : Loading;
 }
 
 QString LearningPlanCardViewModel::title() const {
@@ -98,35 +102,24 @@ QCoro::Task<> LearningPlanCardViewModel::load() {
     const quint64 ticket = ++m_nextTicket;
     if (!session)
         co_return;
-
-    std::optional<LearningPlanSummary> plan;
-    std::exception_ptr failure;
-    try {
-        plan = co_await LearningPlanClient().load(*session);
-    } catch (...) {
-        failure = std::current_exception();
+    // Once an answer is on show it stays through a failed refresh, which says nothing; before, the failure
+    // takes the card's place.
+    const bool loaded = co_await awaitLoad(
+        appearance, LearningPlanClient().load(*session),
+        [this, ticket](std::optional<LearningPlanSummary> plan) { apply(ticket, std::move(plan)); },
+        lcCompanion,
+        "learning plan not loaded:", m_shownTicket > 0 ? FailurePlace::Silent : FailurePlace::InPlace);
+    if (!loaded && appearance.current() && !m_planLoaded) {
+        m_planLoaded = true;
+        Q_EMIT changed();
     }
-    // The tab left the screen meanwhile: what this load found is no news for it.
-    if (!appearance.current())
-        co_return;
-
-    if (failure) {
-        // Not shown, and the plan on show stays; only the loading face ends.
-        qCInfo(lcCompanion) << "learning plan not loaded:" << failureSummary(failure);
-        if (!m_planLoaded) {
-            m_planLoaded = true;
-            Q_EMIT changed();
-        }
-        co_return;
-    }
-    // A load begun after this one has already answered: its news is newer.
-    if (ticket <= m_shownTicket)
-        co_return;
-    m_shownTicket = ticket;
-    apply(std::move(plan));
 }
 
-void LearningPlanCardViewModel::apply(std::optional<LearningPlanSummary> plan) {
+void LearningPlanCardViewModel::apply(quint64 ticket, std::optional<LearningPlanSummary> plan) {
+    // A load begun after this one has already answered: its news is newer.
+    if (ticket <= m_shownTicket)
+        return;
+    m_shownTicket = ticket;
     m_plan = std::move(plan);
     m_planLoaded = true;
     Q_EMIT changed();

@@ -18,9 +18,11 @@
 // The plan loads each time the tab comes on screen and on pull-to-refresh. Loads may overlap; the one begun
 // last that has an answer decides: an older answer arriving after a newer one was shown is dropped. Only a
 // decoded plan or "no plan" (204) replaces what is on show. A failure never takes a plan away: a learner who
-// has one is not told they have none because the network hiccupped. It ends the loading face, though, so
-// with nothing shown yet a failure shows the empty text. A load still under way when the tab leaves the
-// screen (a chat opened from a chip, another tab) is dropped and writes nothing. Failures are never shown.
+// has one is not told they have none because the network hiccupped, and once an answer is on show a failed
+// refresh says nothing. With nothing shown yet a failure is shown in the card (`Failed`, the text in
+// `error`, with "重新加载"), never the empty text: that would tell the learner they have no plan. A load
+// still under way when the tab leaves the screen (a chat opened from a chip, another tab) is dropped and
+// writes nothing.
 class LearningPlanCardViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -41,7 +43,7 @@ class LearningPlanCardViewModel : public ScreenViewModel {
     Q_PROPERTY(QStringList questions READ questions CONSTANT)
 
 public:
-    enum State { Loading, Empty, Plan };
+    enum State { Loading, Empty, Plan, Failed };
     Q_ENUM(State)
 
     explicit LearningPlanCardViewModel(QObject *parent = nullptr);
@@ -78,6 +80,8 @@ public:
     Q_INVOKABLE void disappear();
     // Pull-to-refresh: loads again; `refreshing` holds until this load ends.
     Q_INVOKABLE void refresh();
+    // "重新加载" under a failure: loads again.
+    void reload() override { appear(); }
     // The chip at `index` was tapped: asks for the chat with its question.
     Q_INVOKABLE void ask(int index);
 
@@ -92,7 +96,7 @@ Q_SIGNALS:
                        const QString &title);
 
 private:
-    void apply(std::optional<LearningPlanSummary> plan);
+    void apply(quint64 ticket, std::optional<LearningPlanSummary> plan);
 
     std::optional<LearningPlanSummary> m_plan;
     bool m_planLoaded = false;

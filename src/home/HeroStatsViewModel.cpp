@@ -49,30 +49,21 @@ QCoro::Task<> HeroStatsViewModel::runLoad() {
     const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
     if (!stillWanted())
         co_return;
+    // The row only decorates the page: a failure leaves the chip as it was and is only logged.
     if (pathId) {
-        std::optional<PathProgress> progress;
-        try {
-            progress = PathProgress::of(co_await LearningAPIClient().fetchPath(*pathId, *session));
-        } catch (...) {
-            qCInfo(lcHome) << "hero stats: path not loaded:" << failureSummary(std::current_exception());
-        }
+        co_await awaitLoad(
+            appearance, LearningAPIClient().fetchPath(*pathId, *session),
+            [this](LearningPathView path) { setProgress(PathProgress::of(path)); }, lcHome,
+            "hero stats: path not loaded:", FailurePlace::Silent);
         if (!stillWanted())
             co_return;
-        if (progress)
-            setProgress(*progress);
     }
 
     // The report is asked for whatever became of the path.
-    std::optional<qint64> activeDays;
-    try {
-        activeDays = (co_await StudyReportClient().fetch(*session)).week.activeDays;
-    } catch (...) {
-        qCInfo(lcHome) << "hero stats: study report not loaded:" << failureSummary(std::current_exception());
-    }
-    if (!stillWanted())
-        co_return;
-    if (activeDays)
-        setActiveDays(*activeDays);
+    co_await awaitLoad(
+        appearance, StudyReportClient().fetch(*session),
+        [this](StudyReport report) { setActiveDays(report.week.activeDays); }, lcHome,
+        "hero stats: study report not loaded:", FailurePlace::Silent);
 }
 
 void HeroStatsViewModel::setActiveDays(qint64 days) {

@@ -1,11 +1,13 @@
 #include "TodayTasksCardViewModel.h"
 
+#include "ApiError.h"
 #include "ErrorText.h"
 #include "HomeLogging.h"
 #include "LearningAPIClient.h"
 #include "LearningPlan.h"
 
 #include <exception>
+#include <optional>
 
 TodayTasksCardViewModel::TodayTasksCardViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -44,7 +46,13 @@ void TodayTasksCardViewModel::setOnScreen(bool onScreen) {
         return;
     }
     // Leaving the screen drops the load under way; coming back loads again.
-    ++m_load;
+    dropAppearance();
+}
+
+void TodayTasksCardViewModel::reload() {
+    if (!m_onScreen)
+        return;
+    auto task = runLoad();
 }
 
 void TodayTasksCardViewModel::lastPathChanged() {
@@ -60,34 +68,52 @@ QString TodayTasksCardViewModel::progressLine() const {
            QString::number(m_progress.total);
 }
 
+namespace {
+
+// The path, or a cancellation (never shown) when the session moved on to another path while the request was
+// out: neither its answer nor its failure says anything about the card any more.
+QCoro::Task<LearningPathView> fetchCurrent(QPointer<AppSession> session, qint64 pathId) {
+    std::optional<LearningPathView> path;
+    std::exception_ptr failure;
+    try {
+        path = co_await LearningAPIClient().fetchPath(pathId, *session);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!session || session->lastPathId() != pathId)
+        throw ApiError::transport(TransportError::fromKind(TransportError::Kind::Cancelled));
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*path);
+}
+
+} // namespace
+
 QCoro::Task<> TodayTasksCardViewModel::runLoad() {
-    const Appearance self = appearance();
+    // Only the newest load may write: a new one, or leaving the screen, drops the one under way.
+    const Appearance load = renewAppearance();
     QPointer<AppSession> session = this->session();
-    const quint64 load = ++m_load;
     // A path forgotten is no longer shown. A signed-in learner this machine remembers no path for (signed
     // out and in again) may still have one on the service: remembering it reloads the card through the
     // session's change.
-    if (!session || !session->lastPathId())
+    if (!session || !session->lastPathId()) {
+        setError(std::nullopt);
         setPath(std::nullopt);
+    }
     const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
-    if (!self.alive() || load != m_load)
+    if (!load.current())
         co_return;
     if (!pathId || !session) {
+        setError(std::nullopt);
         setPath(std::nullopt);
         co_return;
     }
 
-    std::optional<LearningPathView> path;
-    try {
-        path = co_await LearningAPIClient().fetchPath(*pathId, *session);
-    } catch (...) {
-        qCInfo(lcHome) << "today's tasks: path not loaded:" << failureSummary(std::current_exception());
-    }
-    // A newer load began, the card left the screen, or the session now remembers another path: this answer
-    // is about a card that no longer asks for it.
-    if (!self.alive() || load != m_load || !session || session->lastPathId() != pathId)
-        co_return;
-    setPath(std::move(path));
+    const bool loaded = co_await awaitLoad(
+        load, fetchCurrent(session, *pathId), [this](LearningPathView path) { setPath(std::move(path)); },
+        lcHome, "today's tasks: path not loaded:", FailurePlace::InPlace);
+    if (!loaded && load.current() && hasError())
+        setPath(std::nullopt);
 }
 
 void TodayTasksCardViewModel::setPath(std::optional<LearningPathView> path) {

@@ -19,8 +19,10 @@
 // It loads the path when it comes on screen, and again whenever the session's last path changes while it is
 // shown (a path made or chosen elsewhere). No remembered path shows the invitation at once, with no request.
 // A failed fetch also clears the path on show: a card that cannot tell the current path does not keep
-// showing a stale one. Only the newest load decides: an answer begun before the card last left the screen,
-// or for a path that is no longer the session's last one, is dropped.
+// showing a stale one. It shows the failure in its place (`error`, with "重新加载"), never the invitation,
+// which would tell a learner with a path that they have not begun. Only the newest load decides: an answer
+// begun before the card last left the screen, or for a path that is no longer the session's last one, is
+// dropped.
 class TodayTasksCardViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -66,6 +68,8 @@ public:
 
     // Loads the session's last path now (tests wait for it; the card starts it by itself).
     QCoro::Task<> runLoad();
+    // "重新加载" under a failure.
+    void reload() override;
 
 Q_SIGNALS:
     void titleChanged();
@@ -84,7 +88,4 @@ private:
     bool m_onScreen = false;
     std::optional<LearningPathView> m_path;
     PathProgress m_progress;
-    // Numbers the loads as they start, and is bumped when the card leaves the screen: only the load with the
-    // current number may write.
-    quint64 m_load = 0;
 };

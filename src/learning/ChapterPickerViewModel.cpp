@@ -3,6 +3,7 @@
 #include "AppSession.h"
 #include "ErrorText.h"
 #include "LearningAPIClient.h"
+#include "LearningLogging.h"
 
 #include <algorithm>
 
@@ -12,9 +13,10 @@ ChapterPickerViewModel::ChapterPickerViewModel(QObject *parent)
     setLoading(true); // the first render shows the spinner, never the empty text
     // What the page shows follows the loading flag.
     connect(this, &ScreenViewModel::loadingChanged, this, &ChapterPickerViewModel::stateChanged);
-    // The box's failures share the page's message; its confirmed proposal goes to the host.
+    connect(this, &ScreenViewModel::errorChanged, this, &ChapterPickerViewModel::stateChanged);
+    // The box's failures share the page's failure; its confirmed proposal goes to the host.
     connect(m_topicBox, &TopicBoxViewModel::failed, this,
-            [this](const QString &message) { setErrorMessage(message); });
+            [this](const QString &message) { setError(message); });
     connect(m_topicBox, &TopicBoxViewModel::confirmed, this, &ChapterPickerViewModel::topicPicked);
 }
 
@@ -86,14 +88,6 @@ QList<ChapterPickerRow> ChapterPickerViewModel::rowsOf(const QList<ChapterItem> 
     return rows;
 }
 
-void ChapterPickerViewModel::setErrorMessage(std::optional<QString> message) {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = std::move(message);
-    Q_EMIT errorMessageChanged();
-    Q_EMIT stateChanged();
-}
-
 void ChapterPickerViewModel::setChapters(QList<ChapterItem> chapters) {
     if (m_chapters == chapters)
         return;
@@ -137,30 +131,15 @@ QCoro::Task<> ChapterPickerViewModel::runRefresh() {
 
 QCoro::Task<> ChapterPickerViewModel::loadChapters() {
     QPointer<AppSession> session = this->session();
-    const Appearance appearance = this->appearance();
-    setLoading(true);
     if (!session) {
         setLoading(false);
         co_return;
     }
-
-    std::optional<ChapterList> answer;
-    std::exception_ptr failure;
-    try {
-        // Each load has a client of its own, dropped when the load ends.
-        const LearningAPIClient client;
-        answer = co_await client.fetchChapters(*session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!appearance.current())
-        co_return;
-
-    if (answer) {
-        setChapters(std::move(answer->items));
-        setErrorMessage(std::nullopt);
-    } else if (const std::optional<QString> message = errorText(failure)) {
-        setErrorMessage(message);
-    }
-    setLoading(false);
+    // Each load has a client of its own, dropped when the load ends. A failure is shown only while nothing
+    // is listed: a listed catalogue stays through a failed refresh, which says nothing.
+    const LearningAPIClient client;
+    co_await awaitLoad(
+        appearance(), client.fetchChapters(*session),
+        [this](ChapterList answer) { setChapters(std::move(answer.items)); }, lcLearning,
+        "chapters not loaded:", m_chapters.isEmpty() ? FailurePlace::InPlace : FailurePlace::Silent);
 }

@@ -43,13 +43,13 @@ public:
 // The chapter list loads each time the page comes on screen and on pull-to-refresh; loads may overlap and
 // each applies its own result. A load still under way when the page leaves the screen is dropped without a
 // trace (it is no failure). A failure is shown only while no chapters are listed, in place of the
-// empty-list text; the next successful load clears it.
+// empty-list text (`error`, with "重新加载"); a failed refresh of a listed catalogue says nothing, and the
+// next successful load clears a failure.
 class ChapterPickerViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(TopicBoxViewModel *topicBox READ topicBox CONSTANT)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hasChapters READ hasChapters NOTIFY chaptersChanged)
     Q_PROPERTY(ListModelBase *rows READ rowModel CONSTANT)
     Q_PROPERTY(bool showsSpinner READ showsSpinner NOTIFY stateChanged)
@@ -68,8 +68,6 @@ public:
     TopicBoxViewModel *topicBox() const { return m_topicBox; }
 
     bool refreshing() const { return m_refreshes > 0; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     const QList<ChapterItem> &chapters() const { return m_chapters; }
     bool hasChapters() const { return !m_chapters.isEmpty(); }
     // The chapter rows, sections in the order of `groupTitles`, chapters in the server's order within each.
@@ -77,8 +75,8 @@ public:
     ListModelBase *rowModel() const { return m_rows; }
     static QList<ChapterPickerRow> rowsOf(const QList<ChapterItem> &chapters);
     bool showsSpinner() const { return loading() && m_chapters.isEmpty(); }
-    bool showsEmptyText() const { return !loading() && m_chapters.isEmpty(); }
-    QString emptyText() const { return m_errorMessage.value_or(QStringLiteral("暂时没有可学的章节")); }
+    bool showsEmptyText() const { return !loading() && !hasError() && m_chapters.isEmpty(); }
+    QString emptyText() const { return QStringLiteral("暂时没有可学的章节"); }
 
     QString headerCaption() const { return QStringLiteral("选学"); }
     QString headerTitle() const { return QStringLiteral("选一章，排好你的学习路径"); }
@@ -103,6 +101,7 @@ public:
     Q_INVOKABLE void disappear();
     // Pull-to-refresh: loads again; `refreshing` holds until this load ends.
     Q_INVOKABLE void refresh();
+    void reload() override { appear(); }
     // A chapter row was tapped: hands the code to the host; the page itself changes nothing.
     Q_INVOKABLE void pick(const QString &code);
 
@@ -111,7 +110,6 @@ public:
 
 Q_SIGNALS:
     void refreshingChanged();
-    void errorMessageChanged();
     void chaptersChanged();
     void stateChanged();
     void picked(const QString &code);
@@ -120,12 +118,10 @@ Q_SIGNALS:
 
 private:
     void sessionReplaced() override;
-    void setErrorMessage(std::optional<QString> message);
     void setChapters(QList<ChapterItem> chapters);
 
     TopicBoxViewModel *m_topicBox;
     QList<ChapterItem> m_chapters;
     ListModel<ChapterPickerRow> *m_rows;
-    std::optional<QString> m_errorMessage;
     int m_refreshes = 0;
 };

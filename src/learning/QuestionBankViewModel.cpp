@@ -101,6 +101,7 @@ QuestionBankViewModel::QuestionBankViewModel(Calls calls, QObject *parent)
     : ScreenViewModel(parent), calls(std::move(calls)), m_rows(new ListModel<QuestionBankRow>(this)) {
     // What the page offers follows the loading flag.
     connect(this, &ScreenViewModel::loadingChanged, this, &QuestionBankViewModel::stateChanged);
+    connect(this, &ScreenViewModel::errorChanged, this, &QuestionBankViewModel::stateChanged);
 }
 
 QuestionBankViewModel::~QuestionBankViewModel() = default;
@@ -255,13 +256,6 @@ void QuestionBankViewModel::setQuestions(QList<VariantQuestion> questions) {
     Q_EMIT stateChanged();
 }
 
-void QuestionBankViewModel::setError(std::optional<QString> error) {
-    if (m_error == error)
-        return;
-    m_error = std::move(error);
-    Q_EMIT stateChanged();
-}
-
 void QuestionBankViewModel::setRequestNote(std::optional<QString> note) {
     if (m_requestNote == note)
         return;
@@ -285,7 +279,7 @@ QString QuestionBankViewModel::questionsHeader() const {
 }
 
 bool QuestionBankViewModel::showsEmptyState() const {
-    return m_questions.isEmpty() && m_point && !loading() && !m_error;
+    return m_questions.isEmpty() && m_point && !loading() && !hasError();
 }
 
 QString QuestionBankViewModel::emptyHint() const {

@@ -59,8 +59,6 @@ class QuestionBankViewModel : public ScreenViewModel {
     Q_PROPERTY(int difficultyIndex READ difficultyIndex WRITE setDifficultyIndex NOTIFY filterChanged)
     Q_PROPERTY(bool canPick READ canPick NOTIFY stateChanged)
     Q_PROPERTY(QString pickLabel READ pickLabel NOTIFY stateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ errorText NOTIFY stateChanged)
     Q_PROPERTY(ListModelBase *questions READ questionModel CONSTANT)
     Q_PROPERTY(bool showsQuestions READ showsQuestions NOTIFY stateChanged)
     Q_PROPERTY(QString questionsHeader READ questionsHeader NOTIFY stateChanged)
@@ -136,9 +134,6 @@ public:
     ListModelBase *questionModel() const { return m_rows; }
     bool canPick() const { return m_point.has_value() && !loading(); }
     QString pickLabel() const;
-    const std::optional<QString> &error() const { return m_error; }
-    bool hasError() const { return m_error.has_value(); }
-    QString errorText() const { return m_error.value_or(QString()); }
     bool showsQuestions() const { return !m_questions.isEmpty(); }
     QString questionsHeader() const;
     bool showsEmptyState() const;
@@ -182,7 +177,6 @@ private:
     void setChapters(QList<ChapterItem> chapters);
     void setPoints(QList<KnowledgePointItem> points);
     void setQuestions(QList<VariantQuestion> questions);
-    void setError(std::optional<QString> error);
     void setRequestNote(std::optional<QString> note);
     void setRequesting(bool requesting);
 
@@ -196,5 +190,4 @@ private:
     ListModel<QuestionBankRow> *m_rows;
     bool m_requesting = false;
     std::optional<QString> m_requestNote;
-    std::optional<QString> m_error;
 };

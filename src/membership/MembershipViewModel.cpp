@@ -95,6 +95,8 @@ QCoro::Task<> MembershipViewModel::runLoad(bool quiet) {
         co_return;
     if (!quiet && m_purchases)
         m_purchases->recover();
+    if (!quiet && !hasStatus())
+        setError(std::nullopt); // "重新加载" shows the loading row, not the old failure
     setRunningLoads(m_runningLoads + 1);
 
     // Both at once; a failure of the first drops the second's answer.
@@ -105,8 +107,10 @@ QCoro::Task<> MembershipViewModel::runLoad(bool quiet) {
         EntitlementStatus status = co_await entitlements;
         if (!appearance.alive())
             co_return;
-        if (appearance.current())
+        if (appearance.current()) {
             setStatus(std::move(status));
+            setError(std::nullopt);
+        }
         QList<SkuItem> items = co_await skus;
         if (!appearance.alive())
             co_return;
@@ -119,8 +123,10 @@ QCoro::Task<> MembershipViewModel::runLoad(bool quiet) {
     if (!appearance.alive())
         co_return;
     setRunningLoads(m_runningLoads - 1);
+    // Before any status arrived the failure stands where it would be, never a page of empty sections; a
+    // failed reload of a page on show keeps it and says so on top.
     if (!quiet && appearance.current())
-        showFailure(failure);
+        showFailure(failure, hasStatus() ? FailurePlace::Alert : FailurePlace::InPlace);
 }
 
 void MembershipViewModel::purchaseEnded(const QString &skuId, const QString &message, bool reload) {

@@ -71,9 +71,10 @@ public:
 //
 // Buying is the purchases object's (`MembershipPurchases`): the page mirrors its `buyingSku` while it
 // lives. When a purchase ends with the server's answer, the page keeps the SKU as being bought through a
-// wait of `reloadDelayMs` and a reload, and only then enables the buttons again. A load's failure and a
-// purchase's message go to `message` for the "提示" alert. Work still under way when the view-model is gone
-// writes nothing; the purchase itself runs on.
+// wait of `reloadDelayMs` and a reload, and only then enables the buttons again. A load that fails before
+// any status arrived shows its failure in place of the page (`error`, with "重新加载"); a later load's
+// failure and a purchase's message go to `message` for the "提示" alert. Work still under way when the
+// view-model is gone writes nothing; the purchase itself runs on.
 class MembershipViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -113,6 +114,7 @@ public:
     Q_INVOKABLE void disappear();
     // A pull, the wheel or F5: loads.
     Q_INVOKABLE void load();
+    void reload() override { load(); }
     // The buy button of the SKU at that position; ignored while anything is being bought.
     Q_INVOKABLE void buy(int row);
 

@@ -82,22 +82,17 @@ void ProfileHeaderCardViewModel::disappear() {
 QCoro::Task<> ProfileHeaderCardViewModel::runLoad() {
     // Every load replaces the one under way: an answer counts only while it is still the latest.
     const Appearance appearance = renewAppearance();
-    std::optional<LearningProfile> profile;
-    if (session()) {
-        try {
-            profile = co_await OnboardingAPIClient().sendLearningProfile("GET", std::nullopt, *session());
-        } catch (...) {
-            // A load dropped for a newer one, or as the page went, is no failure.
-            const std::exception_ptr failure = std::current_exception();
-            if (errorText(failure))
-                qCInfo(lcSettings) << "learning profile not loaded:" << failureSummary(failure);
-            else
-                qCDebug(lcSettings) << "learning profile load cancelled";
-        }
-    }
-    if (!appearance.current())
+    if (!session()) {
+        setProfile(std::nullopt);
         co_return;
-    setProfile(std::move(profile));
+    }
+    // The card is decoration: a failure is only logged, and the learner is greeted generically.
+    const bool loaded = co_await awaitLoad(
+        appearance, OnboardingAPIClient().sendLearningProfile("GET", std::nullopt, *session()),
+        [this](LearningProfile profile) { setProfile(std::move(profile)); }, lcSettings,
+        "learning profile not loaded:", FailurePlace::Silent);
+    if (!loaded && appearance.current())
+        setProfile(std::nullopt);
 }
 
 void ProfileHeaderCardViewModel::setProfile(std::optional<LearningProfile> profile) {

@@ -7,7 +7,8 @@
 // links, switches the dark scheme on and walks on in it. After each step it checks what the learner must see
 // now: found is not enough, it lies on screen (scrolled to where it scrolls), nothing is drawn over it (no
 // popup, bar or card), and its words read clearly against what is under them. Between the happy steps lie the
-// failures a learner can meet: the stand-in answering 500 on every tab and pushed page that loads, a wrong
+// failures a learner can meet: the stand-in answering 500 on every tab and pushed page that loads (a load's
+// failure said where its content would be, and "重新加载" bringing it once the stand-in answers), a wrong
 // code, a desktop with no browser or dialler, the rest notice arriving over an open alert. Any warning the
 // run prints (QML's above all) fails the walk.
 //
@@ -73,6 +74,8 @@ const QByteArray kHelpLinesAsWritten =
     "\n\nevent: done\n"
     R"(data: {"model":"quorvel-dev","degraded":false,"language":"zh-CN"})"
     "\n\n";
+// The button under a load's failure, in the place of what did not load.
+const QString kReload = QStringLiteral("重新加载");
 
 // ---------------------------------------------------------------------------------------------------------
 // What the run prints. Every warning, critical and fatal message is kept, from QML or not; the two lines of
@@ -421,10 +424,9 @@ QList<Step> walk() {
         tapShows("back to the photo", "#backButton", "#pickPhoto"),
         tapShows("back home", "#backButton", "#homeMenuButton"),
         failing(QStringLiteral("/api/v1/wrong-book"),
-                tapShows("the wrong book fails: said on top", "错题本", kServerFailed)),
-        tap("wrong book's failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
-        tapShows("home from the failed book", "#backButton", "#homeMenuButton"),
-        tapShows("wrong book", "错题本", "#wrongItemRow"),
+                tapShows("the wrong book fails: said in its place", "错题本",
+                         "#wrongBookFailure/" + kServerFailed)),
+        tapShows("the wrong book reloaded", "#wrongBookFailure/" + kReload, "#wrongItemRow"),
         tapShows("its entry", "#wrongItemRow", "#redoRow"),
         tapShows("redone", "#redoRow", "#submitButton"),
         tapShows("the right option", "#option2", "#submitButton"),
@@ -447,14 +449,11 @@ QList<Step> walk() {
         failing(QStringLiteral("/api/v1/me/study-report"),
                 tapShows("the study report fails: said on its page", "学情报告",
                          QStringLiteral("报告暂时打不开"))),
-        tapShows("home from the failed report", "#backButton", "#homeMenuButton"),
-        tapShows("study report", "学情报告", "#summaryCard"),
+        tapShows("the study report reloaded", "#reportFailed/" + kReload, "#summaryCard"),
         tapShows("home from the report", "#backButton", "#homeMenuButton"),
         failing(QStringLiteral("/api/v1/me/inbox"),
-                tapShows("the inbox fails: said on top", "学习通知", kServerFailed)),
-        tap("inbox's failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
-        tapShows("home from the failed inbox", "#backButton", "#homeMenuButton"),
-        tapShows("inbox", "学习通知", "#inboxHeadline"),
+                tapShows("the inbox fails: said in its place", "学习通知", "#inboxFailure/" + kServerFailed)),
+        tapShows("the inbox reloaded", "#inboxFailure/" + kReload, "#inboxHeadline"),
         tap("system messages", "#inboxChip_系统", S::Chosen, "#inboxChip_系统"),
         tap("all messages", "#inboxChip_全部", S::Chosen, "#inboxChip_全部"),
         tapShows("a message in its sheet", "专项练习已生成", "#inboxDetailSheet"),
@@ -487,7 +486,9 @@ QList<Step> walk() {
         tapShows("the path again", "#tabBar/学习", "#lessonCard"),
         // The question-and-answer tab and the companion's chat with its two settings sheets.
         failing(QStringLiteral("/api/v1/me/learning-plan"),
-                tapShows("questions tab, its plan failing", "#tabBar/问答", "#hotQuestionRow")),
+                tapShows("questions tab, its plan failing: said in the card", "#tabBar/问答",
+                         "#planFailure/" + kReload)),
+        tapShows("the plan reloaded", "#planFailure/" + kReload, "#planTitle"),
         tapShows("questions tab", "#tabBar/问答", "#hotQuestionRow"),
         tapShows("discover tab", "#tabBar/发现", "#composerField"),
         type("a question", "#composerField", QStringLiteral("一元一次方程怎么解"), S::Shown,
@@ -531,16 +532,14 @@ QList<Step> walk() {
         tapShows("account info", "#settingsRow=出生年月", "#birthRow"),
         tapShows("settings from the account", "#backButton", "#settingsRow=出生年月"),
         failing(QStringLiteral("/v1/companion/memories"),
-                tapShows("memories fail: said on top", "#settingsRow=伙伴的记忆", kServerFailed)),
-        tap("memories' failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
-        tapShows("settings from the failed memories", "#backButton", "#settingsRow=伙伴的记忆"),
-        tapShows("memories", "#settingsRow=伙伴的记忆", "#memoriesNote"),
+                tapShows("memories fail: said in their place", "#settingsRow=伙伴的记忆",
+                         "#memoriesFailure/" + kServerFailed)),
+        tapShows("memories reloaded", "#memoriesFailure/" + kReload, "#entriesSection"),
         tapShows("settings from the memories", "#backButton", "#settingsRow=伙伴的记忆"),
         failing(QStringLiteral("/api/v1/me/entitlements"),
-                tapShows("membership fails: said on top", "#settingsRow=会员中心", kServerFailed)),
-        tap("membership's failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
-        tapShows("settings from the failed membership", "#backButton", "#settingsRow=会员中心"),
-        tapShows("membership", "#settingsRow=会员中心", "#buyButton"),
+                tapShows("membership fails: said in its place", "#settingsRow=会员中心",
+                         "#membershipFailure/" + kServerFailed)),
+        tapShows("membership reloaded", "#membershipFailure/" + kReload, "#buyButton"),
         tapShows("purchase sheet", "#buyButton", "#purchaseConfirmButton"),
         tap("purchase sheet dismissed", "#purchaseConfirmSheet/#sheetCloseButton", S::Gone,
             "#purchaseConfirmButton"),
@@ -549,16 +548,14 @@ QList<Step> walk() {
         tap("paid acknowledged", "#alertButton0", S::Shown, "#tierRow"),
         tapShows("settings from the membership", "#backButton", "#settingsRow=我的订单"),
         failing(QStringLiteral("/api/v1/commerce/orders"),
-                tapShows("orders fail: said on top", "#settingsRow=我的订单", kServerFailed)),
-        tap("orders' failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
-        tapShows("settings from the failed orders", "#backButton", "#settingsRow=我的订单"),
-        tapShows("orders", "#settingsRow=我的订单", "#orderRow"),
+                tapShows("orders fail: said in their place", "#settingsRow=我的订单",
+                         "#ordersFailure/" + kServerFailed)),
+        tapShows("orders reloaded", "#ordersFailure/" + kReload, "#orderRow"),
         tapShows("settings from the orders", "#backButton", "#settingsRow=学习时长管理"),
         failing(QStringLiteral("/api/v1/me/limits"),
-                tapShows("study limits fail: said on top", "#settingsRow=学习时长管理", kBadResponse)),
-        tap("limits' failure acknowledged", "#alertButton0=好", S::Gone, kBadResponse),
-        tapShows("settings from the failed limits", "#backButton", "#settingsRow=学习时长管理"),
-        tapShows("study limits", "#settingsRow=学习时长管理", "#minutesStepper"),
+                tapShows("study limits fail: said in their place, no spinner", "#settingsRow=学习时长管理",
+                         "#limitsFailure/" + kBadResponse)),
+        tapShows("study limits reloaded", "#limitsFailure/" + kReload, "#minutesStepper"),
         tapShows("settings from the limits", "#backButton", "#settingsRow=用户协议"),
         tap("terms", "#settingsRow=用户协议", S::Link, "/legal/terms.html"),
         tap("privacy policy", "#settingsRow=隐私政策", S::Link, "/legal/privacy.html"),
@@ -570,10 +567,10 @@ QList<Step> walk() {
         tap("dark scheme on", "#settingsRow=深色模式", S::Dark, {}),
         // A few steps in the dark.
         tapShows("home in the dark", "#tabBar/首页", "#homeMenuButton"),
-        failing(QStringLiteral("/api/v1/me/inbox"),
-                tapShows("the inbox fails in the dark: said on top", "学习通知", kServerFailed)),
-        tap("its failure acknowledged in the dark", "#alertButton0=好", S::Gone, kServerFailed),
-        tapShows("home from the failed inbox in the dark", "#backButton", "#homeMenuButton"),
+        failing(QStringLiteral("/api/v1/me/inbox"), tapShows("the inbox fails in the dark: said in its place",
+                                                             "学习通知", "#inboxFailure/" + kServerFailed)),
+        tapShows("the inbox reloaded in the dark", "#inboxFailure/" + kReload, "#inboxHeadline"),
+        tapShows("home from the inbox in the dark", "#backButton", "#homeMenuButton"),
         tapShows("study report in the dark", "学情报告", "#summaryCard"),
         tapShows("home again in the dark", "#backButton", "#homeMenuButton"),
         tapShows("settings in the dark", "#tabBar/我的", "#settingsRow=退出登录"),

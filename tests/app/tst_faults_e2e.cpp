@@ -1,7 +1,8 @@
 // Every screen against a local service that fails and slows down on command: a failed load shows the
-// screen's failure (an alert, an inline text, a fallback page, or the silent default where the screen is
-// decoration), a retry brings the loaded state, a slow answer shows the loading state first. Then the
-// learner's writes: a write that fails keeps what the learner entered, and sending it again saves it once.
+// screen's failure (in place of what did not load with "重新加载", an alert, a fallback page, or the silent
+// default where the screen is decoration), never its empty state; a retry brings the loaded state, a slow
+// answer shows the loading state first. Then the learner's writes: a write that fails keeps what the learner
+// entered, and sending it again saves it once.
 #include "AccountAPIClient.h"
 #include "CompanionChatViewModel.h"
 #include "FakeSpeech.h"
@@ -142,12 +143,15 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              inbox->setSession(service.session.get());
              s.path = InboxAPIClient::listPath;
              s.start = [inbox] { inbox->load(); };
+             s.retry = [inbox] { inbox->reload(); };
              s.isLoading = [inbox] { return inbox->showsLoading(); };
              s.isFailed = [inbox] {
-                 return !inbox->loading() && inbox->alertVisible() && inbox->total() == 0;
+                 return !inbox->loading() && inbox->hasError() && !inbox->alertVisible() &&
+                        !inbox->showsEmpty() && inbox->total() == 0;
              };
              s.isLoaded = [inbox] {
-                 return !inbox->loading() && !inbox->alertVisible() && inbox->total() > 0;
+                 return !inbox->loading() && !inbox->hasError() && !inbox->alertVisible() &&
+                        inbox->total() > 0;
              };
              return s;
          }},
@@ -160,7 +164,7 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              s.start = [report] { report->load(); };
              s.isLoading = [report] { return report->state() == StudyReportViewModel::Loading; };
              s.isFailed = [report] {
-                 return report->state() == StudyReportViewModel::Failed && !report->message().isEmpty();
+                 return report->state() == StudyReportViewModel::Failed && !report->error().isEmpty();
              };
              s.isLoaded = [report] { return report->state() == StudyReportViewModel::Shown; };
              return s;
@@ -256,7 +260,7 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              };
              return s;
          }},
-        // A failure is an alert; the learner closes it and pulls again.
+        // A failure stands in place of the list; the learner taps "重新加载".
         {"wrong book",
          [](LocalService &service) {
              Screen s;
@@ -265,14 +269,15 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              book->setSession(service.session.get());
              s.path = WrongBookAPIClient::wrongBookPath;
              s.start = [book] { book->refresh(); };
-             s.retry = [book] {
-                 book->dismissMessage();
-                 book->refresh();
-             };
+             s.retry = [book] { book->reload(); };
              s.isLoading = [book] { return book->showsSpinner(); };
-             s.isFailed = [book] { return !book->loading() && !book->message().isEmpty(); };
+             s.isFailed = [book] {
+                 return !book->loading() && book->hasError() && !book->alertVisible() &&
+                        book->emptyText().isEmpty();
+             };
              s.isLoaded = [book] {
-                 return !book->loading() && book->message().isEmpty() && book->items().count() == 1;
+                 return !book->loading() && !book->hasError() && book->message().isEmpty() &&
+                        book->items().count() == 1;
              };
              return s;
          }},
@@ -304,13 +309,14 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              page->setSession(service.session.get());
              s.path = MembershipAPIClient::entitlementsPath;
              s.start = [page] { page->appear(); };
-             s.retry = [page] {
-                 page->dismissMessage();
-                 page->load();
-             };
+             s.retry = [page] { page->reload(); };
              s.isLoading = [page] { return page->loading(); };
-             s.isFailed = [page] { return !page->loading() && page->alertVisible() && !page->hasStatus(); };
-             s.isLoaded = [page] { return !page->loading() && !page->alertVisible() && page->hasStatus(); };
+             s.isFailed = [page] {
+                 return !page->loading() && page->hasError() && !page->alertVisible() && !page->hasStatus();
+             };
+             s.isLoaded = [page] {
+                 return !page->loading() && !page->hasError() && !page->alertVisible() && page->hasStatus();
+             };
              return s;
          }},
         {"settings",
@@ -376,13 +382,15 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              limits->setSession(service.session.get());
              s.path = AccountAPIClient::limitsPath;
              s.start = [limits] { limits->load(); };
-             s.retry = [limits] {
-                 limits->dismissMessage();
-                 limits->load();
+             s.retry = [limits] { limits->reload(); };
+             s.isLoading = [limits] { return !limits->loaded() && !limits->hasError() && limits->loading(); };
+             s.isFailed = [limits] {
+                 return !limits->loaded() && limits->hasError() && !limits->alertVisible() &&
+                        !limits->loading();
              };
-             s.isLoading = [limits] { return !limits->loaded() && !limits->alertVisible(); };
-             s.isFailed = [limits] { return !limits->loaded() && limits->alertVisible(); };
-             s.isLoaded = [limits] { return limits->loaded() && !limits->alertVisible(); };
+             s.isLoaded = [limits] {
+                 return limits->loaded() && !limits->hasError() && !limits->alertVisible();
+             };
              return s;
          }},
         // The usage guard keeps what the server last said when a query fails (silently), and takes the rest

@@ -537,7 +537,7 @@ private Q_SLOTS:
         bank->setPointIndex(1);
         bank->pick();
         QTRY_VERIFY_WITH_TIMEOUT(!bank->loading(), kWait);
-        QVERIFY2(!bank->hasError(), qPrintable(bank->errorText()));
+        QVERIFY2(!bank->hasError(), qPrintable(bank->error()));
         QVERIFY(!bank->questions().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("questionRow"), true), kWait);
         shoot(m_app->window(), QStringLiteral("13-question-bank"));

@@ -265,7 +265,7 @@ private Q_SLOTS:
         Await::result(sheet->saveAsync());
         QCOMPARE(saved.count(), 0);
         QVERIFY(sheet->hasError());
-        QCOMPARE(sheet->error(), std::optional<QString>(error));
+        QCOMPARE(sheet->error(), error);
         QVERIFY(!sheet->saving());
         // The choices stay as the learner left them.
         QCOMPARE(sheet->persona(), QStringLiteral("strict"));
@@ -290,7 +290,7 @@ private Q_SLOTS:
         m_platform->transport->on("PUT", path, FakeTransport::Reply::json(503, ""));
         const auto sheet = sheetFor(settings("calm", "一二三四五六七八"));
         Await::result(sheet->saveAsync());
-        QCOMPARE(sheet->errorText(), QStringLiteral("保存失败（503）"));
+        QCOMPARE(sheet->error(), QStringLiteral("保存失败（503）"));
         QSignalSpy errorSpy(sheet.get(), &CompanionSettingsSheetViewModel::errorChanged);
         if (action == "persona")
             sheet->choosePersona(0);

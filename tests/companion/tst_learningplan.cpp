@@ -94,36 +94,36 @@ private Q_SLOTS:
                                       << "" << 0.0 << "";
         QTest::newRow("not HTTP: no plan") << noHttpAnswer() << State::Empty << ""
                                            << "" << 0.0 << "";
-        QTest::newRow("404") << Reply::json(404, R"({"message":"x"})") << State::Empty << ""
+        QTest::newRow("404") << Reply::json(404, R"({"message":"x"})") << State::Failed << ""
                              << "" << 0.0 << "";
-        QTest::newRow("500") << Reply::json(500, {}) << State::Empty << ""
+        QTest::newRow("500") << Reply::json(500, {}) << State::Failed << ""
                              << "" << 0.0 << "";
-        QTest::newRow("empty body") << Reply::json(200, {}) << State::Empty << ""
+        QTest::newRow("empty body") << Reply::json(200, {}) << State::Failed << ""
                                     << "" << 0.0 << "";
-        QTest::newRow("bare null") << Reply::json(200, "null") << State::Empty << ""
+        QTest::newRow("bare null") << Reply::json(200, "null") << State::Failed << ""
                                    << "" << 0.0 << "";
         QTest::newRow("camelCase keys")
             << Reply::json(200, R"({"pathId":7,"goal":"g","total":1,"completed":0,"unlockedOrder":1})")
-            << State::Empty << ""
+            << State::Failed << ""
             << "" << 0.0 << "";
         QTest::newRow("required key null")
             << Reply::json(200, R"({"path_id":7,"total":null,"completed":0,"unlocked_order":1})")
-            << State::Empty << ""
+            << State::Failed << ""
             << "" << 0.0 << "";
         QTest::newRow("goal of the wrong type")
             << Reply::json(200, R"({"path_id":7,"goal":5,"total":1,"completed":0,"unlocked_order":1})")
-            << State::Empty << ""
+            << State::Failed << ""
             << "" << 0.0 << "";
         QTest::newRow("current without order")
             << Reply::json(200, R"({"path_id":7,"total":1,"completed":0,"unlocked_order":1,"current":{}})")
-            << State::Empty << ""
+            << State::Failed << ""
             << "" << 0.0 << "";
         QTest::newRow("fractional count")
             << Reply::json(200, R"({"path_id":7,"total":1.5,"completed":0,"unlocked_order":1})")
-            << State::Empty << ""
+            << State::Failed << ""
             << "" << 0.0 << "";
         QTest::newRow("no connection")
-            << Reply::error(TransportError::Kind::NoConnection) << State::Empty << ""
+            << Reply::error(TransportError::Kind::NoConnection) << State::Failed << ""
             << "" << 0.0 << "";
     }
     void answerShowsOnCard() {
@@ -139,6 +139,9 @@ private Q_SLOTS:
         card.load();
         QCOMPARE(card.card.state(), state);
         QVERIFY(card.card.planLoaded());
+        // A failure is said in the card, never as "no plan".
+        QCOMPARE(card.card.hasError(), state == State::Failed);
+        QVERIFY(!card.card.alertVisible());
         QCOMPARE(card.card.title(), title);
         QCOMPARE(card.card.showsCount(), !count.isEmpty());
         QCOMPARE(card.card.countText(), count);
@@ -200,6 +203,20 @@ private Q_SLOTS:
             QCOMPARE(error.status(), status);
             QCOMPARE(error.message(), QStringLiteral("读取学习计划失败（%1）").arg(status));
         }
+    }
+
+    // "重新加载" under the failure: the plan once the service answers again; the failure goes as the retry
+    // starts.
+    void retryAfterFailure() {
+        Card card({Reply::json(500, {}), Reply::json(200, fullPlan).after(20)});
+        card.load();
+        QCOMPARE(card.card.state(), State::Failed);
+        QVERIFY(!card.card.error().isEmpty());
+        card.card.reload();
+        QCOMPARE(card.card.state(), State::Loading);
+        QTRY_COMPARE(card.card.state(), State::Plan);
+        QCOMPARE(card.card.title(), QStringLiteral("学完「有理数」"));
+        QVERIFY(!card.card.hasError());
     }
 
     // A plan on show survives every failure of a later load; only "no plan" takes it away.

@@ -89,6 +89,8 @@ private Q_SLOTS:
         QTest::newRow("plan") << Reply::json(200, plan) << State::Plan
                               << QStringList{"planTitle", "planCount", "planProgress", "planCurrent"}
                               << QStringList{"planLoading", "planEmpty"};
+        QTest::newRow("failed") << Reply::json(500, {}) << State::Failed << QStringList{"planFailure"}
+                                << QStringList{"planLoading", "planEmpty", "planTitle", "planCount"};
     }
     void cardStates() {
         QFETCH(Reply, reply);

@@ -279,17 +279,23 @@ private Q_SLOTS:
         expectNoWarnings();
     }
 
-    // A failed load: the alert over the empty list; "好" closes it.
+    // A failed load: the failure in place of the list (no counts, no chips, never "暂无通知"), no alert;
+    // "重新加载" brings the list once the service answers.
     void failedLoad() {
         Page page;
         page.list = Reply::json(500, {});
         watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
-        QTRY_VERIFY(page.sheetItem("alertButton0"));
-        QVERIFY(page.shown("inboxEmpty"));
-        QCOMPARE(page.vm()->message(), QStringLiteral("拉取站内信失败"));
-        QVERIFY(page.view->click(page.sheetItem("alertButton0")));
-        QTRY_VERIFY(!page.vm()->alertVisible());
+        QTRY_VERIFY(page.shown("inboxFailure"));
+        QCOMPARE(textsBelow(page.shown("inboxFailure")),
+                 (QStringList{"加载失败", "拉取站内信失败", "重新加载"}));
+        QVERIFY(!page.shown("inboxEmpty"));
+        QVERIFY(!page.shown("inboxHeader"));
+        QVERIFY(!page.vm()->alertVisible());
+        page.answer(sampleInbox());
+        QVERIFY(page.view->click(QmlHarness::findItem(page.shown("inboxFailure"), "emptyStateAction", true)));
+        QTRY_VERIFY(page.shown("inboxHeader"));
+        QVERIFY(!page.shown("inboxFailure"));
         expectNoWarnings();
     }
 

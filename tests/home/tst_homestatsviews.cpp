@@ -124,8 +124,10 @@ Rectangle {
             << "home-today-path-dark";
         QTest::newRow("no path") << P() << QByteArray() << "L" << false
                                  << QStringList{"今日学习", "还没开始，去选一章"} << "home-today-invitation";
+        // A path that could not be read is no "not begun": the failure and "重新加载" in the card.
         QTest::newRow("path failed") << P(7) << QByteArray() << "S" << false
-                                     << QStringList{"今日学习", "还没开始，去选一章"} << QString();
+                                     << QStringList{"今日学习", "请求失败（500）", "重新加载"}
+                                     << "home-today-failed";
     }
     void todayTasksCard() {
         QFETCH(std::optional<qint64>, lastPathId);

@@ -36,8 +36,12 @@ private:
             card->setTitle(QStringLiteral("今日学习"));
             card->setSize(QStringLiteral("L"));
         }
-        // What the card shows: the progress line, or the invitation.
-        QString shown() const { return card->hasPath() ? card->progressLine() : card->invitation(); }
+        // What the card shows: the progress line, the failure, or the invitation.
+        QString shown() const {
+            if (card->hasPath())
+                return card->progressLine();
+            return card->hasError() ? QStringLiteral("failed: ") + card->error() : card->invitation();
+        }
     };
 
 private Q_SLOTS:
@@ -68,12 +72,15 @@ private Q_SLOTS:
         QTest::newRow("all done") << P(7)
                                   << Reply::json(200, learningPathWith(7, "g", {"Completed", "Completed"}))
                                   << "g · 已完成 2/2" << 2.0 << 2.0 << 1;
-        QTest::newRow("error status")
-            << P(7) << Reply::json(404, R"({"message":"学习路径不存在"})") << invitation << 0.0 << 1.0 << 1;
-        QTest::newRow("undecodable") << P(7) << Reply::json(200, R"({"path_id":7})") << invitation << 0.0
-                                     << 1.0 << 1;
-        QTest::newRow("offline") << P(7) << Reply::error(TransportError::Kind::TimedOut) << invitation << 0.0
-                                 << 1.0 << 1;
+        // A path that could not be read is no "not begun": the failure stands in the card.
+        QTest::newRow("error status") << P(7) << Reply::json(404, R"({"message":"学习路径不存在"})")
+                                      << "failed: 学习路径不存在" << 0.0 << 1.0 << 1;
+        QTest::newRow("undecodable") << P(7) << Reply::json(200, R"({"path_id":7})")
+                                     << "failed: 响应格式不正确" << 0.0 << 1.0 << 1;
+        QTest::newRow("offline") << P(7) << Reply::error(TransportError::Kind::TimedOut)
+                                 << "failed: " +
+                                        TransportError::fromKind(TransportError::Kind::TimedOut).message()
+                                 << 0.0 << 1.0 << 1;
     }
     void answers() {
         QFETCH(std::optional<qint64>, lastPathId);
@@ -123,6 +130,18 @@ private Q_SLOTS:
         QVERIFY(!card.card->hasPath());
         QCOMPARE(card.card->goal(), QString());
         QCOMPARE(changed.size(), 2);
+        QVERIFY(card.card->hasError());
+
+        // On screen (the 500 still answering), "重新加载" brings the path back once the service answers.
+        card.platform.transport->on("GET", pathRoute(7),
+                                    Reply::json(200, learningPathWith(7, "g", {"Completed", "Ready"})));
+        card.card->setOnScreen(true);
+        QTRY_COMPARE(card.platform.transport->requests.size(), 3);
+        QTRY_VERIFY(!card.card->loading());
+        QVERIFY(card.card->hasError());
+        card.card->reload();
+        QTRY_COMPARE(card.shown(), QStringLiteral("g · 已完成 1/2"));
+        QVERIFY(!card.card->hasError());
     }
 
     // Coming on screen loads; a new last path loads again while shown, not while away; coming back loads.

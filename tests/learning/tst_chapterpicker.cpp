@@ -219,7 +219,8 @@ private Q_SLOTS:
         QVERIFY(f.picker.rows().isEmpty());
     }
 
-    // A failure takes the empty-list text's place; a working server then shows the sections and no message.
+    // A failure takes the empty-list text's place (never "暂时没有可学的章节"); "重新加载" with a working
+    // server then shows the sections and no failure.
     void aFailureIsShownOnlyWhileNothingIsListed_data() {
         QTest::addColumn<FakeTransport::Reply>("reply");
         QTest::addColumn<QString>("message");
@@ -240,12 +241,13 @@ private Q_SLOTS:
         f.transport().on("GET", chaptersPath, reply);
         f.transport().on("GET", chaptersPath, FakeTransport::Reply::json(200, chaptersBody(sample)));
         Await::result(f.picker.loadChapters());
-        QVERIFY(f.picker.showsEmptyText());
-        QCOMPARE(f.picker.emptyText(), message);
-        QCOMPARE(*f.picker.errorMessage(), message);
+        QVERIFY(!f.picker.showsEmptyText());
+        QCOMPARE(f.picker.error(), message);
 
-        Await::result(f.picker.runRefresh());
-        QVERIFY(!f.picker.errorMessage());
+        f.picker.reload();
+        QVERIFY(!f.picker.hasError()); // the spinner while it runs, not the old failure
+        QTRY_VERIFY(!f.picker.loading());
+        QVERIFY(!f.picker.hasError());
         QCOMPARE(f.picker.chapters(), sample);
         QVERIFY(!f.picker.showsEmptyText());
     }
@@ -260,8 +262,8 @@ private Q_SLOTS:
         Await::result(f.picker.runRefresh());
         QCOMPARE(f.picker.chapters(), sample);
         QCOMPARE(chaptersChanged.count(), 0);
-        QVERIFY(!f.picker.showsEmptyText()); // the message exists but is not on show
-        QCOMPARE(f.picker.errorMessageText(), QStringLiteral("请求失败（503）"));
+        QVERIFY(!f.picker.showsEmptyText());
+        QVERIFY(!f.picker.hasError());
         QCOMPARE(refreshing.count(), 2);
         QVERIFY(!f.picker.refreshing());
     }
@@ -282,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(!f.picker.loading());
         QVERIFY(!f.picker.refreshing());
         QSignalSpy chaptersChanged(&f.picker, &ChapterPickerViewModel::chaptersChanged);
-        QSignalSpy errorChanged(&f.picker, &ChapterPickerViewModel::errorMessageChanged);
+        QSignalSpy errorChanged(&f.picker, &ChapterPickerViewModel::errorChanged);
         Await::result(task);
         QCOMPARE(chaptersChanged.count(), 0);
         QCOMPARE(errorChanged.count(), 0);
@@ -311,7 +313,7 @@ private Q_SLOTS:
         Fixture f;
         f.transport().on("GET", chaptersPath, FakeTransport::Reply::error(TransportError::Kind::Cancelled));
         Await::result(f.picker.loadChapters());
-        QVERIFY(!f.picker.errorMessage());
+        QVERIFY(!f.picker.hasError());
         QVERIFY(!f.picker.loading());
         QCOMPARE(f.picker.emptyText(), QStringLiteral("暂时没有可学的章节"));
     }
@@ -327,9 +329,10 @@ private Q_SLOTS:
         auto fast = f.picker.runRefresh();
         Await::result(fast);
         QCOMPARE(f.picker.chapters(), sample);
-        QVERIFY(!f.picker.loading()); // the first to end clears it
+        QVERIFY(f.picker.loading()); // the older one is still under way
         Await::result(slow);
         QCOMPARE(f.picker.chapters(), older);
+        QVERIFY(!f.picker.loading());
     }
 
     void tappingARowHandsItsCodeOnOnce() {
@@ -346,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(f.transport().requests.size(), requests);
     }
 
-    // The topic box's failure is the page's message, seen only while no chapters are listed.
+    // The topic box's failure is the page's failure, seen only while no chapters are listed.
     void aTopicFailureSharesThePagesMessage() {
         Fixture f;
         f.transport().on("GET", chaptersPath, FakeTransport::Reply::json(200, R"({"items":[]})"));
@@ -355,8 +358,8 @@ private Q_SLOTS:
         Await::result(f.picker.loadChapters());
         f.picker.topicBox()->setTopicText(QStringLiteral("分数"));
         Await::result(f.picker.topicBox()->resolveTopic());
-        QCOMPARE(f.picker.emptyText(), QStringLiteral("解析服务不可用"));
-        QVERIFY(f.picker.showsEmptyText());
+        QCOMPARE(f.picker.error(), QStringLiteral("解析服务不可用"));
+        QVERIFY(!f.picker.showsEmptyText());
     }
 
     void aConfirmedTopicGoesToTheHost() {

@@ -116,7 +116,7 @@ private Q_SLOTS:
         picker.setSession(m_service->session.get());
         connect(&picker, &ChapterPickerViewModel::picked, &home, &LearningHomeViewModel::pickChapter);
         Await::result(picker.loadChapters());
-        QVERIFY2(!picker.errorMessage(), qPrintable(picker.errorMessageText()));
+        QVERIFY2(!picker.hasError(), qPrintable(picker.error()));
         QVERIFY(!picker.rows().isEmpty());
         const ChapterPickerRow firstChapter = picker.rows().first();
         QVERIFY(firstChapter.startsSection);

@@ -288,7 +288,7 @@ private Q_SLOTS:
         rig.server.questions.last()->reply(batch(1, 3));
         rig.vm.pick();
         rig.server.questions.last()->fail(503);
-        QCOMPARE(rig.vm.errorText(), QStringLiteral("取题失败（503）"));
+        QCOMPARE(rig.vm.error(), QStringLiteral("取题失败（503）"));
         QCOMPARE(rig.vm.questions().size(), 3);
         QVERIFY(!rig.vm.loading());
         rig.vm.pick();

@@ -93,12 +93,12 @@ private Q_SLOTS:
         // The first batch, then "换一批" without the questions on screen.
         vm->pick();
         QTRY_VERIFY(!vm->loading());
-        QVERIFY2(!vm->hasError(), qPrintable(vm->errorText()));
+        QVERIFY2(!vm->hasError(), qPrintable(vm->error()));
         const QList<VariantQuestion> first = vm->questions();
         QVERIFY(!first.isEmpty() && first.size() <= QuestionBankViewModel::batchSize);
         vm->pick();
         QTRY_VERIFY(!vm->loading());
-        QVERIFY2(!vm->hasError(), qPrintable(vm->errorText()));
+        QVERIFY2(!vm->hasError(), qPrintable(vm->error()));
         for (const VariantQuestion &question : vm->questions())
             QVERIFY(std::none_of(first.cbegin(), first.cend(), [&](const VariantQuestion &shown) {
                 return shown.questionId == question.questionId;
@@ -108,7 +108,7 @@ private Q_SLOTS:
             QTRY_VERIFY(view.find("emptySection", true));
             vm->requestSet();
             QTRY_VERIFY(!vm->requesting());
-            QVERIFY2(vm->hasRequestNote(), qPrintable(vm->errorText()));
+            QVERIFY2(vm->hasRequestNote(), qPrintable(vm->error()));
             QVERIFY(!vm->canRequest());
             vm->pick(); // the bank starts over
             QTRY_VERIFY(!vm->loading());
@@ -144,7 +144,7 @@ private Q_SLOTS:
         vm.setPointIndex(1);
         vm.requestSet();
         QTRY_VERIFY(!vm.requesting());
-        QVERIFY2(vm.hasRequestNote(), qPrintable(vm.errorText()));
+        QVERIFY2(vm.hasRequestNote(), qPrintable(vm.error()));
         vm.setDifficultyIndex(0);
         QVERIFY(vm.canRequest());
         vm.setDifficultyIndex(2);

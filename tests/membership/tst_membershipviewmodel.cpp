@@ -145,8 +145,26 @@ private Q_SLOTS:
         QCOMPARE(page.vm.tierLabel(), tier);
         QCOMPARE(page.vm.skus().count(), skuRows);
         QVERIFY(!page.vm.loading());
+        QVERIFY(!page.vm.hasError()); // the page on show stays: the failure is said on top
         page.vm.dismissMessage();
         QVERIFY(!page.vm.alertVisible());
+    }
+
+    // A first load that fails shows its failure in place of the page, not on top of empty sections;
+    // "重新加载" brings the page once the service answers.
+    void firstLoadFailure() {
+        Page page;
+        page.answer(Reply::json(500, R"({"message":"服务繁忙"})"), Reply::json(200, skusJson));
+        page.answer(Reply::json(200, entitlements({})), Reply::json(200, skusJson));
+        Await::result(page.vm.runLoad());
+        QCOMPARE(page.vm.error(), QStringLiteral("服务繁忙"));
+        QVERIFY(!page.vm.alertVisible() && !page.vm.hasStatus());
+        page.vm.reload();
+        QVERIFY(!page.vm.hasError());
+        QTRY_VERIFY(page.vm.hasStatus());
+        QTRY_VERIFY(!page.vm.loading());
+        QVERIFY(!page.vm.hasError());
+        QCOMPARE(page.vm.skus().count(), 2);
     }
 };
 

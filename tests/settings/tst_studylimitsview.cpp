@@ -171,16 +171,24 @@ private Q_SLOTS:
         expectNoWarnings();
     }
 
-    // A failed load: the spinner stays behind the alert.
+    // A failed load: the failure in place of the page, no spinner waiting for nothing, no alert; "重新加载"
+    // brings the page once the service answers.
     void loadFailure() {
         Page page;
         page.platform.transport->on("GET", limitsPath, Reply::json(503, "{}"));
+        page.platform.transport->on("GET", limitsPath, Reply::json(200, enforcedLimits));
         watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
-        QTRY_VERIFY(page.overlayItem("alertButton0"));
-        QCOMPARE(page.vm()->message(), QStringLiteral("服务器响应异常"));
-        QVERIFY(page.shown("limitsLoading"));
+        QTRY_VERIFY(page.shown("limitsFailure"));
+        QCOMPARE(textsBelow(page.shown("limitsFailure")),
+                 (QStringList{"加载失败", "服务器响应异常", "重新加载"}));
+        QVERIFY(!page.shown("limitsLoading"));
+        QVERIFY(!page.overlayItem("alertButton0"));
         shoot(page, QStringLiteral("study-limits-load-failed"));
+        QVERIFY(
+            page.view->click(QmlHarness::findItem(page.shown("limitsFailure"), "emptyStateAction", true)));
+        QTRY_VERIFY(page.shown("limitsList"));
+        QVERIFY(!page.shown("limitsFailure"));
         expectNoWarnings();
     }
 

@@ -68,6 +68,16 @@ Rectangle {
             color: Theme.brandMuted
         }
 
+        LoadFailure {
+            objectName: "planFailure"
+            Layout.fillWidth: true
+            visible: card.model.state === LearningPlanCardViewModel.Failed
+            compact: true
+            message: card.model.error
+            messageColor: Theme.brandMuted
+            onRetry: card.model.reload()
+        }
+
         Text {
             objectName: "planEmpty"
             Layout.fillWidth: true

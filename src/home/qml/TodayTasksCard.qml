@@ -117,10 +117,19 @@ Rectangle {
                 }
             }
         }
+        LoadFailure {
+            objectName: "todayFailure"
+            Layout.fillWidth: true
+            visible: vm.hasError
+            compact: true
+            message: vm.error
+            onRetry: vm.reload()
+        }
         Text {
             objectName: "todayInvitation"
             Layout.fillWidth: true
-            visible: !vm.hasPath
+            // Not while the path is still asked for, nor when it failed: that is no "not begun".
+            visible: !vm.hasPath && !vm.hasError && !vm.loading
             text: vm.invitation
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

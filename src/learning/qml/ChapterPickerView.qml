@@ -192,6 +192,14 @@ Item {
                 color: Theme.gray
             }
 
+            LoadFailure {
+                objectName: "chaptersFailure"
+                Layout.fillWidth: true
+                visible: vm.hasError && !vm.hasChapters && !vm.loading
+                message: vm.error
+                onRetry: vm.reload()
+            }
+
             Text {
                 objectName: "chaptersEmpty"
                 Layout.fillWidth: true

@@ -88,9 +88,19 @@ Page {
             width: scroller.paddedWidth - 32
             spacing: 24
 
+            LoadFailure {
+                objectName: "membershipFailure"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                visible: vm.hasError && !vm.hasStatus
+                message: vm.error
+                onRetry: vm.reload()
+            }
+
             FormSection {
                 objectName: "statusSection"
                 Layout.fillWidth: true
+                visible: !(vm.hasError && !vm.hasStatus)
                 header: "当前会员"
 
                 FormRow {

@@ -49,6 +49,7 @@ ColumnLayout {
         color: root.messageColor
     }
     BrandPrimaryButton {
+        objectName: "emptyStateAction"
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: false
         Layout.preferredWidth: Math.min(240, root.width)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Quorvel.Ui
 
 // A load that failed, shown where its content would be: what went wrong and "重新加载" (`retry`). Every
