@@ -121,8 +121,9 @@ private Q_SLOTS:
 
         QVERIFY(replaceReport(service, R"({"window_days":"7"})"));
         run(page.runLoad());
-        QCOMPARE(page.state(), StudyReportViewModel::Shown);
-        QCOMPARE(page.message(), ApiError::decoding().message());
+        QCOMPARE(page.state(), StudyReportViewModel::Shown); // the report on show stays, and nothing is said
+        QVERIFY(!page.hasError());
+        QVERIFY(!page.alertVisible());
         QVERIFY(page.headline().startsWith(QStringLiteral("做题 9223372036854775807")));
         QVERIFY(replaceReport(service, QByteArray()));
     }

@@ -11,8 +11,8 @@ EmptyState {
     property bool compact: false
     signal retry()
 
-    symbol: compact ? "" : "wifi.exclamationmark"
-    title: compact ? "" : "加载失败"
+    symbol: !compact ? "wifi.exclamationmark" : ""
+    title: !compact ? "加载失败" : ""
     actionText: "重新加载"
     onActionTriggered: root.retry()
 }
