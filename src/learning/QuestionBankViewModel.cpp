@@ -322,18 +322,17 @@ QCoro::Task<> QuestionBankViewModel::loadChapters() {
     if (!m_chapters.isEmpty())
         co_return; // the catalogue is loaded once per screen
     QPointer<AppSession> session = this->session();
-    const Appearance appearance = this->appearance();
     if (!session)
         co_return;
-    QList<ChapterItem> chapters;
-    try {
-        chapters = (co_await calls.chapters(*session)).items;
-    } catch (...) {
-        // Silent: the picker offers only "请选择" and the next visit tries again.
-    }
-    if (!appearance.current())
-        co_return;
-    setChapters(std::move(chapters));
+    // Without chapters nothing can be picked: a failure stands in their place, with "重新加载".
+    co_await awaitLoad(
+        appearance(), calls.chapters(*session),
+        [this](ChapterList list) { setChapters(std::move(list.items)); }, lcLearning,
+        "question bank chapters not loaded:", FailurePlace::InPlace);
+}
+
+void QuestionBankViewModel::reload() {
+    auto task = loadChapters();
 }
 
 QCoro::Task<> QuestionBankViewModel::loadQuestions() {

@@ -49,6 +49,7 @@ class QuestionBankViewModel : public ScreenViewModel {
     Q_PROPERTY(QString title READ title CONSTANT)
     // Picker options, "请选择" first; index 0 is "no chapter" / "no point".
     Q_PROPERTY(QStringList chapterOptions READ chapterOptions NOTIFY chaptersChanged)
+    Q_PROPERTY(bool chaptersFailed READ chaptersFailed NOTIFY stateChanged)
     Q_PROPERTY(int chapterIndex READ chapterIndex WRITE setChapterIndex NOTIFY chapterChanged)
     Q_PROPERTY(bool showsPoints READ showsPoints NOTIFY pointsChanged)
     Q_PROPERTY(QStringList pointOptions READ pointOptions NOTIFY pointsChanged)
@@ -133,6 +134,8 @@ public:
     const QList<VariantQuestion> &questions() const { return m_questions; }
     ListModelBase *questionModel() const { return m_rows; }
     bool canPick() const { return m_point.has_value() && !loading(); }
+    // The chapters could not be had: nothing can be chosen, and the failure stands in their place.
+    bool chaptersFailed() const { return hasError() && m_chapters.isEmpty(); }
     QString pickLabel() const;
     bool showsQuestions() const { return !m_questions.isEmpty(); }
     QString questionsHeader() const;
@@ -151,6 +154,8 @@ public:
 
     // The screen came on screen: records the visit and loads the chapters unless they are there.
     Q_INVOKABLE void appear();
+    // "重新加载" under the chapters' failure.
+    void reload() override;
     // The screen left: a chapter load under way is dropped (the next visit tries again).
     Q_INVOKABLE void disappear();
     // The pick button: the first batch for the point, or "换一批" leaving out the questions on screen.

@@ -192,7 +192,9 @@ private Q_SLOTS:
                  (QStringList{"question_bank_open(source=home)", "question_bank_open(source=home)"}));
     }
 
-    void chapterListFailureTriesAgainNextVisit() {
+    // Without chapters nothing can be picked: the failure stands in their place (not a bare "请选择"), and
+    // "重新加载" (or the next visit) asks again.
+    void chapterListFailureShownAndRetried() {
         Server server;
         AppSession session;
         QuestionBankViewModel vm(server.calls());
@@ -200,8 +202,16 @@ private Q_SLOTS:
         vm.appear();
         server.chapters.last()->fail(500);
         QCOMPARE(vm.chapterOptions(), QStringList{"请选择"});
-        QVERIFY(!vm.hasError()); // silent
-        vm.appear();
+        QVERIFY(vm.chaptersFailed());
+        QVERIFY(!vm.error().isEmpty());
+        QVERIFY(!vm.alertVisible());
+        vm.reload();
+        QCOMPARE(server.chapters.size(), 2);
+        QVERIFY(!vm.chaptersFailed());
+        server.chapters.last()->reply({{chapterA, chapterB}});
+        QCOMPARE(vm.chapterOptions(), (QStringList{"请选择", "有理数", "整式的加减"}));
+        QVERIFY(!vm.hasError());
+        vm.appear(); // loaded once per screen
         QCOMPARE(server.chapters.size(), 2);
     }
 

@@ -186,6 +186,14 @@ Page {
                 }
             }
 
+            LoadFailure {
+                objectName: "chaptersFailure"
+                Layout.fillWidth: true
+                visible: vm.chaptersFailed && !vm.loading
+                message: vm.error
+                onRetry: vm.reload()
+            }
+
             FormSection {
                 objectName: "pointSection"
                 Layout.fillWidth: true
@@ -261,7 +269,7 @@ Page {
 
             FormSection {
                 Layout.fillWidth: true
-                visible: vm.hasError
+                visible: vm.hasError && !vm.chaptersFailed
 
                 Text {
                     objectName: "bankError"
