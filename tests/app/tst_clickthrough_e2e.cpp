@@ -534,7 +534,7 @@ QList<Step> walk() {
         failing(QStringLiteral("/v1/companion/memories"),
                 tapShows("memories fail: said in their place", "#settingsRow=伙伴的记忆",
                          "#memoriesFailure/" + kServerFailed)),
-        tapShows("memories reloaded", "#memoriesFailure/" + kReload, "#entriesSection"),
+        tapShows("memories reloaded", "#memoriesFailure/" + kReload, "#memoryRow"),
         tapShows("settings from the memories", "#backButton", "#settingsRow=伙伴的记忆"),
         failing(QStringLiteral("/api/v1/me/entitlements"),
                 tapShows("membership fails: said in its place", "#settingsRow=会员中心",

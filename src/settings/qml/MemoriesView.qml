@@ -117,8 +117,7 @@ Page {
 
             LoadFailure {
                 objectName: "memoriesFailure"
-                Layout.fillWidth: true
-                Layout.topMargin: 24
+                width: parent.width
                 visible: vm.hasError
                 message: vm.error
                 onRetry: vm.reload()
