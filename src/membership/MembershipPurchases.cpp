@@ -88,8 +88,13 @@ QCoro::Task<MembershipPurchases::Outcome> MembershipPurchases::purchase(SkuItem 
             co_return Outcome{notListedText};
 
         // Written down before the sheet opens: whatever happens from here on, a transaction with this token
-        // can still be matched to its order.
-        notePendingOrder(*token, *orderNo);
+        // can still be matched to its order. Without the note, a transaction whose hand-over fails now
+        // could never be handed over after a restart: the purchase is not made.
+        if (!notePendingOrder(*token, *orderNo)) {
+            qCWarning(lcMembership) << "purchase not made: its order could not be written down";
+            dropPendingOrder(*token);
+            co_return Outcome{notRecordedText};
+        }
         const PurchaseResult result = co_await store->purchase(products.first().id, *token);
         if (!self || !store)
             co_return Outcome{};
@@ -120,11 +125,13 @@ QCoro::Task<MembershipPurchases::Outcome> MembershipPurchases::purchase(SkuItem 
         if (!delivery->reply)
             co_return Outcome{}; // a delivery ends with an answer or an error: not reached
         co_return Outcome{delivery->reply->state == QLatin1String("Paid") ? paidText : processingText, true};
-    } catch (const AppStoreError &) {
+    } catch (const AppStoreError &error) {
         // Nothing was bought: no transaction will ever carry this token.
         if (token)
             dropPendingOrder(*token);
         qCInfo(lcMembership) << "store purchase not run:" << failureSummary(std::current_exception());
+        if (error.reason() == AppStoreError::Reason::NotRecorded)
+            co_return Outcome{notRecordedText};
         co_return Outcome{::errorText(std::current_exception()).value_or(QString())};
     } catch (...) {
         qCInfo(lcMembership) << "purchase failed:" << failureSummary(std::current_exception());
@@ -231,22 +238,20 @@ QHash<QString, QString> MembershipPurchases::pendingOrders() {
     return orders;
 }
 
-void MembershipPurchases::storePendingOrders(const QHash<QString, QString> &orders) {
-    if (orders.isEmpty()) {
-        Platform::userDefaults().remove(pendingOrdersKey);
-        return;
-    }
+bool MembershipPurchases::storePendingOrders(const QHash<QString, QString> &orders) {
+    if (orders.isEmpty())
+        return Platform::userDefaults().remove(pendingOrdersKey);
     QJsonObject object;
     for (auto it = orders.begin(); it != orders.end(); ++it)
         object.insert(it.key(), it.value());
-    Platform::userDefaults().setString(
+    return Platform::userDefaults().setString(
         pendingOrdersKey, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
-void MembershipPurchases::notePendingOrder(const QUuid &token, const QString &orderNo) {
+bool MembershipPurchases::notePendingOrder(const QUuid &token, const QString &orderNo) {
     QHash<QString, QString> orders = pendingOrders();
     orders.insert(tokenKey(token), orderNo);
-    storePendingOrders(orders);
+    return storePendingOrders(orders);
 }
 
 void MembershipPurchases::dropPendingOrder(const QUuid &token) {

@@ -58,6 +58,10 @@ public:
         QStringLiteral("购买待处理（若开启了 Apple「询问购买」，需要家庭组织者批准）");
     static inline const QString paidText = QStringLiteral("开通成功，会员权益几秒内生效。");
     static inline const QString processingText = QStringLiteral("支付处理中，请稍后在「我的订单」查看。");
+    // The purchase could not be written down on this computer (its note or the store's record), so it was
+    // not made: nothing was bought or paid.
+    static inline const QString notRecordedText =
+        QStringLiteral("这台电脑无法记下这笔购买（磁盘空间可能已满），未购买也未扣款。请腾出空间后再试。");
 
     // The session's purchases object, made on first use as a child of the session.
     static MembershipPurchases *forSession(AppSession &session);
@@ -114,9 +118,10 @@ private:
     QCoro::Task<std::shared_ptr<Delivery>> deliver(StoreTransaction transaction, QString orderNo);
     void setBuyingSku(std::optional<QString> sku);
 
-    static void notePendingOrder(const QUuid &token, const QString &orderNo);
+    // False when the note could not be written down (the user defaults' file was not written).
+    static bool notePendingOrder(const QUuid &token, const QString &orderNo);
     static void dropPendingOrder(const QUuid &token);
-    static void storePendingOrders(const QHash<QString, QString> &orders);
+    static bool storePendingOrders(const QHash<QString, QString> &orders);
     // Drops the note of a token once the store holds no unfinished transaction for it any more.
     static void settle(const AppStore &store, const QUuid &token);
     // The posts under way, by transaction id.

@@ -54,7 +54,14 @@ struct PurchaseResult {
 // with, its record could not be kept). Nothing was bought.
 class AppStoreError : public UserFacingError {
 public:
-    using UserFacingError::UserFacingError;
+    // `NotRecorded`: the store could not write the purchase down (a full disk), so it did not make it.
+    enum class Reason { CannotRun, NotRecorded };
+    explicit AppStoreError(QString message, Reason reason = Reason::CannotRun)
+        : UserFacingError(std::move(message)), m_reason(reason) {}
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
 };
 
 // The in-app purchase store as the membership purchase uses it: products by id, a purchase tied to an app

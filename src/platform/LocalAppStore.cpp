@@ -1,17 +1,15 @@
 #include "LocalAppStore.h"
 
+#include "AtomicFile.h"
 #include "Clock.h"
 #include "JsonFile.h"
 #include "Platform.h"
 #include "PlatformLogging.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -24,6 +22,7 @@ const QString kUnknownProduct = QStringLiteral("找不到该商品");
 const QString kNoConfirmation = QStringLiteral("暂时无法打开购买确认");
 const QString kBusy = QStringLiteral("另一笔购买正在进行");
 const QString kNotCompleted = QStringLiteral("购买未能完成，请稍后再试");
+const QString kNotRecorded = QStringLiteral("本机无法保存购买记录，未购买");
 
 std::optional<LocalAppStore::Outcome> outcomeNamed(const QString &name) {
     if (name == u"success")
@@ -130,10 +129,7 @@ QString keptCopy(const QString &path) {
                 return copy;
             continue;
         }
-        QSaveFile file(copy);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-            return copy;
-        return {};
+        return AtomicFile::write(copy, {bytes}, lcPlatform()) ? copy : QString();
     }
     return {};
 }
@@ -255,6 +251,10 @@ QCoro::Task<PurchaseResult> LocalAppStore::purchase(QString productId, QUuid app
     // One purchase sheet at a time, as on a device.
     if (m_purchasing)
         throw AppStoreError(kBusy);
+    // A purchase the store cannot write down would be lost on the next start, so it is not made. Whether the
+    // file can be written at all is found out before the learner is asked, not after they agreed to pay.
+    if (!save())
+        throw AppStoreError(kNotRecorded, AppStoreError::Reason::NotRecorded);
     const CatalogueEntry chosen = *known;
     m_purchasing = true;
     const QPointer<LocalAppStore> self(this);
@@ -279,10 +279,9 @@ QCoro::Task<PurchaseResult> LocalAppStore::purchase(QString productId, QUuid app
         if (chosen.approveAfterSeconds)
             pending.approveAt = now.addMSecs(qint64(*chosen.approveAfterSeconds * 1000));
         m_pending.append(pending);
-        // A purchase the store cannot remember would be lost on the next start: it is not made at all.
         if (!save()) {
             m_pending.removeLast();
-            throw AppStoreError(kNotCompleted);
+            throw AppStoreError(kNotRecorded, AppStoreError::Reason::NotRecorded);
         }
         scheduleApproval(pending);
         co_return PurchaseResult::pending();
@@ -292,7 +291,7 @@ QCoro::Task<PurchaseResult> LocalAppStore::purchase(QString productId, QUuid app
     m_transactions.append(transaction);
     if (!save()) {
         m_transactions.removeLast();
-        throw AppStoreError(kNotCompleted);
+        throw AppStoreError(kNotRecorded, AppStoreError::Reason::NotRecorded);
     }
     co_return PurchaseResult::success(transaction);
 }
@@ -449,11 +448,6 @@ bool LocalAppStore::save() {
                               << "while what it holds could neither be read nor copied";
         return false;
     }
-    const QString directory = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(directory)) {
-        qCWarning(lcPlatform) << "LocalAppStore: cannot create" << directory;
-        return false;
-    }
     QJsonArray transactions;
     for (const StoreTransaction &transaction : std::as_const(m_transactions))
         transactions.append(transactionJson(transaction));
@@ -463,17 +457,6 @@ bool LocalAppStore::save() {
     const QJsonObject stored{{QStringLiteral("last_id"), idText(m_lastId)},
                              {QStringLiteral("transactions"), transactions},
                              {QStringLiteral("pending"), pending}};
-    // QSaveFile writes a temporary file and renames it over the old one: a crash mid-write leaves either the
-    // old or the new list of transactions, never half of one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcPlatform) << "LocalAppStore: cannot write" << m_path << file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(stored).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qCWarning(lcPlatform) << "LocalAppStore: cannot write" << m_path << file.errorString();
-        return false;
-    }
-    return true;
+    // A crash or a full disk mid-write leaves the old list of transactions, never half of the new one.
+    return AtomicFile::write(m_path, {QJsonDocument(stored).toJson(QJsonDocument::Indented)}, lcPlatform());
 }

@@ -1,17 +1,16 @@
 #include "SecretStore.h"
 
+#include "AtomicFile.h"
 #include "Completion.h"
 #include "PlatformLogging.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
@@ -73,29 +72,10 @@ std::optional<QJsonObject> loadItems(const QString &path) {
 }
 
 bool saveItems(const QString &path, const QJsonObject &items) {
-    const QString directory = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(directory)) {
-        qCWarning(lcSecrets) << "cannot create" << directory;
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcSecrets) << "cannot write" << path << file.errorString();
-        return false;
-    }
     // Owner-only before the first secret byte goes in: a new file would otherwise start with the umask's
     // permissions, and an older file with looser ones keeps them.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qCWarning(lcSecrets) << "cannot restrict the permissions of" << path;
-        file.cancelWriting();
-        return false;
-    }
-    file.write(QJsonDocument(items).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qCWarning(lcSecrets) << "cannot write" << path << file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, {QJsonDocument(items).toJson(QJsonDocument::Indented)}, lcSecrets(),
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace

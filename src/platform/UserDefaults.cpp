@@ -1,14 +1,12 @@
 #include "UserDefaults.h"
 
+#include "AtomicFile.h"
 #include "PlatformLogging.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -241,51 +239,38 @@ std::optional<QString> UserDefaults::stringValue(const QString &key) const {
     }
 }
 
-void UserDefaults::setBool(const QString &key, bool value) {
-    store(key, {{kType, kBool}, {kValue, value}});
+bool UserDefaults::setBool(const QString &key, bool value) {
+    return store(key, {{kType, kBool}, {kValue, value}});
 }
 
-void UserDefaults::setInteger(const QString &key, qint64 value) {
-    store(key, {{kType, kInt}, {kValue, value}});
+bool UserDefaults::setInteger(const QString &key, qint64 value) {
+    return store(key, {{kType, kInt}, {kValue, value}});
 }
 
-void UserDefaults::setDouble(const QString &key, double value) {
-    store(key, {{kType, kDouble}, {kValue, encodeDouble(value)}});
+bool UserDefaults::setDouble(const QString &key, double value) {
+    return store(key, {{kType, kDouble}, {kValue, encodeDouble(value)}});
 }
 
-void UserDefaults::setString(const QString &key, const QString &value) {
-    store(key, {{kType, kString}, {kValue, value}});
+bool UserDefaults::setString(const QString &key, const QString &value) {
+    return store(key, {{kType, kString}, {kValue, value}});
 }
 
-void UserDefaults::remove(const QString &key) {
+bool UserDefaults::remove(const QString &key) {
     // Removing what is not there changes nothing, so the file is left as it is.
     if (!m_values.contains(key))
-        return;
+        return true;
     m_values.remove(key);
-    save();
+    return save();
 }
 
-void UserDefaults::store(const QString &key, const QJsonObject &typed) {
+bool UserDefaults::store(const QString &key, const QJsonObject &typed) {
     m_values.insert(key, typed);
-    save();
+    return save();
 }
 
-void UserDefaults::save() const {
+bool UserDefaults::save() const {
     if (m_path.isEmpty())
-        return;
-    const QString directory = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(directory)) {
-        qCWarning(lcPlatform) << "UserDefaults: cannot create" << directory;
-        return;
-    }
-    // QSaveFile writes a temporary file and renames it over the old one: a crash mid-write leaves either the
-    // old or the new file, never half of one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcPlatform) << "UserDefaults: cannot write" << m_path << file.errorString();
-        return;
-    }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qCWarning(lcPlatform) << "UserDefaults: cannot write" << m_path << file.errorString();
+        return true;
+    // A crash or a full disk mid-write leaves the old file, never half of the new one.
+    return AtomicFile::write(m_path, {QJsonDocument(m_values).toJson(QJsonDocument::Indented)}, lcPlatform());
 }

@@ -33,15 +33,17 @@ public:
     double doubleValue(const QString &key) const;
     std::optional<QString> stringValue(const QString &key) const;
 
-    void setBool(const QString &key, bool value);
-    void setInteger(const QString &key, qint64 value);
-    void setDouble(const QString &key, double value);
-    void setString(const QString &key, const QString &value);
-    void remove(const QString &key);
+    // Each change holds at once; false when the file could not be written (it keeps what it held, and the
+    // change lasts for this run only).
+    bool setBool(const QString &key, bool value);
+    bool setInteger(const QString &key, qint64 value);
+    bool setDouble(const QString &key, double value);
+    bool setString(const QString &key, const QString &value);
+    bool remove(const QString &key);
 
 private:
-    void store(const QString &key, const QJsonObject &typed);
-    void save() const;
+    bool store(const QString &key, const QJsonObject &typed);
+    bool save() const;
 
     QString m_path;
     QJsonObject m_values; // key -> {"type": "bool"|"int"|"double"|"string", "value": ...}

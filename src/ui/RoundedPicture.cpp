@@ -1,7 +1,9 @@
 #include "RoundedPicture.h"
 
+#include "AtomicFile.h"
+#include "UiLogging.h"
+
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
@@ -9,7 +11,6 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -272,20 +273,19 @@ QImage RoundedPicture::cachedDrawing(const QByteArray &key, const QSize &pixels)
 
 void RoundedPicture::storeDrawing(const QByteArray &key, const QImage &drawing) {
     m_drawingStored = true;
-    if (!QDir().mkpath(drawingCacheFolder()) || drawing.bytesPerLine() != drawing.width() * 4)
-        return;
-    QSaveFile file(drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing"));
-    if (!file.open(QIODevice::WriteOnly))
+    if (drawing.bytesPerLine() != drawing.width() * 4)
         return;
     char size[8];
     qToLittleEndian<qint32>(drawing.width(), size);
     qToLittleEndian<qint32>(drawing.height(), size + 4);
-    file.write(kDrawingMagic, sizeof(kDrawingMagic));
-    file.write(key);
-    file.write(size, sizeof(size));
-    file.write(drawingDigest(drawing));
-    file.write(reinterpret_cast<const char *>(drawing.constBits()), drawing.sizeInBytes());
-    file.commit(); // a cache: a failed write only means drawing the art again next time
+    // A cache: a refused write only means drawing the art again next time, but the entry it would replace
+    // stays whole.
+    AtomicFile::write(
+        drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing"),
+        {QByteArrayView(kDrawingMagic, sizeof(kDrawingMagic)), key, QByteArrayView(size, sizeof(size)),
+         drawingDigest(drawing),
+         QByteArrayView(reinterpret_cast<const char *>(drawing.constBits()), drawing.sizeInBytes())},
+        lcUi());
 }
 
 QImage RoundedPicture::rendered(qreal ratio) {

@@ -4,14 +4,17 @@
 // an unverified one, never the same one twice at once, and not dropped with the page that started it.
 #include "AppSession.h"
 #include "Await.h"
+#include "FileSizeLimit.h"
 #include "MembershipPurchases.h"
 #include "MembershipViewModel.h"
 #include "TestPlatform.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -164,6 +167,54 @@ private Q_SLOTS:
         if (posts > 0) {
             const QByteArray body = setup.platform.transport->requestsTo(postPath).first().body;
             QCOMPARE(body, "{\"transaction_id\":\"" + QByteArray::number(store.nextId - 1) + "\"}");
+        }
+    }
+
+    // A purchase that cannot be written down on this computer is not made, and the learner is told why: when
+    // its order note cannot be written (a full disk; the store is never asked), or when the store cannot
+    // write its record.
+    void notRecorded_data() {
+        QTest::addColumn<bool>("noteFails");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("the order note") << true << 0;
+        QTest::newRow("the store's record") << false << 1;
+    }
+    void notRecorded() {
+        QFETCH(bool, noteFails);
+        QFETCH(int, asked);
+        Setup setup;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        auto defaults = std::make_shared<UserDefaults>(path);
+        defaults->setString(QStringLiteral("qvl.status"), QStringLiteral("Active"));
+        Platform::Services services;
+        services.userDefaults = defaults;
+        Platform::Override onDisk(services);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+        setup.platform.appStore->answers = {
+            Answer::failure(QStringLiteral("本机无法保存购买记录"), AppStoreError::Reason::NotRecorded)};
+        MembershipPurchases &purchases = setup.purchases();
+        QSignalSpy ended(&purchases, &MembershipPurchases::purchaseEnded);
+        {
+            std::optional<FileSizeLimit> full;
+            if (noteFails) {
+                full.emplace(0);
+                QVERIFY(full->active());
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write")));
+            }
+            Await::result(purchases.runBuy(monthSku()));
+        }
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().at(1).toString(), MembershipPurchases::notRecordedText);
+        QCOMPARE(setup.platform.appStore->purchases.size(), asked);
+        QCOMPARE(setup.posts(), 0);
+        QVERIFY(!setup.noted());
+        if (noteFails) { // the preferences as they were
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), stored);
         }
     }
 

@@ -204,7 +204,8 @@ private slots:
 
         QTest::newRow("unknown product") << "p2" << true << false << 0;
         QTest::newRow("no confirmer") << "p1" << false << false << 0;
-        QTest::newRow("record not kept") << "p1" << true << true << 1;
+        // Found out before the learner is asked.
+        QTest::newRow("record not kept") << "p1" << true << true << 0;
     }
     void refused() {
         QFETCH(QString, productId);

@@ -48,7 +48,7 @@ QCoro::Task<PurchaseResult> FakeAppStore::purchase(QString productId, QUuid appA
     if (answer.hold && !co_await FakeWaits::hold(waits, answer.hold))
         throw storeGone();
     if (answer.error)
-        throw AppStoreError(*answer.error);
+        throw AppStoreError(*answer.error, answer.reason);
     switch (answer.kind) {
     case PurchaseResult::Kind::Success:
         co_return PurchaseResult::success(addTransaction(productId, appAccountToken, answer.verified));

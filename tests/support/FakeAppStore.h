@@ -19,9 +19,10 @@ public:
 
     struct Answer {
         PurchaseResult::Kind kind = PurchaseResult::Kind::Success;
-        bool verified = true;             // of the transaction of a Success
-        std::optional<QString> error;     // throw AppStoreError with this text instead of answering
-        std::shared_ptr<Completion> hold; // answer only once it settles
+        bool verified = true;         // of the transaction of a Success
+        std::optional<QString> error; // throw AppStoreError with this text instead of answering
+        AppStoreError::Reason reason = AppStoreError::Reason::CannotRun; // of that error
+        std::shared_ptr<Completion> hold;                                // answer only once it settles
 
         static Answer success(bool verified = true) {
             Answer answer;
@@ -30,9 +31,10 @@ public:
         }
         static Answer cancelled() { return withKind(PurchaseResult::Kind::UserCancelled); }
         static Answer pending() { return withKind(PurchaseResult::Kind::Pending); }
-        static Answer failure(QString text) {
+        static Answer failure(QString text, AppStoreError::Reason reason = AppStoreError::Reason::CannotRun) {
             Answer answer;
             answer.error = std::move(text);
+            answer.reason = reason;
             return answer;
         }
         static Answer withKind(PurchaseResult::Kind kind) {

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "QmlHarness.h"
 #include "RoundedPicture.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -402,6 +404,38 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(entry).size(), kHeader + 50 * 50 * 4);
         painted(item, QSizeF(70, 50), 1.0);
         QCOMPARE(QFileInfo(entry).size(), kHeader + 50 * 50 * 4);
+        RoundedPicture::setDrawingCacheFolder(QString());
+    }
+
+    // On a full disk a new drawing that cannot be stored whole leaves the entry it would replace as it was,
+    // and says so.
+    void fullDiskKeepsTheStoredDrawing() {
+        QTemporaryDir cache;
+        RoundedPicture::setDrawingCacheFolder(cache.path());
+        QTemporaryDir dir;
+        const QString art = solidSvg(dir, QStringLiteral("e.svg"));
+        const QString entry = cache.filePath(QStringLiteral("art.drawing"));
+        const auto paintedWithCache = [&](const QSizeF &size) {
+            RoundedPicture item;
+            item.setSource(QUrl::fromLocalFile(art));
+            item.setFill(true);
+            item.setDrawingCache(QStringLiteral("art"));
+            return painted(item, size, 1.0);
+        };
+        paintedWithCache(QSizeF(50, 50));
+        QFile stored(entry);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
+        {
+            FileSizeLimit full(before.size()); // room for as much as is stored, not for a larger drawing
+            QVERIFY(full.active());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write ") +
+                                                                  QRegularExpression::escape(entry)));
+            QCOMPARE(qRed(paintedWithCache(QSizeF(70, 50)).pixel(10, 10)), 255); // still shown
+        }
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), before);
         RoundedPicture::setDrawingCacheFolder(QString());
     }
 };
