@@ -138,6 +138,14 @@ bool QuorvelApp::show() {
     return true;
 }
 
+void QuorvelApp::raiseWindow() {
+    if (!m_window)
+        return;
+    m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+    m_window->raise();
+    m_window->requestActivate();
+}
+
 QCoro::Task<void> QuorvelApp::startUp(AppSession *session, Analytics *analytics) {
     QPointer<AppSession> guard(session);
     co_await session->refreshIfNeeded(false);

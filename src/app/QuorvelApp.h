@@ -25,6 +25,8 @@ public:
 
     // Loads the window and starts the start-up task; false when the interface could not be loaded.
     bool show();
+    // Brings the window to the front (restored when minimised), as a second start on the profile asks.
+    void raiseWindow();
 
     // The start-up task, strictly in this order: renew tokens that are about to expire, hand the session to
     // the analytics queue, record "app_open". Analytics starts only once the refresh is over, whatever its

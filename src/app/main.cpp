@@ -2,10 +2,12 @@
 #include "AppProbe.h"
 #include "MemoryPolicy.h"
 #include "MessageRouting.h"
+#include "ProfileGuard.h"
 #include "QuorvelApp.h"
 #include "RenderBackend.h"
 
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[]) {
     MemoryPolicy::apply(); // before any thread, so that every heap keeps to it
@@ -21,10 +23,17 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚帆伴"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QVL_VERSION));
+    // One copy per profile: a second start brings the running copy's window to the front and ends.
+    ProfileGuard guard(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (const ProfileGuard::Claim claim = guard.claim(); claim != ProfileGuard::Claim::Held) {
+        AppFonts::finishPreparing();
+        return claim == ProfileGuard::Claim::Asked ? 0 : 1;
+    }
     RenderBackend::apply();
 
     // The session and the window's engine need no fonts: made while the font configuration is still read.
     QuorvelApp app;
+    QObject::connect(&guard, &ProfileGuard::raiseRequested, &app, &QuorvelApp::raiseWindow);
     AppProbe::attach(app);
     AppFonts::install(application);
     if (!app.show())

@@ -72,10 +72,14 @@ void AppFonts::prepare() {
         read = std::thread([] { FcInit(); });
 }
 
-bool AppFonts::install(QGuiApplication &app) {
-    // Qt's font database asks for the same configuration: it must find it read, not read it a second time.
+void AppFonts::finishPreparing() {
     if (std::thread &read = configurationRead(); read.joinable())
         read.join();
+}
+
+bool AppFonts::install(QGuiApplication &app) {
+    // Qt's font database asks for the same configuration: it must find it read, not read it a second time.
+    finishPreparing();
     Symbols::loadFont();
     if (!QFontDatabase::families().contains(cjkFamily))
         return false;

@@ -16,6 +16,9 @@ public:
     // start) then runs beside the application's own set-up instead of before the first text. install()
     // waits for it. Optional: without it the first font lookup reads the configuration itself.
     static void prepare();
+    // Waits for the read prepare() started, for a program that ends without install() (a second start that
+    // only hands over to the running copy).
+    static void finishPreparing();
 
     // Call once after constructing the application and before loading any QML. Returns whether the Chinese
     // family is installed; without it the platform's default font stays.
