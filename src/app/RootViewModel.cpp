@@ -14,13 +14,21 @@ void RootViewModel::setSession(AppSession *session) {
         connect(m_session, &AppSession::accessTokenChanged, this, &RootViewModel::update);
         connect(m_session, &AppSession::statusChanged, this, &RootViewModel::update);
         connect(m_session, &AppSession::loadedChanged, this, &RootViewModel::update);
-        connect(m_session, &AppSession::tokensNotKept, this, [this] {
-            m_notice = tokensNotKeptNotice;
-            Q_EMIT noticeChanged();
-        });
+        connect(m_session, &AppSession::tokensNotKept, this, [this] { showNotice(tokensNotKeptNotice); });
+        // Damaged secrets are found while the session reads them, often before this view exists.
+        connect(m_session, &AppSession::secretsLostChanged, this, [this] { showNotice(secretsLostNotice); });
+        if (m_session->secretsLost())
+            showNotice(secretsLostNotice);
     }
     Q_EMIT sessionChanged();
     update();
+}
+
+void RootViewModel::showNotice(const QString &text) {
+    if (m_notice == text)
+        return;
+    m_notice = text;
+    Q_EMIT noticeChanged();
 }
 
 void RootViewModel::dismissNotice() {

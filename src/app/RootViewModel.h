@@ -18,7 +18,8 @@ class RootViewModel : public QObject {
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     // The file of the screen's view; empty for `Launch`.
     Q_PROPERTY(QUrl screenFile READ screenFile NOTIFY screenChanged)
-    // A notice over whatever screen shows (empty: none): that the sign-in could not be stored.
+    // A notice over whatever screen shows (empty: none): that the sign-in could not be stored, or that the
+    // stored one was damaged and the learner must sign in again.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
@@ -36,6 +37,8 @@ public:
     Q_INVOKABLE void dismissNotice();
     static inline const QString tokensNotKeptNotice =
         QStringLiteral("登录信息无法保存在这台电脑上，关闭岚帆伴后需要重新登录。");
+    static inline const QString secretsLostNotice =
+        QStringLiteral("这台电脑上保存的登录信息已损坏，无法继续使用，请重新登录。");
 
     static Screen decide(const AppSession &session);
     // Each screen is loaded by its file, not named in the root view as a type: naming them all would load
@@ -49,6 +52,7 @@ Q_SIGNALS:
 
 private:
     void update();
+    void showNotice(const QString &text);
 
     QPointer<AppSession> m_session;
     Screen m_screen = Screen::GuestHome;

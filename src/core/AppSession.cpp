@@ -127,6 +127,8 @@ QCoro::Task<void> AppSession::loadSecrets() {
     if (loaded->isSettled() || !self)
         co_return;
     applyDeviceId(deviceId);
+    // Only the read that finds the damage hears of it; the ones after it find a fresh store.
+    bool setAside = deviceId.setAside;
 
     // Older versions kept the access token in the user defaults; it moves to the secret store, and leaves
     // the user defaults only once the store has confirmed it.
@@ -148,10 +150,12 @@ QCoro::Task<void> AppSession::loadSecrets() {
             co_return;
         if (stored.status == SecretStore::Status::Found)
             accessToken = stored.value;
+        setAside = setAside || stored.setAside;
     }
     const SecretStore::ReadResult refresh = co_await m_keychain.lookup(Keys::refreshToken);
     if (loaded->isSettled() || !self)
         co_return;
+    setAside = setAside || refresh.setAside;
 
     const bool hadTokens = m_tokensSetWhileLoading;
     m_loaded = true;
@@ -161,6 +165,11 @@ QCoro::Task<void> AppSession::loadSecrets() {
             Q_EMIT refreshTokenChanged();
         if (assign(m_accessToken, accessToken))
             Q_EMIT accessTokenChanged();
+    }
+    // The store has said in the log what it set aside; the learner hears of it from the root view.
+    if (setAside && !m_accessToken) {
+        m_secretsLost = true;
+        Q_EMIT secretsLostChanged();
     }
     Q_EMIT loadedChanged();
     loaded->finish();

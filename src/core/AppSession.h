@@ -86,6 +86,9 @@ public:
 
     // Whether the stored secrets have been read; until then the tokens and device id are not known.
     bool isLoaded() const { return m_loaded; }
+    // Whether this session found its stored secrets damaged (set aside by the store) and is signed out for
+    // that reason: the learner is told why they must sign in again.
+    bool secretsLost() const { return m_secretsLost; }
     // Resumes once the secrets are read (true), or when the session is destroyed first (false).
     QCoro::Task<bool> waitUntilLoaded();
     // Writes the queued secrets before returning (waiting in a local event loop on a slow keyring). For tests
@@ -133,6 +136,9 @@ Q_SIGNALS:
     // A token could not be stored (a data folder that cannot be written, a keyring that refuses it): this
     // sign-in ends with the app. Told once per session.
     void tokensNotKept();
+    // The stored secrets were damaged and set aside while they were read, and the session is signed out
+    // for it (see `secretsLost`).
+    void secretsLostChanged();
 
 private:
     QCoro::Task<void> loadSecrets();
@@ -164,6 +170,7 @@ private:
     // read brings.
     bool m_tokensSetWhileLoading = false;
     bool m_toldNotKept = false;
+    bool m_secretsLost = false;
 
     // Hand-over to callers waiting on the load, a renewal or a refresh in flight. Finished when it ends,
     // abandoned when the session is destroyed, so no waiter is left suspended for good.

@@ -44,8 +44,9 @@ bool setAside(const QString &path) {
 }
 
 // The items of the file; nothing when the file exists but cannot be read. A missing file, or an empty one,
-// holds no items; a damaged one (not what we write) is set aside and holds none either.
-std::optional<QJsonObject> loadItems(const QString &path) {
+// holds no items; a damaged one (not what we write) is set aside (`setAsideNow`, when given, tells) and holds
+// none either.
+std::optional<QJsonObject> loadItems(const QString &path, bool *setAsideNow = nullptr) {
     QFile file(path);
     if (!file.exists())
         return QJsonObject();
@@ -66,6 +67,8 @@ std::optional<QJsonObject> loadItems(const QString &path) {
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         if (!setAside(path))
             return std::nullopt;
+        if (setAsideNow)
+            *setAsideNow = true;
         return QJsonObject();
     }
     return document.object();
@@ -83,13 +86,14 @@ bool saveItems(const QString &path, const QJsonObject &items) {
 FileSecretStore::FileSecretStore(QString path) : m_path(std::move(path)) {}
 
 SecretStore::ReadResult FileSecretStore::read(const QString &service, const QString &account) {
-    const auto items = loadItems(m_path);
+    bool setAsideNow = false;
+    const auto items = loadItems(m_path, &setAsideNow);
     if (!items)
         return {Status::Failed, {}};
     const QJsonValue value = items->value(fileItemKey(service, account));
     // An entry that is not text cannot be used; reporting it as absent lets the next write replace it.
     if (!value.isString())
-        return {Status::NotFound, {}};
+        return {Status::NotFound, {}, setAsideNow};
     return {Status::Found, value.toString()};
 }
 
@@ -297,7 +301,7 @@ SecretStore::ReadResult KeychainSecretStore::readFallback(const QString &service
     const ReadResult result = fallback()->read(service, account);
     // A keyring that stayed silent may well hold the item: that is no answer, not "nothing stored".
     if (result.status == Status::NotFound && m_probeTimedOut)
-        return {Status::Failed, {}};
+        return {Status::Failed, {}, result.setAside};
     return result;
 }
 
@@ -345,7 +349,7 @@ QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readAsync(QString serv
         co_return ReadResult{Status::NotFound, {}};
     const ReadResult inFile = fallback()->read(service, account);
     if (inFile.status != Status::Found)
-        co_return ReadResult{Status::NotFound, {}};
+        co_return ReadResult{Status::NotFound, {}, inFile.setAside};
     auto *move = new QKeychain::WritePasswordJob(service);
     move->setKey(account);
     move->setTextData(inFile.value);

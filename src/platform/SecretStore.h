@@ -20,6 +20,8 @@ public:
     struct ReadResult {
         Status status = Status::NotFound;
         QString value;
+        // The store's file was found damaged by this read and set aside: whatever it held is gone.
+        bool setAside = false;
     };
 
     virtual ~SecretStore() = default;

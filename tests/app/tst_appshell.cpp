@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -54,6 +56,45 @@ private Q_SLOTS:
         QCOMPARE(root.screen(), RootViewModel::Screen::MainGate);
         QCOMPARE(root.screenFile(), RootViewModel::fileOf(RootViewModel::Screen::MainGate));
         QCOMPARE(screens.count(), 1);
+    }
+
+    // A damaged secrets file signs the learner out, and the root view tells them why, once: the next start
+    // finds a fresh file and says nothing. A whole file signs in without a word.
+    void damagedSecretsToldOnce_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("damaged") << QByteArray("{\"com.quorvel.app.session/qvl.access_token\": \"ab") << true;
+        QTest::newRow("whole") << QByteArray(R"({"com.quorvel.app.session/qvl.access_token": "at",)"
+                                             R"( "com.quorvel.app.session/qvl.refresh_token": "rt"})")
+                               << false;
+    }
+    void damagedSecretsToldOnce() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, damaged);
+        TestPlatform platform;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("secrets.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        Platform::Override fileStore(
+            Platform::Services{{}, {}, std::make_shared<FileSecretStore>(path), {}, {}, {}});
+        if (damaged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("damaged; kept as")));
+
+        auto session = std::make_unique<AppSession>();
+        QVERIFY(Await::result(session->waitUntilLoaded()));
+        QCOMPARE(session->isLoggedIn(), !damaged);
+        RootViewModel root;
+        root.setSession(session.get());
+        QCOMPARE(root.notice(), damaged ? RootViewModel::secretsLostNotice : QString());
+
+        root.setSession(nullptr);
+        session = std::make_unique<AppSession>(); // the next start
+        QVERIFY(Await::result(session->waitUntilLoaded()));
+        RootViewModel next;
+        next.setSession(session.get());
+        QCOMPARE(next.notice(), QString());
     }
 
     // Each screen's file is one of the app's own (the root view and the early load at start both use it).

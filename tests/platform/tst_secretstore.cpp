@@ -188,7 +188,10 @@ private slots:
         QVERIFY(writeAll(path(), content));
         QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         FileSecretStore store(path());
+        // Only the read that sets the file aside says so.
+        QCOMPARE(store.read(kService, QStringLiteral("qvl.device_id")).setAside, !blocked);
         verifyRead(store, QStringLiteral("qvl.access_token"), blocked ? Status::Failed : Status::NotFound);
+        QVERIFY(!store.read(kService, QStringLiteral("qvl.access_token")).setAside);
         QCOMPARE(store.write(kService, QStringLiteral("qvl.access_token"), QStringLiteral("new")), !blocked);
         QCOMPARE(readAll(blocked ? path() : aside), content);
         if (!blocked) {
