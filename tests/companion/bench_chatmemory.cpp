@@ -43,9 +43,8 @@ struct ChatScreen {
             return false;
         vm = view.root()->property("viewModel").value<CompanionChatViewModel *>();
         vm->send(QStringLiteral("你好"));
-        const bool answered = QTest::qWaitFor([this] { return !vm->isStreaming(); }, 5000);
-        QTest::qWait(200);
-        return answered;
+        return QTest::qWaitFor([this] { return !vm->isStreaming(); }, 5000) &&
+               QmlHarness::waitAtRest(view.window());
     }
 };
 
@@ -73,7 +72,9 @@ TurnCost streamTurn(ChatScreen &screen, const QString &question) {
             cost.longestStallMs = std::max(cost.longestStallMs, stall.elapsed());
             cost.peakKb = std::max(cost.peakKb, residentKb());
         }
-        QTest::qWait(200); // the last frame of the reply is laid out and drawn
+        // The last frame of the reply laid out and drawn.
+        if (!QmlHarness::waitAtRest(screen.view.window()))
+            qWarning("the chat did not come to rest");
     }
     cost.peakKb = std::max(cost.peakKb, residentKb());
     cost.afterKb = residentKb();

@@ -65,7 +65,7 @@ private Q_SLOTS:
                 peak = std::max(peak, residentKb());
                 QVERIFY2(loading.elapsed() < 60000, "the inbox did not load in a minute");
             }
-            QTest::qWait(200); // the rows are laid out and drawn
+            QVERIFY(QmlHarness::waitAtRest(page.view->window())); // the rows are laid out and drawn
         }
         peak = std::max(peak, residentKb());
         qInfo(

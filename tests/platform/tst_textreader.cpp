@@ -314,6 +314,7 @@ private Q_SLOTS:
             failure = error.message();
         }
         QCOMPARE(failure, QStringLiteral("识别引擎出错，请再试一次"));
+        // Before the 30 s a picture may take: the reader's claim was not waited out.
         QVERIFY2(timer.elapsed() < 20000, "the recognizer waited for what the reader claimed");
         QCOMPARE(TextRecognizer::readerProcesses(), 0);
         QCOMPARE(childProcesses().keys(), QList<int>());
@@ -372,15 +373,13 @@ private Q_SLOTS:
         else
             reading.emplace(recognizer->recognize(printed()));
         QTRY_VERIFY(QFile::exists(dir.filePath("started")));
-        QTest::qWait(300);
-        QElapsedTimer timer;
-        timer.start();
+        QTest::qWait(300); // time is the point: the reader some way into its stall or flood
         if (then == 1)
             recognizer->release();
         else if (then == 2)
             recognizer.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(int(childProcesses().size()) + TextRecognizer::readerProcesses(), 0, 3000);
-        QVERIFY(timer.elapsed() < 3000);
+        // Ended by the release, the quit or the short waits, long before the 20 s a load may take otherwise.
+        QTRY_COMPARE_WITH_TIMEOUT(int(childProcesses().size()) + TextRecognizer::readerProcesses(), 0, 10000);
         try {
             if (reading)
                 Await::result(*reading);

@@ -290,7 +290,7 @@ private Q_SLOTS:
         if (whileReading) {
             const qint64 picture = qint64(TextRecognizer::kMaxLongSide) * 1800 * 3;
             if (loaded < 0)
-                QTest::qWait(300); // no I/O counters here: some time into the reading
+                QTest::qWait(300); // time is the point: no I/O counters here, some time into the reading
             else
                 QTRY_VERIFY_WITH_TIMEOUT(readBytes() - loaded >= picture, 30000);
         }
