@@ -7,7 +7,6 @@
 #include "TextRecognizer.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -256,10 +255,9 @@ private Q_SLOTS:
         }
         QVERIFY(picked.write(file) == file.size() && picked.flush());
 
-        QElapsedTimer held;
-        held.start();
         vm.recognizeFile(QUrl::fromLocalFile(picked.fileName()));
-        QVERIFY2(held.elapsed() < 50, qPrintable(QString::number(held.elapsed())));
+        // Back before the picture is decoded: that happens off this thread, so nothing has been read yet.
+        QVERIFY(flows.reads.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(flows.reads.size(), message.isEmpty() ? 1 : 0, 30000);
         for (const auto &reading : std::as_const(flows.reads))
             reading->gate->finish();
