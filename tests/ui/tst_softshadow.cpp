@@ -1,7 +1,6 @@
 #include "QmlHarness.h"
 #include "SoftShadow.h"
 
-#include <QDeadlineTimer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
