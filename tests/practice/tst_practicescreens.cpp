@@ -69,6 +69,43 @@ struct WrongBookPage : QmlHarness::SessionPage {
     }
 };
 
+// HOME and the configuration folder moved to a fresh folder while it lives: where a file dialog starts.
+class FreshHome {
+public:
+    FreshHome() : m_home(qgetenv("HOME")), m_config(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
+    }
+    ~FreshHome() {
+        qputenv("HOME", m_home);
+        qputenv("XDG_CONFIG_HOME", m_config);
+    }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_home, m_config;
+};
+
+// The photo-matching screen, whose "从相册选" opens its file dialog.
+struct PhotoPage : QmlHarness::SessionPage {
+    PhotoPage() : SessionPage(QSize(430, 860)) {}
+    bool load() { return loadType(QStringLiteral("PhotoMatchView")); }
+    PhotoMatchViewModel *vm() const { return viewModel<PhotoMatchViewModel>(); }
+    // The dialog once "从相册选" has shown it; null when it did not come.
+    QObject *openDialog() {
+        if (!view->click(QStringLiteral("pickPhoto")))
+            return nullptr;
+        QObject *dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            dialog = view->root()->findChild<QObject *>(QStringLiteral("photoFileDialog"));
+            return dialog && dialog->property("visible").toBool();
+        });
+        return shown ? dialog : nullptr;
+    }
+};
+
 // Qt's own QML modules as the engine would find them, but without `module` (a relative path such as
 // "Qt/labs/folderlistmodel"): a machine where its Debian package is missing. Holds the mirror's folder.
 class HiddenModule {
@@ -311,27 +348,15 @@ private Q_SLOTS:
     }
     void albumStartsInThePicturesFolder() {
         QFETCH(bool, hasPictures);
-        QTemporaryDir home;
-        const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("HOME", homeBefore);
-            qputenv("XDG_CONFIG_HOME", configBefore);
-        });
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        FreshHome home;
         if (hasPictures)
             QVERIFY(QDir(home.path()).mkdir("Pictures"));
         QmlHarness::WarningGuard guard;
-        TestPlatform platform;
-        AppSession session;
-        QmlHarness::View view(QSize(430, 860));
-        guard.watch(view.engine());
-        QVERIFY2(view.loadType("PhotoMatchView", {{"session", QVariant::fromValue(&session)}}),
-                 qPrintable(view.error()));
-        QVERIFY(view.click("pickPhoto"));
-        QObject *dialog = nullptr;
-        QTRY_VERIFY((dialog = view.root()->findChild<QObject *>("photoFileDialog")) &&
-                    dialog->property("visible").toBool());
+        PhotoPage page;
+        guard.watch(page.view->engine());
+        QVERIFY2(page.load(), qPrintable(page.view->error()));
+        QObject *dialog = page.openDialog();
+        QVERIFY(dialog);
         QCOMPARE(dialog->property("currentFolder").toUrl(),
                  QUrl::fromLocalFile(hasPictures ? home.filePath("Pictures") : home.path()));
         QCOMPARE(guard.warnings(), QStringList());
@@ -347,30 +372,19 @@ private Q_SLOTS:
     }
     void albumMarksOnlyTheChosenPicture() {
         QFETCH(bool, moved);
-        QTemporaryDir home;
-        const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("HOME", homeBefore);
-            qputenv("XDG_CONFIG_HOME", configBefore);
-        });
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        FreshHome home;
         QVERIFY(QDir(home.path()).mkpath(moved ? "Pictures/more" : "Pictures"));
         const QString picture = home.filePath(moved ? "Pictures/more/question.png" : "Pictures/question.png");
         QVERIFY(Fixtures::printed(QStringLiteral("负数")).save(picture));
         if (moved)
             QVERIFY(Fixtures::printed(QStringLiteral("正数")).save(home.filePath("Pictures/a.png")));
         QmlHarness::WarningGuard guard;
-        TestPlatform platform;
-        AppSession session;
-        QmlHarness::View view(QSize(430, 860));
+        PhotoPage page;
+        QmlHarness::View &view = *page.view;
         guard.watch(view.engine());
-        QVERIFY2(view.loadType("PhotoMatchView", {{"session", QVariant::fromValue(&session)}}),
-                 qPrintable(view.error()));
-        QVERIFY(view.click("pickPhoto"));
-        QObject *dialog = nullptr;
-        QTRY_VERIFY((dialog = view.root()->findChild<QObject *>("photoFileDialog")) &&
-                    dialog->property("visible").toBool());
+        QVERIFY2(page.load(), qPrintable(view.error()));
+        QObject *dialog = page.openDialog();
+        QVERIFY(dialog);
         QSignalSpy accepted(dialog, SIGNAL(accepted()));
         QQuickItem *window = view.window().contentItem();
         const auto lone = [&] {
@@ -402,8 +416,7 @@ private Q_SLOTS:
         QCOMPARE(lone()->property("file").toUrl(), QUrl::fromLocalFile(picture));
         QVERIFY(view.click(open));
         QTRY_COMPARE(accepted.size(), 1);
-        auto *vm = view.root()->property("viewModel").value<PhotoMatchViewModel *>();
-        QTRY_VERIFY(!vm->showPicker());
+        QTRY_VERIFY(!page.vm()->showPicker());
         QCOMPARE(guard.warnings(), QStringList());
     }
 
@@ -432,21 +445,18 @@ private Q_SLOTS:
         });
 
         QmlHarness::WarningGuard guard;
-        TestPlatform platform;
+        PhotoPage page;
+        QmlHarness::View &view = *page.view;
+        TestPlatform &platform = page.platform;
         platform.transport->on(
             "POST", "/api/v1/practice/questions/match",
             FakeTransport::Reply::json(200, R"({"matched":true,"matched_by":"exact","question":
             {"question_id":901011,"stem":{"text":"下列各数中，是负数的是（  ）"}}})"));
-        AppSession session;
-        QmlHarness::View view(QSize(430, 860));
         guard.watch(view.engine());
-        QVERIFY2(view.loadType("PhotoMatchView", {{"session", QVariant::fromValue(&session)}}),
-                 qPrintable(view.error()));
-        auto *vm = view.root()->property("viewModel").value<PhotoMatchViewModel *>();
-        QVERIFY(view.click("pickPhoto"));
-        QTRY_VERIFY(view.root()->findChild<QObject *>("photoFileDialog"));
-        QObject *dialog = view.root()->findChild<QObject *>("photoFileDialog");
-        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY2(page.load(), qPrintable(view.error()));
+        PhotoMatchViewModel *vm = page.vm();
+        QObject *dialog = page.openDialog();
+        QVERIFY(dialog);
         // The learner's way to the folder is not under test: the dialog is shown it, the rest is clicks.
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(pictures.path()));
         QQuickItem *window = view.window().contentItem();
