@@ -506,6 +506,7 @@ private Q_SLOTS:
         if (waitsOn == QStringLiteral("load"))
             QCOMPARE(loaded, false);
         QTRY_VERIFY_WITH_TIMEOUT(workEnded, 2000);
+        QTRY_COMPARE(slow->underway, 0); // a read the gone session began still ends on the store
     }
 
     // Storing a grant and signing out only queue the secrets: nothing else runs in the middle of them, the

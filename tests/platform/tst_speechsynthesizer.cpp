@@ -39,7 +39,7 @@ private Q_SLOTS:
         const SpeechSynthesizer::Id first =
             synthesizer.speak({QStringLiteral("你好"), {QStringLiteral("zh-CN")}});
         QTRY_VERIFY(threadNames().contains(QStringLiteral("speech")));
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         // Its engine is gone once the thread has ended; the system thread itself goes a moment later.
         QTRY_VERIFY2(!threadNames().contains(QStringLiteral("speech")), qPrintable(threadNames().join(u' ')));

@@ -19,6 +19,8 @@ public:
     MemorySecretStore memory;
     QStringList landed; // "account=value", "account removed"
     int delayMs = 20;
+    // Asynchronous calls still waiting out their delay: the store must outlive them.
+    int underway = 0;
 
     ReadResult read(const QString &service, const QString &account) override {
         pause();
@@ -35,16 +37,22 @@ public:
         return memory.remove(service, account);
     }
     QCoro::Task<ReadResult> readAsync(QString service, QString account) override {
+        ++underway;
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        --underway;
         co_return memory.read(service, account);
     }
     QCoro::Task<bool> writeAsync(QString service, QString account, QString value) override {
+        ++underway;
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        --underway;
         landed.append(account + u'=' + value);
         co_return memory.write(service, account, value);
     }
     QCoro::Task<bool> removeAsync(QString service, QString account) override {
+        ++underway;
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        --underway;
         landed.append(account + QStringLiteral(" removed"));
         co_return memory.remove(service, account);
     }
