@@ -3,8 +3,6 @@
 #include "ApiClient.h"
 #include "ApiError.h"
 #include "AppSession.h"
-#include "DataLogging.h"
-#include "ErrorText.h"
 #include "JsonReader.h"
 
 #include <exception>
@@ -45,16 +43,20 @@ QCoro::Task<std::optional<qint64>> LearningPlanClient::currentPathId(QPointer<Ap
     // meanwhile, is about nobody here.
     const std::optional<qint64> learner = session->userId();
     std::optional<LearningPlanSummary> plan;
+    std::exception_ptr failure;
     try {
         plan = co_await load(*session);
     } catch (...) {
-        qCInfo(lcData) << "current path not asked of the service:"
-                       << failureSummary(std::current_exception());
+        failure = std::current_exception();
     }
     if (!session || !session->isLoggedIn() || session->userId() != learner)
         co_return std::nullopt;
     if (const std::optional<qint64> remembered = session->lastPathId())
         co_return remembered; // a path made meanwhile is the learner's newest choice
+    // A plan that could not be read is not "no plan": answering nothing here would offer the chapter picker
+    // and start over a path the service still holds.
+    if (failure)
+        std::rethrow_exception(failure);
     if (!plan)
         co_return std::nullopt;
     session->setLastPathId(plan->pathId);

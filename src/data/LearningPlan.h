@@ -53,8 +53,8 @@ public:
     // remembers none (signing out forgets it, and another machine never knew it), the one the service's plan
     // names, which the session then remembers. Without this a learner who signs in again would meet the
     // chapter picker and start their path over while the service still holds their progress. Nothing when
-    // signed out, when the service names no path, or when asking fails (logged; the learner may pick a
-    // chapter as if there were no path, and the next screen to ask tries again). A path remembered while the
-    // question was out wins.
+    // signed out or when the service names no path (as `load()` says). When asking fails, the failure of
+    // `load()` is thrown: the caller says so, never "no plan". A path remembered while the question was out
+    // wins over the answer and over its failure; an answer for a learner no longer signed in is nothing.
     QCoro::Task<std::optional<qint64>> currentPathId(QPointer<AppSession> session) const;
 };

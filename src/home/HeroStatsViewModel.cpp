@@ -46,10 +46,14 @@ QCoro::Task<> HeroStatsViewModel::runLoad() {
     const auto stillWanted = [&] { return appearance.current() && session; };
 
     // Also the path the service names when this machine remembers none (signed out and in again).
-    const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
+    // The row only decorates the page: a failure leaves the chip as it was and is only logged.
+    std::optional<qint64> pathId;
+    co_await awaitLoad(
+        appearance, LearningPlanClient().currentPathId(session),
+        [&pathId](std::optional<qint64> id) { pathId = id; }, lcHome,
+        "hero stats: plan not read:", FailurePlace::Silent);
     if (!stillWanted())
         co_return;
-    // The row only decorates the page: a failure leaves the chip as it was and is only logged.
     if (pathId) {
         co_await awaitLoad(
             appearance, LearningAPIClient().fetchPath(*pathId, *session),

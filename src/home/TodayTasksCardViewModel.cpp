@@ -100,8 +100,14 @@ QCoro::Task<> TodayTasksCardViewModel::runLoad() {
         setError(std::nullopt);
         setPath(std::nullopt);
     }
-    const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
-    if (!load.current())
+    // A plan that could not be read is a failure in the card, never the invitation: that would tell a learner
+    // with a path under way that they have not begun.
+    std::optional<qint64> pathId;
+    const bool asked = co_await awaitLoad(
+        load, LearningPlanClient().currentPathId(session),
+        [&pathId](std::optional<qint64> id) { pathId = id; }, lcHome,
+        "today's tasks: plan not read:", FailurePlace::InPlace);
+    if (!asked)
         co_return;
     if (!pathId || !session) {
         setError(std::nullopt);

@@ -137,7 +137,14 @@ QCoro::Task<> LearningStore::loadLastPath() {
         co_return;
     const quint64 ticket = ++m_nextTicket;
     beginLoading();
-    const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
+    std::optional<qint64> pathId;
+    try {
+        pathId = co_await LearningPlanClient().currentPathId(session);
+    } catch (...) {
+        // As a remembered path that could not be fetched: not shown, and asked again next time.
+        if (self)
+            qCInfo(lcLearning) << "plan not read:" << failureSummary(std::current_exception());
+    }
     if (!self)
         co_return;
     if (!pathId || !session) {

@@ -3,6 +3,7 @@
 #include "AppSession.h"
 #include "Await.h"
 #include "LearningPathFixture.h"
+#include "LearningPlan.h"
 #include "TestPlatform.h"
 #include "TodayTasksCardViewModel.h"
 
@@ -92,12 +93,59 @@ private Q_SLOTS:
 
         Card card;
         card.session.setLastPathId(lastPathId);
+        card.platform.transport->on("GET", LearningPlanClient::planPath, Reply::json(204, {}));
         card.platform.transport->on("GET", pathRoute(7), reply);
         Await::result(card.card->runLoad());
         QCOMPARE(card.shown(), shown);
         QCOMPARE(card.card->progressValue(), value);
         QCOMPARE(card.card->progressTotal(), total);
         QCOMPARE(card.platform.transport->requests.size(), requests);
+    }
+
+    // Without a last path the service's plan is asked: only an answer that names no plan is "not begun"; a
+    // plan that could not be read stands as a failure, and "重新加载" asks again.
+    void planLookup_data() {
+        QTest::addColumn<Reply>("plan");
+        QTest::addColumn<QString>("shown");
+
+        const QString invitation = QStringLiteral("还没开始，去选一章");
+        Reply notHttp;
+        notHttp.status = -1;
+        QTest::newRow("204") << Reply::json(204, {}) << invitation;
+        QTest::newRow("not HTTP") << notHttp << invitation;
+        QTest::newRow("500") << Reply::json(500, "{}") << "failed: 读取学习计划失败（500）";
+        QTest::newRow("undecodable") << Reply::json(200, R"({"goal":"g"})") << "failed: 响应格式不正确";
+        QTest::newRow("offline")
+            << Reply::error(TransportError::Kind::NoConnection)
+            << "failed: " + TransportError::fromKind(TransportError::Kind::NoConnection).message();
+    }
+    void planLookup() {
+        QFETCH(Reply, plan);
+        QFETCH(QString, shown);
+
+        Card card;
+        card.platform.transport->on("GET", LearningPlanClient::planPath, plan);
+        Await::result(card.card->runLoad());
+        QCOMPARE(card.shown(), shown);
+        QVERIFY(!card.card->loading());
+        QCOMPARE(card.platform.transport->requests.size(), 1);
+        if (!card.card->hasError())
+            return;
+
+        // On screen (the failure still answering), "重新加载" shows the plan's path once the service answers,
+        // and the session remembers it.
+        card.platform.transport->on(
+            "GET", LearningPlanClient::planPath,
+            Reply::json(200, R"({"path_id":7,"total":1,"completed":1,"unlocked_order":1})"));
+        card.platform.transport->on("GET", pathRoute(7),
+                                    Reply::json(200, learningPathWith(7, "g", {"Completed"})));
+        card.card->setOnScreen(true);
+        QTRY_COMPARE(card.platform.transport->requests.size(), 2);
+        QTRY_VERIFY(!card.card->loading());
+        QCOMPARE(card.shown(), shown);
+        card.card->reload();
+        QTRY_COMPARE(card.shown(), QStringLiteral("g · 已完成 1/1"));
+        QCOMPARE(card.session.lastPathId(), std::optional<qint64>(7));
     }
 
     void minHeight_data() {
@@ -170,6 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE(card.shown(), QStringLiteral("十一 · 已完成 0/0"));
 
         // The path forgotten while shown: the invitation at once; only the plan is asked (it names none).
+        card.platform.transport->on("GET", LearningPlanClient::planPath, Reply::json(204, {}));
         card.session.setLastPathId(std::nullopt);
         QCOMPARE(card.shown(), QStringLiteral("还没开始，去选一章"));
         QTRY_COMPARE(card.platform.transport->requests.size(), 4);
