@@ -1,5 +1,7 @@
 #include "GuestCatalogueViewModel.h"
 
+#include "ApiError.h"
+#include "AppSession.h"
 #include "ErrorText.h"
 #include "GuestLogging.h"
 #include "JsonReader.h"
@@ -67,8 +69,6 @@ void GuestCatalogueViewModel::load() {
 
 QCoro::Task<> GuestCatalogueViewModel::run() {
     const Appearance load = renewAppearance();
-    setLoading(true);
-    setError(std::nullopt);
     return loadAll(load);
 }
 
@@ -76,68 +76,57 @@ void GuestCatalogueViewModel::cancel() {
     dropAppearance();
 }
 
-QCoro::Task<> GuestCatalogueViewModel::loadAll(Appearance load) {
-    // False once the model is gone or this load was cancelled: nothing of it may reach the screen then.
-    const auto live = [&load] { return load.current(); };
+namespace {
+
+// The whole catalogue, one request after another: the next leaves only once the previous answer is decoded,
+// and none leaves for a load that was dropped meanwhile. Transport failures, failed statuses and wrong shapes
+// alike end it with the one fixed text, the partial result dropped; the cause is logged. A cancellation stays
+// one (never shown).
+QCoro::Task<QList<GuestCatalogueViewModel::Entry>> fetchCatalogue(ScreenViewModel::Appearance load,
+                                                                  QPointer<AppSession> session) {
     const LearningAPIClient client = guestClient();
-    // The session only lends its base URL, read anew for every request.
-    QPointer<AppSession> session = this->session();
-    const auto noSession = [&] {
-        qCWarning(lcGuest) << "no session to load the course catalogue with";
-        if (live())
-            fail();
+    const auto stillWanted = [&load] {
+        if (!load.current())
+            throw ApiError::transport(TransportError::fromKind(TransportError::Kind::Cancelled));
     };
-    if (!session) {
-        noSession();
-        co_return;
-    }
-
+    // The session only lends its base URL, read anew for every request.
+    const auto needSession = [&session] {
+        if (session)
+            return;
+        qCWarning(lcGuest) << "no session to load the course catalogue with";
+        throw UserFacingError(GuestCatalogueViewModel::failureMessage);
+    };
     try {
+        needSession();
         const ChapterList list = co_await client.fetchChapters(*session);
-        if (!live())
-            co_return;
-
-        // One chapter after another: the next request leaves only once the previous answer is decoded.
-        QList<Entry> result;
+        QList<GuestCatalogueViewModel::Entry> result;
         result.reserve(list.items.size());
         for (const ChapterItem &chapter : list.items) {
-            if (!session) {
-                noSession();
-                co_return;
-            }
+            stillWanted();
+            needSession();
             const PointNames points = co_await client.fetchChapterPoints<PointNames>(chapter.code, *session);
-            if (!live())
-                co_return;
             result.append({chapter, points.items});
         }
-        finish(std::move(result));
+        co_return result;
     } catch (...) {
-        // Transport failures, failed statuses and wrong shapes alike end the load with one fixed text; the
-        // partial result is dropped. The cause is logged, as is a failure of a load nobody waits for any
-        // more.
         const std::exception_ptr failure = std::current_exception();
-        const bool cancelled = !::errorText(failure);
-        if (!cancelled)
-            qCInfo(lcGuest) << "course catalogue load failed:" << failureSummary(failure);
-        if (live()) {
-            if (cancelled)
-                setLoading(false); // never an alert
-            else
-                fail();
-        }
+        if (!::errorText(failure))
+            throw; // cancelled
+        qCInfo(lcGuest) << "course catalogue load failed:" << failureSummary(failure);
     }
+    throw UserFacingError(GuestCatalogueViewModel::failureMessage);
 }
 
-void GuestCatalogueViewModel::finish(QList<Entry> entries) {
-    if (m_entries != entries) {
-        m_entries = std::move(entries);
-        Q_EMIT chaptersChanged();
-    }
-    setError(std::nullopt);
-    setLoading(false);
-}
+} // namespace
 
-void GuestCatalogueViewModel::fail() {
-    setError(failureMessage);
-    setLoading(false);
+QCoro::Task<> GuestCatalogueViewModel::loadAll(Appearance load) {
+    co_await awaitLoad(
+        load, fetchCatalogue(load, session()),
+        [this](QList<Entry> entries) {
+            if (m_entries == entries)
+                return;
+            m_entries = std::move(entries);
+            Q_EMIT chaptersChanged();
+        },
+        lcGuest, "course catalogue not shown:", FailurePlace::InPlace);
 }

@@ -78,8 +78,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadAll(Appearance load);
-    void finish(QList<Entry> entries);
-    void fail();
 
     QList<Entry> m_entries;
 };

@@ -352,7 +352,9 @@ private Q_SLOTS:
         vm.cancel(); // the sheet closes
         Await::result(load);
         QCOMPARE(error.size(), 0);
-        QCOMPARE(loading.size(), 0);
+        // Nothing waits for the dropped load any more: it ends the loading, and nothing else.
+        QCOMPARE(loading.size(), 1);
+        QVERIFY(!vm.loading());
         QCOMPARE(changed.size(), 0);
         QVERIFY(!vm.hasError());
     }
