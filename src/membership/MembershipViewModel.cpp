@@ -95,38 +95,24 @@ QCoro::Task<> MembershipViewModel::runLoad(bool quiet) {
         co_return;
     if (!quiet && m_purchases)
         m_purchases->recover();
-    if (!quiet && !hasStatus())
-        setError(std::nullopt); // "重新加载" shows the loading row, not the old failure
-    setRunningLoads(m_runningLoads + 1);
+    // Before any status arrived a failure stands where the page would be, never a page of empty sections; a
+    // failed reload of a page on show keeps it and says so on top. A quiet reload says nothing.
+    const auto place = [this, quiet] {
+        return quiet ? FailurePlace::Silent : hasStatus() ? FailurePlace::Alert : FailurePlace::InPlace;
+    };
 
     // Both at once; a failure of the first drops the second's answer.
     auto entitlements = m_client.fetchEntitlements(*session);
     auto skus = m_client.fetchSkus(*session);
-    std::exception_ptr failure;
-    try {
-        EntitlementStatus status = co_await entitlements;
-        if (!appearance.alive())
-            co_return;
-        if (appearance.current()) {
-            setStatus(std::move(status));
-            setError(std::nullopt);
-        }
-        QList<SkuItem> items = co_await skus;
-        if (!appearance.alive())
-            co_return;
-        if (appearance.current())
-            setSkus(std::move(items));
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcMembership) << "membership not loaded:" << failureSummary(failure);
-    }
-    if (!appearance.alive())
+    const bool loaded = co_await awaitLoad(
+        appearance, std::move(entitlements),
+        [this](EntitlementStatus status) { setStatus(std::move(status)); }, lcMembership,
+        "membership not loaded:", place());
+    if (!loaded)
         co_return;
-    setRunningLoads(m_runningLoads - 1);
-    // Before any status arrived the failure stands where it would be, never a page of empty sections; a
-    // failed reload of a page on show keeps it and says so on top.
-    if (!quiet && appearance.current())
-        showFailure(failure, hasStatus() ? FailurePlace::Alert : FailurePlace::InPlace);
+    co_await awaitLoad(
+        appearance, std::move(skus), [this](QList<SkuItem> items) { setSkus(std::move(items)); },
+        lcMembership, "membership not loaded:", place());
 }
 
 void MembershipViewModel::purchaseEnded(const QString &skuId, const QString &message, bool reload) {
@@ -181,11 +167,6 @@ void MembershipViewModel::refreshSkuRows() {
     for (const SkuItem &sku : std::as_const(m_skus))
         rows.append(MembershipSkuRow::from(sku, buying == sku.skuId));
     m_skuRows->replaceAll(std::move(rows));
-}
-
-void MembershipViewModel::setRunningLoads(int running) {
-    m_runningLoads = std::max(0, running);
-    setLoading(m_runningLoads > 0);
 }
 
 QString MembershipViewModel::countText(const QuotaUsage &quota) {

@@ -137,7 +137,6 @@ private:
     void setSkus(QList<SkuItem> skus);
     void refreshSkuRows();
     void sessionReplaced() override;
-    void setRunningLoads(int running);
     void updateBuying(const std::function<void()> &change);
     void purchaseEnded(const QString &skuId, const QString &message, bool reload);
     QCoro::Task<> reloadAfterPurchase(QString skuId);
@@ -149,7 +148,6 @@ private:
     QList<SkuItem> m_skus;
     ListModel<MembershipQuotaRow> *m_quotas;
     ListModel<MembershipSkuRow> *m_skuRows;
-    int m_runningLoads = 0;        // loading while any runs
     std::optional<QString> m_hold; // the SKU kept as being bought through the wait and reload
     std::optional<QString> m_shownBuying;
 };
