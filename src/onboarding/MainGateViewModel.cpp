@@ -42,13 +42,13 @@ QCoro::Task<> MainGateViewModel::runGate() {
     const auto stillSignedIn = [&] { return self.alive() && signIn.holds(); };
     m_querying = true;
     if (!session->onboardingDone()) {
+        // Asked again on the next start; until then nothing stands in the way of the app.
         std::optional<OnboardingOverview> overview;
-        try {
-            overview = co_await OnboardingAPIClient().send("GET", OnboardingAPIClient::overviewPath,
-                                                           std::nullopt, *session);
-        } catch (...) {
-            qCInfo(lcOnboarding) << "onboarding state not read:" << failureSummary(std::current_exception());
-        }
+        co_await awaitLoad(
+            self,
+            OnboardingAPIClient().send("GET", OnboardingAPIClient::overviewPath, std::nullopt, *session),
+            [&overview](OnboardingOverview answer) { overview = std::move(answer); }, lcOnboarding,
+            "onboarding state not read:", FailurePlace::Silent);
         if (self.alive())
             m_querying = false;
         if (!overview || !stillSignedIn())
@@ -63,13 +63,10 @@ QCoro::Task<> MainGateViewModel::runGate() {
     }
     if (!session->profileAsked()) {
         std::optional<bool> filled;
-        try {
-            const LearningProfile profile =
-                co_await OnboardingAPIClient().sendLearningProfile("GET", std::nullopt, *session);
-            filled = profile.filled;
-        } catch (...) {
-            qCInfo(lcOnboarding) << "learning profile not read:" << failureSummary(std::current_exception());
-        }
+        co_await awaitLoad(
+            self, OnboardingAPIClient().sendLearningProfile("GET", std::nullopt, *session),
+            [&filled](const LearningProfile &profile) { filled = profile.filled; }, lcOnboarding,
+            "learning profile not read:", FailurePlace::Silent);
         if (self.alive())
             m_querying = false;
         if (!filled || !stillSignedIn())
