@@ -4,6 +4,7 @@
 #include "AppSession.h"
 #include "Fixtures.h"
 #include "LearningPathFixture.h"
+#include "LearningPlan.h"
 #include "QmlHarness.h"
 #include "StudyReportClient.h"
 #include "TestPlatform.h"
@@ -109,6 +110,7 @@ Rectangle {
     void todayTasksCard_data() {
         QTest::addColumn<std::optional<qint64>>("lastPathId");
         QTest::addColumn<QByteArray>("answer"); // empty: status 500
+        QTest::addColumn<int>("planStatus");    // the plan's answer, asked without a last path
         QTest::addColumn<QString>("size");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QStringList>("texts");
@@ -117,21 +119,26 @@ Rectangle {
         using P = std::optional<qint64>;
         const QByteArray threeOfEight = pathWith(
             {"Completed", "Completed", "Completed", "Ready", "Locked", "Locked", "Locked", "Locked"});
-        QTest::newRow("path") << P(7) << threeOfEight << "L" << false
+        QTest::newRow("path") << P(7) << threeOfEight << 204 << "L" << false
                               << QStringList{"今日学习", "学完「有理数」 · 已完成 3/8"} << "home-today-path";
         QTest::newRow("path, dark, M")
-            << P(7) << threeOfEight << "M" << true << QStringList{"今日学习", "学完「有理数」 · 已完成 3/8"}
-            << "home-today-path-dark";
-        QTest::newRow("no path") << P() << QByteArray() << "L" << false
+            << P(7) << threeOfEight << 204 << "M" << true
+            << QStringList{"今日学习", "学完「有理数」 · 已完成 3/8"} << "home-today-path-dark";
+        QTest::newRow("no path") << P() << QByteArray() << 204 << "L" << false
                                  << QStringList{"今日学习", "还没开始，去选一章"} << "home-today-invitation";
         // A path that could not be read is no "not begun": the failure and "重新加载" in the card.
-        QTest::newRow("path failed") << P(7) << QByteArray() << "S" << false
+        QTest::newRow("path failed") << P(7) << QByteArray() << 204 << "S" << false
                                      << QStringList{"今日学习", "请求失败（500）", "重新加载"}
                                      << "home-today-failed";
+        // Nor is a plan that could not be read.
+        QTest::newRow("plan failed") << P() << QByteArray() << 500 << "L" << false
+                                     << QStringList{"今日学习", "读取学习计划失败（500）", "重新加载"}
+                                     << "home-today-plan-failed";
     }
     void todayTasksCard() {
         QFETCH(std::optional<qint64>, lastPathId);
         QFETCH(QByteArray, answer);
+        QFETCH(int, planStatus);
         QFETCH(QString, size);
         QFETCH(bool, dark);
         QFETCH(QStringList, texts);
@@ -139,6 +146,7 @@ Rectangle {
         TestPlatform platform;
         platform.transport->on("GET", pathRoute,
                                answer.isEmpty() ? Reply::json(500, "{}") : Reply::json(200, answer));
+        platform.transport->on("GET", LearningPlanClient::planPath, Reply::json(planStatus, {}));
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         session.setLastPathId(lastPathId);
