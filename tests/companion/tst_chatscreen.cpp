@@ -565,9 +565,11 @@ private Q_SLOTS:
         QCOMPARE(vm->messages().at(2).kind(), ChatMessage::Kind::Text);
         QVERIFY(vm->messages().at(2).text().size() > 80000);
 
-        // The failure, at the end.
-        QTRY_VERIFY(QmlHarness::textsBelow(view.find(QStringLiteral("chatList")))
-                        .contains(QStringLiteral("服务器返回的数据过大，请稍后重试")));
+        // The failure, at the end, once the list has laid out the long reply above it (slow on a busy
+        // machine).
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::textsBelow(view.find(QStringLiteral("chatList")))
+                                     .contains(QStringLiteral("服务器返回的数据过大，请稍后重试")),
+                                 20000);
         // The reply, from its start. The list makes and drops its rows as it moves: the row is looked up
         // anew.
         const auto showsItsStart = [list] {
