@@ -95,6 +95,16 @@ struct Home {
     int depth() const { return stack->property("depth").toInt(); }
     // Waits until no page is moving and the window has drawn what it shows.
     bool settle() { return QmlHarness::waitAtRest(view.window()); }
+    // The layout loaded and the editor open: the editor's row of that card, or null.
+    QQuickItem *editorRow(const QString &card) {
+        QQuickItem *row = nullptr;
+        if (!load() || !QTest::qWaitFor([this] { return store->grid()->count() == 6; }))
+            return nullptr;
+        store->beginEditing();
+        (void)QTest::qWaitFor(
+            [&] { return (row = view.find(QStringLiteral("homeEditorRow_") + card, true)); });
+        return row;
+    }
     // The back control of the page on top, as the learner uses it.
     bool back() {
         return settle() && view.click(QmlHarness::findItem(current(), QStringLiteral("backButton"), true));
@@ -341,11 +351,8 @@ private Q_SLOTS:
 
     void editorHidesShowsAndResizes() {
         Home home(QSize(600, 900));
-        QVERIFY2(home.load(), qPrintable(home.view.error()));
-        QTRY_COMPARE(home.store->grid()->count(), 6);
-        home.store->beginEditing();
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = home.view.find(QStringLiteral("homeEditorRow_c_inbox"), true)));
+        QQuickItem *row = home.editorRow(QStringLiteral("c_inbox"));
+        QVERIFY2(row, qPrintable(home.view.error()));
         QVERIFY(!home.view.find(QStringLiteral("homeEditorHidden"), true));
         QVERIFY(home.view.click(QmlHarness::findItem(row, QStringLiteral("sizeButton"))));
         QCOMPARE(home.store->draftVisible().at(2).size, QStringLiteral("L"));
@@ -365,11 +372,8 @@ private Q_SLOTS:
     // Alt+Down move it from any control of its row; the focus ring stays with the moved row.
     void editorMovesCardsWithKeys() {
         Home home(QSize(600, 900));
-        QVERIFY2(home.load(), qPrintable(home.view.error()));
-        QTRY_COMPARE(home.store->grid()->count(), 6);
-        home.store->beginEditing();
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = home.view.find(QStringLiteral("homeEditorRow_c_inbox"), true)));
+        QQuickItem *row = home.editorRow(QStringLiteral("c_inbox"));
+        QVERIFY2(row, qPrintable(home.view.error()));
         QVERIFY(home.settle());
         QQuickItem *handle = QmlHarness::findItem(row, QStringLiteral("dragHandle"));
         QVERIFY(handle);

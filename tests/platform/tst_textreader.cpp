@@ -85,6 +85,16 @@ QImage printed() {
     return image;
 }
 
+// The text a reading of the printed picture fails with; empty when it is read.
+QString failureReading(TextRecognizer &recognizer) {
+    try {
+        Await::result(recognizer.recognize(printed()));
+    } catch (const TextRecognitionError &error) {
+        return error.message();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestTextReader : public QObject {
@@ -307,12 +317,7 @@ private Q_SLOTS:
         TextRecognizer recognizer;
         QElapsedTimer timer;
         timer.start();
-        QString failure;
-        try {
-            Await::result(recognizer.recognize(printed()));
-        } catch (const TextRecognitionError &error) {
-            failure = error.message();
-        }
+        const QString failure = failureReading(recognizer);
         QCOMPARE(failure, QStringLiteral("识别引擎出错，请再试一次"));
         // Before the 30 s a picture may take: the reader's claim was not waited out.
         QVERIFY2(timer.elapsed() < 20000, "the recognizer waited for what the reader claimed");
@@ -412,12 +417,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         recognizer.prewarm();
-        QString failure;
-        try {
-            Await::result(recognizer.recognize(printed()));
-        } catch (const TextRecognitionError &error) {
-            failure = error.message();
-        }
+        const QString failure = failureReading(recognizer);
         QCOMPARE(failure, QStringLiteral("识别引擎没有响应，请再试一次"));
         QFile started(dir.filePath("started"));
         QVERIFY(started.open(QIODevice::ReadOnly));
@@ -449,12 +449,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { qunsetenv("QVL_TEXT_READER"); });
         TextRecognizer recognizer;
         recognizer.prewarm();
-        QString failure;
-        try {
-            Await::result(recognizer.recognize(printed()));
-        } catch (const TextRecognitionError &error) {
-            failure = error.message();
-        }
+        const QString failure = failureReading(recognizer);
         QCOMPARE(failure, QStringLiteral("本机缺少文字识别组件，无法读取图片"));
         QCOMPARE(TextRecognizer::readerProcesses(), 0);
     }
