@@ -2,13 +2,10 @@
 
 #include "Analytics.h"
 #include "AppSession.h"
-#include "ErrorText.h"
 #include "LearningAPIClient.h"
 #include "LearningLogging.h"
 #include "LearningStore.h"
 #include "Theme.h"
-
-#include <exception>
 
 LearningItemDetailViewModel::LearningItemDetailViewModel(QObject *parent)
     : ScreenViewModel(parent), m_headerCounts(new ListModel<LessonCountLabel>(this)),
@@ -53,11 +50,8 @@ void LearningItemDetailViewModel::setOnScreen(bool onScreen) {
             appear();
         return;
     }
-    // Leaving the screen drops what its appearance started: those answers are no longer taken. `loading`
-    // stays as it is; coming back loads again.
-    for (const quint64 load : std::as_const(m_appearanceLoads))
-        m_liveLoads.remove(load);
-    m_appearanceLoads.clear();
+    // Leaving the screen drops the load under way: its answer is no longer taken; coming back loads again.
+    dropAppearance();
 }
 
 void LearningItemDetailViewModel::classBegin() {
@@ -71,7 +65,7 @@ void LearningItemDetailViewModel::componentComplete() {
 }
 
 void LearningItemDetailViewModel::appear() {
-    load(LoadKind::Appearance);
+    load();
 }
 
 LearningItemDetailViewModel::Face LearningItemDetailViewModel::face() const {
@@ -83,7 +77,7 @@ QString LearningItemDetailViewModel::title() const {
 }
 
 bool LearningItemDetailViewModel::preparing() const {
-    return m_errorText && m_errorText->contains(preparingMarker);
+    return hasError() && error().contains(preparingMarker);
 }
 
 QString LearningItemDetailViewModel::notReadySymbol() const {
@@ -103,7 +97,7 @@ QString LearningItemDetailViewModel::notReadyTitle() const {
 QString LearningItemDetailViewModel::notReadyMessage() const {
     // While the lesson is being made the server's own words give way to a fixed explanation.
     return preparing() ? QStringLiteral("讲义和练习正在生成和审核，完成后会在「学习通知」里告诉你。")
-                       : m_errorText.value_or(QString());
+                       : error();
 }
 
 QVariantMap LearningItemDetailViewModel::header() const {
@@ -146,7 +140,7 @@ QVariantMap LearningItemDetailViewModel::practiceProperties(int row) const {
 }
 
 void LearningItemDetailViewModel::reload() {
-    load(LoadKind::Reload);
+    load();
 }
 
 void LearningItemDetailViewModel::complete() {
@@ -158,57 +152,29 @@ void LearningItemDetailViewModel::returnToPath() {
     Q_EMIT dismissRequested();
 }
 
-QCoro::Task<> LearningItemDetailViewModel::load(LoadKind kind) {
-    const Appearance self = appearance();
+QCoro::Task<> LearningItemDetailViewModel::load() {
     QPointer<AppSession> session = this->session();
     if (!session)
         co_return;
     const qint64 pathId = m_pathId;
     const qint64 itemId = m_itemId;
-    const quint64 ticket = ++m_nextLoad;
-    m_liveLoads.insert(ticket);
-    if (kind == LoadKind::Appearance)
-        m_appearanceLoads.insert(ticket);
-    setLoading(true);
-
-    std::optional<LearningItemDetail> loaded;
-    std::exception_ptr failure;
-    try {
-        const LearningAPIClient client;
-        loaded = co_await client.fetchItem(pathId, itemId, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A closed page shows nothing and records nothing.
-    if (!self.alive())
-        co_return;
-    m_appearanceLoads.remove(ticket);
-    if (!m_liveLoads.remove(ticket))
-        co_return; // dropped when the page left the screen
-    const std::optional<QString> message = loaded ? std::nullopt : ::errorText(failure);
-    if (!loaded && !message) {
-        // Aborted on purpose: no failure of the lesson, so no message; but no answer is coming either, so the
-        // page must not go on waiting: without a lesson it falls back to the not-ready face and its
-        // "重新加载".
-        qCInfo(lcLearning) << "lesson load cancelled, path" << pathId << "item" << itemId;
-        setLoading(!m_liveLoads.isEmpty());
-        co_return;
-    }
-
-    // Overlapping loads (a quick second "重新加载") are not ordered: the answer that arrives last is shown.
-    if (loaded) {
-        const QString kpCode = loaded->kpCode;
-        setDetail(std::move(loaded));
-        setErrorText(std::nullopt);
+    const Appearance self = renewAppearance();
+    const auto show = [this, pathId, itemId](LearningItemDetail lesson) {
+        const QString kpCode = lesson.kpCode;
+        setDetail(std::move(lesson));
         Analytics::shared().track(QStringLiteral("lesson_open"),
                                   {{QStringLiteral("path_id"), QString::number(pathId)},
                                    {QStringLiteral("item_id"), QString::number(itemId)},
                                    {QStringLiteral("kp_code"), kpCode}});
-    } else {
-        setErrorText(message);
+    };
+    const LearningAPIClient client;
+    QCoro::Task<LearningItemDetail> request = client.fetchItem(pathId, itemId, *session);
+    const bool shown = co_await awaitLoad(self, std::move(request), show, lcLearning,
+                                          "lesson not loaded:", FailurePlace::InPlace);
+    // A lesson the server now refuses is no longer shown: the not-ready face says why. A cancelled load
+    // leaves no failure, and a lesson on show stays.
+    if (!shown && self.current() && hasError())
         setDetail(std::nullopt);
-    }
-    setLoading(!m_liveLoads.isEmpty());
 }
 
 QCoro::Task<> LearningItemDetailViewModel::completeLesson() {
@@ -278,13 +244,6 @@ void LearningItemDetailViewModel::updateSections() {
     m_handoutSections->replaceAll(std::move(sections));
     m_handoutExamples->replaceAll(std::move(examples));
     m_exerciseRows->replaceAll(std::move(exercises));
-}
-
-void LearningItemDetailViewModel::setErrorText(std::optional<QString> text) {
-    if (m_errorText == text)
-        return;
-    m_errorText = std::move(text);
-    Q_EMIT errorTextChanged();
 }
 
 void LearningItemDetailViewModel::setCompleting(bool completing) {

@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -31,10 +30,12 @@
 // completion goes through `store.completeItem`, which fetches the path again, so the list shows the next
 // lesson unlocked once the page is popped.
 //
-// Loads started by the page's appearance are dropped when it goes off screen (coming back loads again); a
-// cancelled load is never shown as a failure, but it ends the waiting: without a lesson the page shows the
-// not-ready face, whose "重新加载" tries again. A completion finishes even when the page is closed
-// meanwhile. Main thread only; properties notify only when their value changes.
+// A load belongs to the page being on screen: leaving drops its answer (coming back loads again), and a
+// newer load ("重新加载", or coming back) drops an older one still under way, so the newest request decides
+// what shows. A failed load is the not-ready face, drawn from the screen's `error`; a cancelled load is
+// never shown as a failure, but it ends the waiting: without a lesson the page shows the not-ready face,
+// whose "重新加载" tries again. A completion finishes even when the page is closed meanwhile. Main thread
+// only; properties notify only when their value changes.
 class LearningItemDetailViewModel : public ScreenViewModel, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -49,13 +50,13 @@ class LearningItemDetailViewModel : public ScreenViewModel, public QQmlParserSta
     Q_PROPERTY(QString title READ title NOTIFY detailChanged)
     Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY detailChanged)
 
-    Q_PROPERTY(QString errorText READ errorTextValue NOTIFY errorTextChanged)
-    Q_PROPERTY(bool preparing READ preparing NOTIFY errorTextChanged)
-    Q_PROPERTY(QString notReadySymbol READ notReadySymbol NOTIFY errorTextChanged)
-    Q_PROPERTY(QColor notReadyTint READ notReadyTint NOTIFY errorTextChanged)
-    Q_PROPERTY(bool notReadySymbolOnDisc READ notReadySymbolOnDisc NOTIFY errorTextChanged)
-    Q_PROPERTY(QString notReadyTitle READ notReadyTitle NOTIFY errorTextChanged)
-    Q_PROPERTY(QString notReadyMessage READ notReadyMessage NOTIFY errorTextChanged)
+    // The not-ready face, drawn from `error`.
+    Q_PROPERTY(bool preparing READ preparing NOTIFY errorChanged)
+    Q_PROPERTY(QString notReadySymbol READ notReadySymbol NOTIFY errorChanged)
+    Q_PROPERTY(QColor notReadyTint READ notReadyTint NOTIFY errorChanged)
+    Q_PROPERTY(bool notReadySymbolOnDisc READ notReadySymbolOnDisc NOTIFY errorChanged)
+    Q_PROPERTY(QString notReadyTitle READ notReadyTitle NOTIFY errorChanged)
+    Q_PROPERTY(QString notReadyMessage READ notReadyMessage NOTIFY errorChanged)
 
     // The content's lists are models that a reload updates row by row; the cards around them are maps.
     Q_PROPERTY(QVariantMap header READ header NOTIFY detailChanged)
@@ -90,9 +91,6 @@ public:
     Q_ENUM(Face)
     enum CompletionControl { NoCompletion, CompleteButton, CompletedLabel };
     Q_ENUM(CompletionControl)
-    // An appearance load belongs to the page being on screen and is dropped when it leaves; a reload the
-    // learner asked for is applied whenever it ends.
-    enum class LoadKind { Appearance, Reload };
 
     static inline const QString preparingMarker = QStringLiteral("准备");
     static inline const QString defaultTitle = QStringLiteral("课程");
@@ -115,8 +113,6 @@ public:
     const std::optional<LearningItemDetail> &detail() const { return m_detail; }
     const std::optional<LessonSections> &sections() const { return m_sections; }
 
-    const std::optional<QString> &errorText() const { return m_errorText; }
-    QString errorTextValue() const { return m_errorText.value_or(QString()); }
     // The server says the lesson is still being made: its message mentions "准备".
     bool preparing() const;
     QString notReadySymbol() const;
@@ -162,8 +158,8 @@ public:
     QString alertButton() const { return QStringLiteral("返回路径"); }
     QString backLabel() const { return QStringLiteral("返回"); }
 
-    // "重新加载": loads the lesson again, whether or not the page stays on screen.
-    Q_INVOKABLE void reload();
+    // "重新加载": loads the lesson again; an earlier load still under way no longer counts.
+    Q_INVOKABLE void reload() override;
     // The completion button: completes a ready lesson unless a completion is under way.
     Q_INVOKABLE void complete();
     // "返回路径" in the completion alert: closes the alert and asks to leave the page.
@@ -172,8 +168,8 @@ public:
     // {questionId, stemText, options, source}; empty for a row that does not open it.
     Q_INVOKABLE QVariantMap practiceProperties(int row) const;
 
-    // The work itself, for callers that wait for it.
-    QCoro::Task<> load(LoadKind kind);
+    // The work itself, for callers that wait for it: a load replacing any under way.
+    QCoro::Task<> load();
     QCoro::Task<> completeLesson();
 
     void classBegin() override;
@@ -186,7 +182,6 @@ Q_SIGNALS:
     void onScreenChanged();
     void faceChanged();
     void detailChanged();
-    void errorTextChanged();
     void completingChanged();
     void completedChanged();
     // The page should be popped back to the path.
@@ -197,7 +192,6 @@ private:
     void setDetail(std::optional<LearningItemDetail> detail);
     // Builds the content from the lesson and brings the lists' models up to date.
     void updateSections();
-    void setErrorText(std::optional<QString> text);
     void setCompleting(bool completing);
     void setCompleted(bool completed);
     void updateFace();
@@ -218,13 +212,7 @@ private:
     ListModel<HandoutSectionBlock> *m_handoutSections;
     ListModel<HandoutExampleRow> *m_handoutExamples;
     ListModel<LessonQuestionRow> *m_exerciseRows;
-    std::optional<QString> m_errorText;
     bool m_completing = false;
     bool m_completed = false;
     Face m_face = LoadingFace;
-
-    // Loads whose answers the page still takes, and which of them belong to the current appearance.
-    quint64 m_nextLoad = 0;
-    QSet<quint64> m_liveLoads;
-    QSet<quint64> m_appearanceLoads;
 };

@@ -132,12 +132,15 @@ void QuestionBankViewModel::setChapter(std::optional<ChapterItem> chapter) {
     if (m_chapter == chapter)
         return;
     m_chapter = std::move(chapter);
+    // The old chapter's loads no longer count, nor does a failure of its points.
+    dropAppearance();
+    setError(std::nullopt);
     Q_EMIT chapterChanged();
     setPoint(std::nullopt);
     setPoints({});
     setQuestions({});
     if (m_chapter)
-        auto task = loadPoints(*m_chapter); // runs on by itself; its outcome lands in `points`
+        auto task = loadPoints(); // runs on by itself; its outcome lands in `points`
 }
 
 // Knowledge points.
@@ -166,6 +169,7 @@ void QuestionBankViewModel::setPoint(std::optional<KnowledgePointItem> point) {
     if (m_point == point)
         return;
     m_point = std::move(point);
+    dropAppearance(); // a batch (or its failure) for the point left belongs to no filter on screen
     Q_EMIT pointChanged();
     setQuestions({});
     setError(std::nullopt);
@@ -173,21 +177,15 @@ void QuestionBankViewModel::setPoint(std::optional<KnowledgePointItem> point) {
     Q_EMIT stateChanged();
 }
 
-QCoro::Task<> QuestionBankViewModel::loadPoints(ChapterItem chapter) {
-    const Appearance self = appearance();
+QCoro::Task<> QuestionBankViewModel::loadPoints() {
     QPointer<AppSession> session = this->session();
-    if (!session)
+    if (!session || !m_chapter)
         co_return;
-    QList<KnowledgePointItem> points;
-    try {
-        points = (co_await calls.points(chapter.code, *session)).items;
-    } catch (...) {
-        // The list only decorates the screen: a failure leaves it empty, silently.
-    }
-    // An answer for a chapter the learner has left would offer another chapter's points.
-    if (!self.alive() || m_chapter != chapter)
-        co_return;
-    setPoints(std::move(points));
+    const Appearance self = appearance();
+    QCoro::Task<KnowledgePointList> request = calls.points(m_chapter->code, *session);
+    const auto show = [this](KnowledgePointList list) { setPoints(std::move(list.items)); };
+    co_await awaitLoad(self, std::move(request), show, lcLearning,
+                       "knowledge points not loaded:", FailurePlace::InPlace);
 }
 
 // Type and difficulty.
@@ -301,11 +299,16 @@ QVariantMap QuestionBankViewModel::practiceProperties(int row) const {
 // Operations.
 
 void QuestionBankViewModel::appear() {
+    Analytics::shared().track(QStringLiteral("question_bank_open"),
+                              {{QStringLiteral("source"), QStringLiteral("home")}});
     auto task = loadChapters();
 }
 
-void QuestionBankViewModel::disappear() {
-    dropAppearance();
+void QuestionBankViewModel::reload() {
+    if (m_chapters.isEmpty())
+        auto task = loadChapters();
+    else if (pointsFailed())
+        auto task = loadPoints();
 }
 
 void QuestionBankViewModel::pick() {
@@ -317,63 +320,40 @@ void QuestionBankViewModel::requestSet() {
 }
 
 QCoro::Task<> QuestionBankViewModel::loadChapters() {
-    Analytics::shared().track(QStringLiteral("question_bank_open"),
-                              {{QStringLiteral("source"), QStringLiteral("home")}});
     if (!m_chapters.isEmpty())
         co_return; // the catalogue is loaded once per screen
     QPointer<AppSession> session = this->session();
     if (!session)
         co_return;
-    // Without chapters nothing can be picked: a failure stands in their place, with "重新加载".
     co_await awaitLoad(
         appearance(), calls.chapters(*session),
         [this](ChapterList list) { setChapters(std::move(list.items)); }, lcLearning,
         "question bank chapters not loaded:", FailurePlace::InPlace);
 }
 
-void QuestionBankViewModel::reload() {
-    auto task = loadChapters();
-}
-
 QCoro::Task<> QuestionBankViewModel::loadQuestions() {
     if (!m_point || loading())
         co_return;
-    const Appearance self = appearance();
     QPointer<AppSession> session = this->session();
     if (!session)
         co_return;
-    const KnowledgePointItem point = *m_point;
     QList<qint64> exclude;
     for (const VariantQuestion &question : std::as_const(m_questions))
         exclude.append(question.questionId);
-    setLoading(true);
-
-    std::optional<QList<VariantQuestion>> batch;
-    std::exception_ptr failure;
-    try {
-        batch = co_await calls.questions(point.code, m_qtype, m_difficulty, batchSize, exclude, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self.alive())
-        co_return;
-    // A batch (or its failure) for a point the learner has left belongs to no filter on screen; the fetch
-    // still ends.
-    if (m_point == point) {
-        if (batch) {
-            // The page asked for a batch: that many are shown, however many came back.
-            if (batch->size() > batchSize) {
-                qCInfo(lcLearning) << "practice questions:" << batch->size() << "came, the first" << batchSize
-                                   << "are kept";
-                batch->resize(batchSize);
-            }
-            setQuestions(std::move(*batch));
-            setError(std::nullopt);
-        } else if (const std::optional<QString> message = ::errorText(failure)) {
-            setError(message);
+    const Appearance self = appearance();
+    QCoro::Task<QList<VariantQuestion>> request =
+        calls.questions(m_point->code, m_qtype, m_difficulty, batchSize, std::move(exclude), *session);
+    const auto show = [this](QList<VariantQuestion> batch) {
+        // The page asked for a batch: that many are shown, however many came back.
+        if (batch.size() > batchSize) {
+            qCInfo(lcLearning) << "practice questions:" << batch.size() << "came, the first" << batchSize
+                               << "are kept";
+            batch.resize(batchSize);
         }
-    }
-    setLoading(false);
+        setQuestions(std::move(batch));
+    };
+    co_await awaitLoad(self, std::move(request), show, lcLearning,
+                       "practice questions not loaded:", FailurePlace::InPlace);
 }
 
 QCoro::Task<> QuestionBankViewModel::requestQuestionSet() {

@@ -39,10 +39,15 @@ public:
 // questions at a time ("换一批" leaves out the ones on screen), and, when the bank has nothing that fits, a
 // request for a generated set or a question to the companion.
 //
-// The pickers stay usable while a load runs, so every answer is checked against the filters it was asked
-// with: a point list for a chapter no longer chosen and a batch (or its failure) for a point no longer chosen
-// are dropped, and a request's note is kept only while its point, type and difficulty are still the chosen
-// ones. Nothing the learner sees can then belong to another filter than the one on screen.
+// The pickers stay usable while a load runs, so the loads belong to the chapter and point they were asked
+// for: choosing another starts a new appearance of the screen's loads, and a point list for a chapter no
+// longer chosen or a batch (or its failure) for a point no longer chosen is dropped. A request's note is kept
+// only while its point, type and difficulty are still the chosen ones. Nothing the learner sees can then
+// belong to another filter than the one on screen. Covering the screen drops nothing: coming back shows what
+// arrived meanwhile.
+//
+// A failed load of the chapters or of a chapter's points stands in their place with "重新加载" (without
+// them nothing can be picked); a failed batch shows its failure under the pick button, which tries again.
 class QuestionBankViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -58,7 +63,9 @@ class QuestionBankViewModel : public ScreenViewModel {
     Q_PROPERTY(int qtypeIndex READ qtypeIndex WRITE setQtypeIndex NOTIFY filterChanged)
     Q_PROPERTY(QStringList difficultyLabels READ difficultyLabels CONSTANT)
     Q_PROPERTY(int difficultyIndex READ difficultyIndex WRITE setDifficultyIndex NOTIFY filterChanged)
+    Q_PROPERTY(bool pointsFailed READ pointsFailed NOTIFY stateChanged)
     Q_PROPERTY(bool canPick READ canPick NOTIFY stateChanged)
+    Q_PROPERTY(bool picking READ picking NOTIFY stateChanged)
     Q_PROPERTY(QString pickLabel READ pickLabel NOTIFY stateChanged)
     Q_PROPERTY(ListModelBase *questions READ questionModel CONSTANT)
     Q_PROPERTY(bool showsQuestions READ showsQuestions NOTIFY stateChanged)
@@ -134,8 +141,12 @@ public:
     const QList<VariantQuestion> &questions() const { return m_questions; }
     ListModelBase *questionModel() const { return m_rows; }
     bool canPick() const { return m_point.has_value() && !loading(); }
+    // A batch is on its way (a chapter's points load without a sign of it).
+    bool picking() const { return m_point.has_value() && loading(); }
     // The chapters could not be had: nothing can be chosen, and the failure stands in their place.
     bool chaptersFailed() const { return hasError() && m_chapters.isEmpty(); }
+    // The chosen chapter's points could not be had: the failure stands in the point picker's place.
+    bool pointsFailed() const { return hasError() && m_chapter && m_points.isEmpty(); }
     QString pickLabel() const;
     bool showsQuestions() const { return !m_questions.isEmpty(); }
     QString questionsHeader() const;
@@ -154,10 +165,8 @@ public:
 
     // The screen came on screen: records the visit and loads the chapters unless they are there.
     Q_INVOKABLE void appear();
-    // "重新加载" under the chapters' failure.
+    // "重新加载" under the chapters' or the points' failure.
     void reload() override;
-    // The screen left: a chapter load under way is dropped (the next visit tries again).
-    Q_INVOKABLE void disappear();
     // The pick button: the first batch for the point, or "换一批" leaving out the questions on screen.
     Q_INVOKABLE void pick();
     // "让伙伴出题": asks the server to generate a set for the chosen filters.
@@ -178,7 +187,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    QCoro::Task<> loadPoints(ChapterItem chapter);
+    QCoro::Task<> loadPoints();
     void setChapters(QList<ChapterItem> chapters);
     void setPoints(QList<KnowledgePointItem> points);
     void setQuestions(QList<VariantQuestion> questions);

@@ -232,7 +232,7 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              };
              s.isFailed = [lesson] {
                  return !lesson->loading() && lesson->face() == LearningItemDetailViewModel::NotReadyFace &&
-                        !lesson->errorTextValue().isEmpty();
+                        !lesson->error().isEmpty();
              };
              s.isLoaded = [lesson] {
                  return !lesson->loading() && lesson->face() == LearningItemDetailViewModel::ContentFace;

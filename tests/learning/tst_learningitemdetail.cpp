@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(face.count(), 1);
         QCOMPARE(loading.count(), 1);
         QCOMPARE(f.vm->title(), QStringLiteral("第 1 课"));
-        QVERIFY(!f.vm->errorText());
+        QVERIFY(!f.vm->hasError());
         QVERIFY(f.vm->hasHandout());
         QVERIFY(f.vm->hasExercises());
         QVERIFY(!f.vm->hasAssets());
@@ -308,7 +308,8 @@ private Q_SLOTS:
 
         QVERIFY(!f.vm->loading());
         QVERIFY(!f.vm->hasDetail());
-        QCOMPARE(f.vm->errorText(), std::optional<QString>(errorText));
+        QVERIFY(f.vm->hasError());
+        QCOMPARE(f.vm->error(), errorText);
         QCOMPARE(f.vm->preparing(), preparing);
         QCOMPARE(f.vm->notReadySymbolOnDisc(), preparing);
         QCOMPARE(f.vm->title(), QStringLiteral("课程"));
@@ -328,7 +329,8 @@ private Q_SLOTS:
         QVERIFY(f.events().isEmpty());
     }
 
-    // "重新加载" shows the loading face again (there is no lesson to keep) until the answer arrives.
+    // "重新加载" shows the loading face again (there is no lesson to keep, and the old failure is not shown
+    // as the answer to the retry) until the answer arrives.
     void reloadAfterAFailure() {
         Fixture f;
         f.transport().on("GET", itemUrl, refused(409, "这一课还在准备中"));
@@ -338,9 +340,9 @@ private Q_SLOTS:
 
         f.vm->reload();
         QCOMPARE(f.vm->face(), LearningItemDetailViewModel::LoadingFace);
-        QVERIFY(f.vm->preparing()); // the old message waits for the answer
+        QVERIFY(!f.vm->hasError());
         QTRY_COMPARE(f.vm->face(), LearningItemDetailViewModel::ContentFace);
-        QVERIFY(!f.vm->errorText());
+        QVERIFY(!f.vm->hasError());
         QVERIFY(!f.vm->preparing());
         QCOMPARE(f.transport().count(itemUrl), 2);
         QCOMPARE(f.eventNames(), QStringList{"lesson_open"});
@@ -361,23 +363,37 @@ private Q_SLOTS:
         QCOMPARE(f.events().last().props.value("kp_code"), QStringLiteral("k1b"));
     }
 
-    // A load begun by an appearance is dropped when the page leaves the screen: its answer, good or bad,
-    // changes nothing and records nothing. The next appearance loads again.
+    // A load under way is dropped when the page leaves the screen, whether the page's appearance or
+    // "重新加载" began it: its answer, good or bad, changes nothing and records nothing. Coming back loads
+    // again.
     void leavingTheScreenDropsTheLoad_data() {
+        QTest::addColumn<bool>("byReload");
         QTest::addColumn<FakeTransport::Reply>("reply");
-        QTest::newRow("lesson") << ok(detailBody(), 40);
-        QTest::newRow("failure") << refused(500, "服务器内部错误", 40);
+        QTest::newRow("lesson") << false << ok(detailBody(), 40);
+        QTest::newRow("failure") << false << refused(500, "服务器内部错误", 40);
+        QTest::newRow("reload's lesson") << true << ok(detailBody(), 40);
+        QTest::newRow("reload's failure") << true << refused(500, "服务器内部错误", 40);
     }
     void leavingTheScreenDropsTheLoad() {
+        QFETCH(bool, byReload);
         QFETCH(FakeTransport::Reply, reply);
         Fixture f;
+        if (byReload)
+            f.transport().on("GET", itemUrl, refused(409, "还在准备"));
         f.transport().on("GET", itemUrl, reply);
         f.transport().on("GET", itemUrl, ok(detailBody()));
-        f.vm->setOnScreen(true);
+        if (byReload) {
+            f.vm->setOnScreen(true);
+            QTRY_COMPARE(f.vm->face(), LearningItemDetailViewModel::NotReadyFace);
+            f.vm->reload();
+        } else {
+            f.vm->setOnScreen(true);
+        }
         f.vm->setOnScreen(false);
         QTRY_COMPARE(f.transport().waiting(), 0);
-        QCOMPARE(f.vm->face(), LearningItemDetailViewModel::LoadingFace);
-        QVERIFY(!f.vm->errorText());
+        QVERIFY(!f.vm->loading());
+        QVERIFY(!f.vm->hasDetail());
+        QVERIFY(!f.vm->hasError());
         QVERIFY(f.events().isEmpty());
 
         f.vm->setOnScreen(true);
@@ -385,22 +401,38 @@ private Q_SLOTS:
         QCOMPARE(f.eventNames(), QStringList{"lesson_open"});
     }
 
-    // A reload belongs to the learner's tap, not to the appearance: it is applied even off screen.
-    void aReloadIsNotDroppedOffScreen() {
+    // A quick second "重新加载" replaces the first: the newest request decides the face, whichever answer
+    // comes last.
+    void theNewestLoadDecides_data() {
+        QTest::addColumn<FakeTransport::Reply>("first");
+        QTest::addColumn<FakeTransport::Reply>("second");
+        QTest::addColumn<int>("face");
+        QTest::newRow("late failure, lesson") << refused(500, "服务器内部错误", 60) << ok(detailBody(), 5)
+                                              << int(LearningItemDetailViewModel::ContentFace);
+        QTest::newRow("late lesson, failure") << ok(detailBody(), 60) << refused(409, "还在准备", 5)
+                                              << int(LearningItemDetailViewModel::NotReadyFace);
+    }
+    void theNewestLoadDecides() {
+        QFETCH(FakeTransport::Reply, first);
+        QFETCH(FakeTransport::Reply, second);
+        QFETCH(int, face);
         Fixture f;
         f.transport().on("GET", itemUrl, refused(409, "还在准备"));
-        f.transport().on("GET", itemUrl, ok(detailBody(), 30));
+        f.transport().on("GET", itemUrl, first);
+        f.transport().on("GET", itemUrl, second);
         f.vm->setOnScreen(true);
         QTRY_COMPARE(f.vm->face(), LearningItemDetailViewModel::NotReadyFace);
         f.vm->reload();
-        f.vm->setOnScreen(false);
-        QTRY_COMPARE(f.vm->face(), LearningItemDetailViewModel::ContentFace);
-        QCOMPARE(f.eventNames(), QStringList{"lesson_open"});
+        f.vm->reload();
+        QTRY_COMPARE(f.transport().waiting(), 0);
+        QVERIFY(!f.vm->loading());
+        QCOMPARE(int(f.vm->face()), face);
+        QCOMPARE(f.eventNames().size(), face == LearningItemDetailViewModel::ContentFace ? 1 : 0);
     }
 
     // A cancelled load is no failure (no message, nothing recorded), yet it ends the waiting: without a
     // lesson the page leaves the spinner for the not-ready face, whose "重新加载" works; a lesson on show
-    // stays on show.
+    // stays on show. The retry had already set an earlier failure aside.
     void aCancelledLoadEndsTheWaiting_data() {
         QTest::addColumn<bool>("lessonOnShow");
         QTest::addColumn<bool>("byReload");
@@ -429,7 +461,6 @@ private Q_SLOTS:
             f.transport().on("GET", itemUrl, ok(detailBody()));
         }
         const int events = f.events().size();
-        const std::optional<QString> message = f.vm->errorText(); // an earlier failure's, if any
         if (byReload)
             f.vm->reload();
         else
@@ -438,7 +469,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.vm->loading());
         QCOMPARE(f.vm->face(), lessonOnShow ? LearningItemDetailViewModel::ContentFace
                                             : LearningItemDetailViewModel::NotReadyFace);
-        QCOMPARE(f.vm->errorText(), message);
+        QVERIFY(!f.vm->hasError());
         QCOMPARE(f.events().size(), events);
         QVERIFY(!f.store.hasErrorMessage());
 
@@ -659,7 +690,7 @@ private Q_SLOTS:
         for (const auto &[name, model] : models)
             spies.push_back(std::make_unique<ModelSpies>(model));
 
-        Await::result(f.vm->load(LearningItemDetailViewModel::LoadKind::Reload));
+        Await::result(f.vm->load());
         QCOMPARE(f.transport().count(itemUrl), 2);
 
         QStringList signalled;
@@ -682,7 +713,7 @@ private Q_SLOTS:
         Fixture f;
         f.open({ok(detailBody()), refused(403, "完成前面的课程后才能打开这一课")});
         QVERIFY(!f.vm->handoutExamples().isEmpty());
-        Await::result(f.vm->load(LearningItemDetailViewModel::LoadKind::Reload));
+        Await::result(f.vm->load());
         QCOMPARE(f.vm->face(), LearningItemDetailViewModel::NotReadyFace);
         for (ListModelBase *model :
              {f.vm->headerCountModel(), f.vm->handoutCardModel(), f.vm->handoutSectionModel(),

@@ -185,7 +185,6 @@ private Q_SLOTS:
         vm.appear();
         server.chapters.last()->reply({{chapterA, chapterB}});
         QCOMPARE(vm.chapterOptions(), (QStringList{"请选择", "有理数", "整式的加减"}));
-        vm.disappear();
         vm.appear(); // coming back: recorded again, no second chapter request
         QCOMPARE(server.chapters.size(), 1);
         QCOMPARE(eventsSince(before),
@@ -203,9 +202,12 @@ private Q_SLOTS:
         server.chapters.last()->fail(500);
         QCOMPARE(vm.chapterOptions(), QStringList{"请选择"});
         QVERIFY(vm.chaptersFailed());
+        QVERIFY(!vm.pointsFailed());
         QVERIFY(!vm.error().isEmpty());
         QVERIFY(!vm.alertVisible());
+        const qsizetype visits = Analytics::shared().queuedCount();
         vm.reload();
+        QCOMPARE(Analytics::shared().queuedCount(), visits); // a retry is no visit
         QCOMPARE(server.chapters.size(), 2);
         QVERIFY(!vm.chaptersFailed());
         server.chapters.last()->reply({{chapterA, chapterB}});
@@ -213,6 +215,36 @@ private Q_SLOTS:
         QVERIFY(!vm.hasError());
         vm.appear(); // loaded once per screen
         QCOMPARE(server.chapters.size(), 2);
+    }
+
+    // Without points nothing can be picked either: their failure stands in the picker's place, not an empty
+    // picker; "重新加载" asks for the chosen chapter's points again, and another chapter (or none) sets the
+    // failure aside. Their load shows no spinner on the pick button, which is a batch's.
+    void pointListFailureShownAndRetried() {
+        Rig rig;
+        rig.vm.setChapterIndex(2);
+        QVERIFY(rig.vm.loading() && !rig.vm.picking());
+        rig.server.points.last()->fail(500);
+        QVERIFY(rig.vm.pointsFailed() && !rig.vm.chaptersFailed() && !rig.vm.showsPoints());
+        QCOMPARE(rig.vm.error(), QStringLiteral("取题失败（500）"));
+        QVERIFY(!rig.vm.showsEmptyState());
+
+        rig.vm.reload();
+        QCOMPARE(rig.server.points.size(), 3);
+        QCOMPARE(rig.server.points.last()->key, QStringLiteral("c2"));
+        QVERIFY(!rig.vm.pointsFailed());
+        rig.server.points.last()->reply({{KnowledgePointItem{"b1", "同类项"}}});
+        QCOMPARE(rig.vm.pointOptions(), (QStringList{"请选择", "同类项"}));
+        QVERIFY(!rig.vm.hasError());
+
+        rig.vm.setChapterIndex(1);
+        rig.server.points.last()->fail(503);
+        QVERIFY(rig.vm.pointsFailed());
+        rig.vm.setChapterIndex(0);
+        QVERIFY(!rig.vm.hasError());
+        rig.vm.reload(); // nothing failed: nothing to ask again
+        QCOMPARE(rig.server.points.size(), 4);
+        QCOMPARE(rig.server.chapters.size(), 1);
     }
 
     void pickersNarrow() {
@@ -265,7 +297,7 @@ private Q_SLOTS:
         rig.vm.setQtypeIndex(1);
         rig.vm.setDifficultyIndex(4);
         rig.vm.pick();
-        QVERIFY(rig.vm.loading() && !rig.vm.canPick() && !rig.vm.showsEmptyState());
+        QVERIFY(rig.vm.picking() && !rig.vm.canPick() && !rig.vm.showsEmptyState());
         auto first = rig.server.questions.last();
         QCOMPARE(first->key, QStringLiteral("k1"));
         QCOMPARE(first->qtype, std::optional<QString>(QStringLiteral("single_choice")));
@@ -273,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(first->count, 5);
         QCOMPARE(first->exclude, QList<qint64>{});
         first->reply(batch(100, returned));
-        QVERIFY(!rig.vm.loading());
+        QVERIFY(!rig.vm.picking());
         QTEST(rig.vm.questionsHeader(), "header");
         QTEST(rig.vm.pickLabel(), "label");
         QTEST(rig.vm.showsEmptyState(), "empty");
@@ -386,7 +418,6 @@ private Q_SLOTS:
         server.points.last()->reply({{pointA}});
         vm->setPointIndex(1);
         vm->requestSet();
-        vm->disappear();
         if (closed)
             vm.reset();
         const qsizetype before = Analytics::shared().queuedCount();
@@ -439,6 +470,48 @@ private Q_SLOTS:
             QVERIFY2(!rig.vm.hasRequestNote() && rig.vm.canRequest(), change.name);
             QCOMPARE(eventsSince(before), QStringList{"gen_request(kp_code=k1,merged=0,source=bank)"});
         }
+    }
+
+    // The points' failure in the window: in the picker's place with "重新加载", which brings the picker.
+    void pointsFailureInTheWindow() {
+        QmlHarness::WarningGuard guard;
+        TestPlatform platform;
+        platform.transport->on(
+            "GET", "/api/v1/knowledge/chapters",
+            FakeTransport::Reply::json(
+                200,
+                R"({"items":[{"code":"c1","subject":"math","stage":"junior","grade":7,"name":"有理数"}]})"));
+        platform.transport->on("GET", "/api/v1/knowledge/chapters/c1/points",
+                               FakeTransport::Reply::json(500, R"({"message":"服务器内部错误"})"));
+        platform.transport->on(
+            "GET", "/api/v1/knowledge/chapters/c1/points",
+            FakeTransport::Reply::json(200, R"({"items":[{"code":"k1","name":"正数和负数"}]})"));
+        AppSession session;
+        QmlHarness::View view(QSize(430, 932));
+        guard.watch(view.engine());
+        QVERIFY2(view.loadData(R"(
+            import QtQuick
+            import Quorvel.Core
+            import Quorvel.Learning
+            QuestionBankView { }
+            )",
+                               {{"session", QVariant::fromValue(&session)}}),
+                 qPrintable(view.error()));
+        auto *vm = view.root()->property("viewModel").value<QuestionBankViewModel *>();
+        QTRY_COMPARE(vm->chapterOptions().size(), 2);
+        vm->setChapterIndex(1);
+        QTRY_VERIFY(view.find("pointsFailure", true));
+        QVERIFY(!view.find("pointSection", true));
+        QVERIFY(!view.find("bankError", true)); // said once, in its place
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
+        QVERIFY(QmlHarness::saveScreenshot(view.window(), "question-bank-points-failed"));
+        QCOMPARE(QmlHarness::textsBelow(view.find("pointsFailure", true)),
+                 (QStringList{"加载失败", "服务器内部错误", "重新加载"}));
+        QVERIFY(view.click(QmlHarness::findItem(view.find("pointsFailure", true), "emptyStateAction", true)));
+        QTRY_VERIFY(view.find("pointSection", true));
+        QVERIFY(!view.find("pointsFailure", true));
+        QCOMPARE(vm->pointOptions(), (QStringList{"请选择", "正数和负数"}));
+        QCOMPARE(guard.warnings(), QStringList());
     }
 
     void screenWithBatch() {

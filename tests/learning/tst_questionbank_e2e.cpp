@@ -163,7 +163,6 @@ private Q_SLOTS:
         const QString kp = closing->point()->code;
         const qsizetype before = Analytics::shared().queuedCount();
         closing->requestSet();
-        closing->disappear();
         closing.reset();
         const auto recorded = [&] {
             const QList<Analytics::Event> events = Analytics::shared().queuedEvents().mid(before);

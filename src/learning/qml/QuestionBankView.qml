@@ -25,11 +25,11 @@ Page {
         session: page.session
     }
 
-    // Every visit records the screen (again after a question or the chat); leaving drops a chapter load.
+    // Every visit records the screen (again after a question or the chat).
     property bool ready: false
     readonly property bool onScreen: ready && visible && Window.window !== null
                                      && (page.StackView.view === null || page.StackView.status === StackView.Active)
-    onOnScreenChanged: onScreen ? vm.appear() : vm.disappear()
+    onOnScreenChanged: if (onScreen) vm.appear()
     Component.onCompleted: Qt.callLater(() => { page.ready = true })
 
     // The practice screen is the router's to push.
@@ -209,6 +209,14 @@ Page {
                 }
             }
 
+            LoadFailure {
+                objectName: "pointsFailure"
+                Layout.fillWidth: true
+                visible: vm.pointsFailed && !vm.loading
+                message: vm.error
+                onRetry: vm.reload()
+            }
+
             FormSection {
                 Layout.fillWidth: true
                 header: "题型与难度"
@@ -254,12 +262,12 @@ Page {
                     interactive: vm.canPick
                     enabled: vm.canPick
                     showsSeparator: false
-                    title: vm.loading ? "" : vm.pickLabel
+                    title: vm.picking ? "" : vm.pickLabel
                     titleColor: vm.canPick ? Theme.accent : Theme.tertiaryLabel
                     onClicked: vm.pick()
 
                     BrandSpinner {
-                        visible: vm.loading
+                        visible: vm.picking
                         anchors.centerIn: parent
                         size: 20
                         color: Theme.gray
@@ -269,7 +277,7 @@ Page {
 
             FormSection {
                 Layout.fillWidth: true
-                visible: vm.hasError && !vm.chaptersFailed
+                visible: vm.hasError && !vm.chaptersFailed && !vm.pointsFailed
 
                 Text {
                     objectName: "bankError"
