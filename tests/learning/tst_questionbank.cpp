@@ -144,6 +144,14 @@ QStringList eventsSince(qsizetype before) {
     return out;
 }
 
+// The chapter list of the window tests: one chapter, "c1".
+void serveOneChapter(FakeTransport &transport) {
+    transport.on(
+        "GET", "/api/v1/knowledge/chapters",
+        FakeTransport::Reply::json(
+            200, R"({"items":[{"code":"c1","subject":"math","stage":"junior","grade":7,"name":"有理数"}]})"));
+}
+
 // A view-model with chapter A chosen and its points (A, B) loaded.
 struct Rig {
     Server server;
@@ -476,11 +484,7 @@ private Q_SLOTS:
     void pointsFailureInTheWindow() {
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
-        platform.transport->on(
-            "GET", "/api/v1/knowledge/chapters",
-            FakeTransport::Reply::json(
-                200,
-                R"({"items":[{"code":"c1","subject":"math","stage":"junior","grade":7,"name":"有理数"}]})"));
+        serveOneChapter(*platform.transport);
         platform.transport->on("GET", "/api/v1/knowledge/chapters/c1/points",
                                FakeTransport::Reply::json(500, R"({"message":"服务器内部错误"})"));
         platform.transport->on(
@@ -517,11 +521,7 @@ private Q_SLOTS:
     void screenWithBatch() {
         QmlHarness::WarningGuard guard;
         TestPlatform platform;
-        platform.transport->on(
-            "GET", "/api/v1/knowledge/chapters",
-            FakeTransport::Reply::json(
-                200,
-                R"({"items":[{"code":"c1","subject":"math","stage":"junior","grade":7,"name":"有理数"}]})"));
+        serveOneChapter(*platform.transport);
         platform.transport->on(
             "GET", "/api/v1/knowledge/chapters/c1/points",
             FakeTransport::Reply::json(
