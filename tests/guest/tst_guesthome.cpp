@@ -144,6 +144,25 @@ struct GuestPage {
     }
 };
 
+// Scrolls the guest page to its end, where the footer's links are (the part below the fold is made in
+// slices), and clicks the terms link on a desktop that opens no links (`links` set so by the caller): the
+// link notice opens. Gives the link and the notice; both null when the test failed.
+std::pair<QQuickItem *, QQuickItem *> openTermsNotice(QmlHarness::View &view, QQuickItem *page) {
+    const auto area = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+    QQuickItem *terms = nullptr;
+    const auto reached = [&] {
+        terms = QmlHarness::visibleNamed(view.root(), QStringLiteral("footerLink")).value(1);
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+        return terms && area(terms).bottom() <= area(page).bottom();
+    };
+    if (!QTest::qWaitFor(reached) || !view.click(terms))
+        return {};
+    QQuickItem *card = nullptr;
+    if (!QTest::qWaitFor([&] { return (card = view.find(QStringLiteral("linkFallbackCard"), true)); }))
+        return {};
+    return {terms, card};
+}
+
 } // namespace
 
 class TestGuestHome : public QObject {
@@ -703,16 +722,10 @@ private Q_SLOTS:
         QQuickItem *page = view.find(QStringLiteral("guestPage"));
         const auto contentY = [&] { return page->property("contentY").toReal(); };
         const auto area = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
-        QQuickItem *terms = nullptr;
-        // To the end of the page, where the footer's links are (the part below the fold is made in slices).
-        QTRY_VERIFY(((terms = QmlHarness::visibleNamed(view.root(), QStringLiteral("footerLink")).value(1)),
-                     page->setProperty("contentY", page->property("contentHeight").toReal() - page->height()),
-                     terms && area(terms).bottom() <= area(page).bottom()));
         LinkRecorder links;
         links.succeed = false;
-        QVERIFY(view.click(terms));
-        QQuickItem *card = nullptr;
-        QTRY_VERIFY((card = view.find(QStringLiteral("linkFallbackCard"), true)));
+        const auto [terms, card] = openTermsNotice(view, page);
+        QVERIFY2(card, "the terms link at the page's end opens the link notice");
         QTRY_COMPARE(contentY(), page->property("contentHeight").toReal() +
                                      page->property("bottomMargin").toReal() - page->height());
         for (QQuickItem *kept :
@@ -757,15 +770,10 @@ private Q_SLOTS:
         QQuickItem *page = view.find(QStringLiteral("guestPage"));
         const auto area = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
         const auto end = [&] { return page->property("contentHeight").toReal() - page->height(); };
-        QQuickItem *terms = nullptr;
-        QTRY_VERIFY(((terms = QmlHarness::visibleNamed(view.root(), QStringLiteral("footerLink")).value(1)),
-                     page->setProperty("contentY", end()),
-                     terms && area(terms).bottom() <= area(page).bottom()));
         LinkRecorder links;
         links.succeed = false;
-        QVERIFY(view.click(terms));
-        QQuickItem *card = nullptr;
-        QTRY_VERIFY((card = view.find(QStringLiteral("linkFallbackCard"), true)));
+        QQuickItem *card = openTermsNotice(view, page).second;
+        QVERIFY2(card, "the terms link at the page's end opens the link notice");
         QTRY_COMPARE(page->property("contentY").toReal(), end() + page->property("bottomMargin").toReal());
         QQuickItem *signUp = view.find(QStringLiteral("signUpButton"));
         // Where the button shows in the page, the notice leaves all of it free.
