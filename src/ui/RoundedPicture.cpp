@@ -16,6 +16,8 @@
 #include <QXmlStreamReader>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,17 +32,17 @@ QString &cacheFolderOverride() {
     return folder;
 }
 
-// A cached drawing: this magic, the 20-byte key, width and height (32 bits each, little-endian), the digest
-// of the pixels, then the premultiplied ARGB pixels row by row.
-constexpr char kDrawingMagic[8] = {'Q', 'V', 'L', 'D', 'R', 'A', 'W', '2'};
+// A cached drawing: this magic, the 20-byte key, width and height (32 bits each, little-endian), the CRC-32
+// of the pixels (little-endian), then the premultiplied ARGB pixels row by row.
+constexpr char kDrawingMagic[8] = {'Q', 'V', 'L', 'D', 'R', 'A', 'W', '3'};
 constexpr qsizetype kKeySize = 20;
 constexpr qsizetype kSizeAt = sizeof(kDrawingMagic) + kKeySize;
 constexpr qsizetype kDigestAt = kSizeAt + 8;
 // The digest is there to find a damaged entry (a disk error, a half-written copy, another program writing
-// over it), not a forged one: whoever can write the cache folder can write a matching digest too. MD4 is the
-// quickest of the digests at hand, and the entry is checked on every start before its first frame.
-constexpr auto kDigestAlgorithm = QCryptographicHash::Md4;
-constexpr qsizetype kDigestSize = 16;
+// over it), not a forged one: whoever can write the cache folder can write a matching digest too. A CRC is
+// made for that, and the entry is checked on every start before its first frame: over the guest home's
+// hero (1.9 MB) it takes a quarter of the time MD4, the quickest cryptographic digest at hand, took.
+constexpr qsizetype kDigestSize = 4;
 constexpr qsizetype kHeaderSize = kDigestAt + kDigestSize;
 } // namespace
 
@@ -239,9 +241,11 @@ QByteArray RoundedPicture::drawingKey(const QSize &pixels) const {
 }
 
 QByteArray RoundedPicture::drawingDigest(const QImage &drawing) {
-    return QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char *>(drawing.constBits()), drawing.sizeInBytes()),
-        kDigestAlgorithm);
+    const auto crc =
+        quint32(crc32_z(crc32_z(0, nullptr, 0), drawing.constBits(), size_t(drawing.sizeInBytes())));
+    QByteArray digest(kDigestSize, Qt::Uninitialized);
+    qToLittleEndian<quint32>(crc, digest.data());
+    return digest;
 }
 
 QImage RoundedPicture::cachedDrawing(const QByteArray &key, const QSize &pixels) const {

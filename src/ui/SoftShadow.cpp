@@ -1,5 +1,6 @@
 #include "SoftShadow.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
@@ -63,6 +64,10 @@ SoftShadow *SoftShadow::create(QQmlEngine *engine, QJSEngine *) {
 }
 
 SoftShadow::SoftShadow(QQmlEngine *engine) : QObject(engine) {}
+
+bool SoftShadow::smooth() {
+    return !qFuzzyCompare(qGuiApp->devicePixelRatio(), 1.0);
+}
 
 int SoftShadow::margin(qreal blur) {
     // One point more than the outermost outline, for its smoothed edge.

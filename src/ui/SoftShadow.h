@@ -24,11 +24,18 @@ class SoftShadow : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // Whether the pictures are drawn filtered: only where some screen scales them (a device pixel ratio
+    // other than 1). At their own pixels only their middle row and column are stretched, and those are one
+    // colour all along: filtering draws the same pixels there through the software renderer's slowest path
+    // (a tenth of the guest home's first frame went to it).
+    Q_PROPERTY(bool smooth READ smooth CONSTANT)
 
 public:
     // The one instance of an engine; it gives the engine the pictures' provider. (Qt makes a singleton that
     // has a default constructor with it, and would skip this.)
     static SoftShadow *create(QQmlEngine *engine, QJSEngine *);
+
+    static bool smooth();
 
     // How far the picture reaches past the shape on every side, in whole points.
     Q_INVOKABLE static int margin(qreal blur);

@@ -19,7 +19,7 @@
 namespace {
 
 // A kept drawing: magic, key, width and height, the digest of the pixels, then the pixels.
-constexpr qint64 kHeader = 52;
+constexpr qint64 kHeader = 40;
 
 // Turns every stored pixel of a kept drawing blue, to tell them from a new drawing. With `digest` the header
 // is made to match them, as a drawing stored blue; without it they no longer match, as a damaged entry.
@@ -29,7 +29,7 @@ bool markStoredPixelsBlue(const QString &entry, bool digest = true) {
     QImage blue(qFromLittleEndian<qint32>(header.constData() + 28),
                 qFromLittleEndian<qint32>(header.constData() + 32), QImage::Format_ARGB32_Premultiplied);
     blue.fill(qRgb(0, 0, 255));
-    return (!digest || (file.seek(36) && file.write(RoundedPicture::drawingDigest(blue)) == 16)) &&
+    return (!digest || (file.seek(36) && file.write(RoundedPicture::drawingDigest(blue)) == 4)) &&
            file.seek(kHeader) &&
            file.write(reinterpret_cast<const char *>(blue.constBits()), blue.sizeInBytes()) ==
                blue.sizeInBytes();
@@ -339,6 +339,17 @@ private Q_SLOTS:
         QCOMPARE(paintedWithCache(size).pixel(10, 10), qRgb(255, 0, 0)); // drawn and stored again
         QVERIFY(markStoredPixelsBlue(entry, false));
         QCOMPARE(paintedWithCache(size).pixel(10, 10), qRgb(255, 0, 0)); // pixels overwritten, header intact
+        // One bit of the last pixel, far from the one looked at, turned over on the disk.
+        QVERIFY(markStoredPixelsBlue(entry));
+        {
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() - 3));
+            const char green = file.read(1).at(0);
+            QVERIFY(file.seek(file.size() - 3));
+            QCOMPARE(file.write(QByteArray(1, char(green ^ 0x10))), 1);
+        }
+        QCOMPARE(paintedWithCache(size).pixel(10, 10), qRgb(255, 0, 0));
 
         QCOMPARE(paintedWithCache(QSizeF(61, 40)).pixel(10, 10), qRgb(255, 0, 0)); // another size
         QVERIFY(markStoredPixelsBlue(entry));

@@ -26,6 +26,7 @@ Item {
         readonly property int down: SoftShadow.border(shadow.cornerRadius, shadow.blur, shadow.height)
 
         visible: shadow.software
+        smooth: SoftShadow.smooth
         x: shadow.offsetX - margin
         y: shadow.offsetY - margin
         width: shadow.width + 2 * margin
