@@ -27,10 +27,11 @@ public:
     // The image nodes (children) are destroyed after this; they do not own the textures.
     ~RobotFrameNode() override {
         delete m_texture;
-        dropPartPictures();
+        dropPictures();
         if (m_part.owned)
             delete m_part.texture;
-        delete m_ground.texture;
+        if (m_ground.owned)
+            delete m_ground.texture;
     }
     void show(QSGTexture *texture, const QRectF &rect) {
         m_image->setTexture(texture);
@@ -49,31 +50,29 @@ public:
     void showPart(QQuickWindow *window, QSGTexture *texture, const QRectF &rect, bool owned = true) {
         showLayer(m_part, window, texture, rect, m_ground.node, owned);
     }
+    // The ground, one of its kept pictures.
     void showGround(QQuickWindow *window, QSGTexture *texture, const QRectF &rect) {
-        showLayer(m_ground, window, texture, rect, nullptr);
+        showLayer(m_ground, window, texture, rect, nullptr, false);
     }
 
-    // The part's kept pictures by key, for the device pixel ratio they were painted at.
+    // Pictures painted once and shown again whenever their key comes back, for the device pixel ratio they
+    // were painted at: the part's by its key, the ground's by the offset it was painted for (device pixels).
     QSGTexture *partPicture(int key, qreal ratio) const {
-        return ratio == m_picturesRatio ? m_pictures.value(key) : nullptr;
+        return ratio == m_picturesRatio ? m_partPictures.value(key) : nullptr;
     }
     QSGTexture *keepPartPicture(int key, qreal ratio, QSGTexture *picture) {
-        if (ratio != m_picturesRatio) {
-            dropPartPictures();
-            m_picturesRatio = ratio;
-        }
-        m_pictures.insert(key, picture);
-        return picture;
+        return keep(m_partPictures, key, ratio, picture);
     }
-    // The part shown, if it is one of them, goes with its layer.
-    void dropPartPictures() {
-        for (QSGTexture *picture : std::as_const(m_pictures)) {
-            if (picture == m_part.texture)
-                m_part.owned = true;
-            else
-                delete picture;
-        }
-        m_pictures.clear();
+    QSGTexture *groundPicture(QPoint offset, qreal ratio) const {
+        return ratio == m_picturesRatio ? m_groundPictures.value(offset) : nullptr;
+    }
+    QSGTexture *keepGroundPicture(QPoint offset, qreal ratio, QSGTexture *picture) {
+        return keep(m_groundPictures, offset, ratio, picture);
+    }
+    // A picture shown goes with its layer.
+    void dropPictures() {
+        drop(m_partPictures, m_part);
+        drop(m_groundPictures, m_ground);
     }
 
 private:
@@ -111,11 +110,33 @@ private:
         layer.owned = owned;
     }
 
+    template <typename Key>
+    QSGTexture *keep(QHash<Key, QSGTexture *> &pictures, const Key &key, qreal ratio, QSGTexture *picture) {
+        if (ratio != m_picturesRatio) {
+            dropPictures();
+            m_picturesRatio = ratio;
+        }
+        if (picture)
+            pictures.insert(key, picture);
+        return picture;
+    }
+    template <typename Key>
+    static void drop(QHash<Key, QSGTexture *> &pictures, Layer &layer) {
+        for (QSGTexture *picture : std::as_const(pictures)) {
+            if (picture == layer.texture)
+                layer.owned = true;
+            else
+                delete picture;
+        }
+        pictures.clear();
+    }
+
     QSGImageNode *m_image;
     QSGTexture *m_texture = nullptr;
     Layer m_part;
     Layer m_ground;
-    QHash<int, QSGTexture *> m_pictures;
+    QHash<int, QSGTexture *> m_partPictures;
+    QHash<QPoint, QSGTexture *> m_groundPictures;
     qreal m_picturesRatio = 0;
 };
 
@@ -387,11 +408,20 @@ void RobotFrameItem::paintNode(RobotFrameNode *node, bool repaint) {
     } else {
         node->move(QRectF(offset, node->restSize()));
     }
-    const QRect ground = groundRect();
-    if (repaint || moved || ground.isEmpty())
-        node->showGround(w, ground.isEmpty() ? nullptr : textureOf(w, renderGround(ground, ratio)), ground);
     if (repaint)
-        node->dropPartPictures();
+        node->dropPictures();
+    // The ground follows the offset, which takes a few values as the body bobs: each is painted once.
+    const QRect ground = groundRect();
+    if (repaint || moved || ground.isEmpty()) {
+        QSGTexture *picture = nullptr;
+        if (!ground.isEmpty()) {
+            const QPoint at = (offset * ratio).toPoint();
+            picture = node->groundPicture(at, ratio);
+            if (!picture)
+                picture = node->keepGroundPicture(at, ratio, textureOf(w, renderGround(ground, ratio)));
+        }
+        node->showGround(w, picture, ground);
+    }
     const QRect part = partRect();
     const int key = part.isEmpty() ? -1 : partKey();
     m_shownPartKey = key;

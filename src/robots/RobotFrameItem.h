@@ -83,8 +83,8 @@ protected:
     // Whether the picture `paint()` last drew is the one of `now()` but for its offset.
     virtual bool restLooksAsPainted() const { return false; }
     // A part behind everything that follows the offset (a shadow on the ground, which stays where it is as
-    // the rest moves): its rectangle in the item (whole pixels), or an empty one; repainted whenever the
-    // offset changes.
+    // the rest moves): its rectangle in the item (whole pixels), or an empty one. It depends on the offset
+    // alone: painted once for each offset it is shown at and kept until the item is repainted whole.
     virtual QRect groundRect() const { return {}; }
     // Draws the ground for the offset `shownOffset()`, in item coordinates.
     virtual void paintGround(QPainter *) {}

@@ -60,6 +60,7 @@ public:
     int nodeUpdates = 0;
     int restPaints = 0;
     int partPaints = 0;
+    int groundPaints = 0;
     double lastPainted = -1;
     // The moment and offset the node was last brought to (or asked about).
     mutable double lastShown = -1;
@@ -82,6 +83,10 @@ protected:
     void paintPart(QPainter *painter) override {
         ++partPaints;
         RobotAvatarItem::paintPart(painter);
+    }
+    void paintGround(QPainter *painter) override {
+        ++groundPaints;
+        RobotAvatarItem::paintGround(painter);
     }
 
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override {
@@ -571,6 +576,42 @@ private Q_SLOTS:
             worstChannel(shown, expected, QSize(int(std::ceil(item.width())), int(std::ceil(item.height()))));
         // Laying one antialiased picture over another rounds a channel by a step or two at most.
         QVERIFY2(worst <= 3, qPrintable(QStringLiteral("t = %1: a channel differs by %2").arg(t).arg(worst)));
+        item.setParentItem(nullptr);
+    }
+
+    // The shadow on the ground follows the body's height, which takes a few whole-pixel values as it bobs:
+    // each is painted once, and shown again when the body comes back to it.
+    void groundIsPaintedOncePerHeight() {
+        TestPlatform platform;
+        QQuickWindow window;
+        window.resize(200, 200);
+        CountingAvatar item;
+        item.setRobot(robotWith("round", "antenna"));
+        item.setMood(RobotMood::Waving);
+        item.setFigureSize(76);
+        item.setSize(QSizeF(76 * 1.3, 76 * 1.6));
+        item.setParentItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(item.animating());
+        // Until the body has come back to a height it left: past one end of the bob (pi s a period).
+        const auto returned = [&] {
+            for (qsizetype i = 0; i + 1 < item.offsets.size(); ++i) {
+                if (item.offsets.indexOf(item.offsets[i], i + 2) > 0)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(returned(), 5000);
+        QList<QPointF> heights;
+        for (const QPointF &offset : std::as_const(item.offsets)) {
+            if (!heights.contains(offset))
+                heights.append(offset);
+        }
+        qInfo("%lld moves over %lld heights, %d shadows painted", qint64(item.offsets.size()),
+              qint64(heights.size()), item.groundPaints);
+        QVERIFY2(item.groundPaints <= heights.size(), "a shadow was painted again for a height");
         item.setParentItem(nullptr);
     }
 
