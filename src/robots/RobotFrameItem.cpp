@@ -95,8 +95,11 @@ private:
             const bool added = !layer.node;
             if (added)
                 layer.node = window->createImageNode();
-            layer.node->setTexture(texture);
-            layer.node->setRect(rect);
+            // Each change tells the renderer of the node again: a tick sets only what it changes.
+            if (added || layer.node->texture() != texture)
+                layer.node->setTexture(texture);
+            if (added || layer.node->rect() != rect)
+                layer.node->setRect(rect);
             if (added) {
                 if (after)
                     insertChildNodeAfter(layer.node, after);
