@@ -595,23 +595,20 @@ private Q_SLOTS:
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY(item.animating());
-        // Until the body has come back to a height it left: past one end of the bob (pi s a period).
-        const auto returned = [&] {
-            for (qsizetype i = 0; i + 1 < item.offsets.size(); ++i) {
-                if (item.offsets.indexOf(item.offsets[i], i + 2) > 0)
-                    return true;
+        // The offsets are recorded as they change: more of them than heights once the body has come back to
+        // one it left (past one end of the bob, whose period is pi s).
+        const auto heights = [&] {
+            QList<QPointF> seen;
+            for (const QPointF &offset : std::as_const(item.offsets)) {
+                if (!seen.contains(offset))
+                    seen.append(offset);
             }
-            return false;
+            return seen.size();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(returned(), 5000);
-        QList<QPointF> heights;
-        for (const QPointF &offset : std::as_const(item.offsets)) {
-            if (!heights.contains(offset))
-                heights.append(offset);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(item.offsets.size() > heights(), 5000);
         qInfo("%lld moves over %lld heights, %d shadows painted", qint64(item.offsets.size()),
-              qint64(heights.size()), item.groundPaints);
-        QVERIFY2(item.groundPaints <= heights.size(), "a shadow was painted again for a height");
+              qint64(heights()), item.groundPaints);
+        QVERIFY2(item.groundPaints <= heights(), "a shadow was painted again for a height");
         item.setParentItem(nullptr);
     }
 
