@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -183,6 +184,7 @@ void RoundedPicture::setDrawingCache(const QString &name) {
         return;
     m_drawingCache = name;
     m_drawingStored = false;
+    m_readAhead = {};
     Q_EMIT drawingCacheChanged();
     redraw();
 }
@@ -248,23 +250,25 @@ QByteArray RoundedPicture::drawingDigest(const QImage &drawing) {
     return digest;
 }
 
-QImage RoundedPicture::cachedDrawing(const QByteArray &key, const QSize &pixels) const {
-    QFile file(drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing"));
+QString RoundedPicture::drawingPath() const {
+    return drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing");
+}
+
+RoundedPicture::KeptDrawing RoundedPicture::readDrawing(const QString &path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray header = file.read(kHeaderSize);
-    const qint64 rowBytes = qint64(pixels.width()) * 4;
-    if (header.size() != kHeaderSize ||
-        !header.startsWith(QByteArray(kDrawingMagic, sizeof(kDrawingMagic))) ||
-        header.mid(sizeof(kDrawingMagic), kKeySize) != key ||
-        qFromLittleEndian<qint32>(header.constData() + kSizeAt) != pixels.width() ||
-        qFromLittleEndian<qint32>(header.constData() + kSizeAt + 4) != pixels.height() ||
-        file.size() != kHeaderSize + rowBytes * pixels.height())
+    if (header.size() != kHeaderSize || !header.startsWith(QByteArray(kDrawingMagic, sizeof(kDrawingMagic))))
+        return {};
+    const QSize pixels(qFromLittleEndian<qint32>(header.constData() + kSizeAt),
+                       qFromLittleEndian<qint32>(header.constData() + kSizeAt + 4));
+    if (pixels.isEmpty() || file.size() != kHeaderSize + qint64(pixels.width()) * 4 * pixels.height())
         return {};
     // Read into memory, never shown from a mapping of the file: a file that another process cuts short while
     // it is mapped takes this process down (SIGBUS) at the next frame that reads it.
     QImage drawing(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (drawing.isNull() || drawing.bytesPerLine() != rowBytes)
+    if (drawing.isNull() || drawing.bytesPerLine() != qint64(pixels.width()) * 4)
         return {};
     if (file.read(reinterpret_cast<char *>(drawing.bits()), drawing.sizeInBytes()) != drawing.sizeInBytes())
         return {};
@@ -272,7 +276,23 @@ QImage RoundedPicture::cachedDrawing(const QByteArray &key, const QSize &pixels)
     // than shown as noise at every start (and the new drawing replaces it).
     if (drawingDigest(drawing) != header.mid(kDigestAt, kDigestSize))
         return {};
-    return drawing;
+    return {header.mid(sizeof(kDrawingMagic), kKeySize), drawing};
+}
+
+void RoundedPicture::componentComplete() {
+    QQuickItem::componentComplete();
+    // Reading and checking an entry (megabytes for a full-width hero) would otherwise hold up the first
+    // frame; here it runs beside the making of the rest of the screen.
+    if (!m_drawingCache.isEmpty())
+        m_readAhead = QtConcurrent::run(&RoundedPicture::readDrawing, drawingPath());
+}
+
+QImage RoundedPicture::cachedDrawing(const QByteArray &key, const QSize &pixels) {
+    // What was read ahead serves the first drawing only: a later one (the window resized) reads the file as
+    // it is then. Waiting for an unstarted read runs it here.
+    const KeptDrawing kept = m_readAhead.isValid() ? m_readAhead.result() : readDrawing(drawingPath());
+    m_readAhead = {};
+    return kept.key == key && kept.pixels.size() == pixels ? kept.pixels : QImage();
 }
 
 void RoundedPicture::storeDrawing(const QByteArray &key, const QImage &drawing) {
@@ -285,7 +305,7 @@ void RoundedPicture::storeDrawing(const QByteArray &key, const QImage &drawing) 
     // A cache: a refused write only means drawing the art again next time, but the entry it would replace
     // stays whole.
     AtomicFile::write(
-        drawingCacheFolder() + u'/' + m_drawingCache + QStringLiteral(".drawing"),
+        drawingPath(),
         {QByteArrayView(kDrawingMagic, sizeof(kDrawingMagic)), key, QByteArrayView(size, sizeof(size)),
          drawingDigest(drawing),
          QByteArrayView(reinterpret_cast<const char *>(drawing.constBits()), drawing.sizeInBytes())},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QGradient>
 #include <QImage>
 #include <QQuickItem>
@@ -28,7 +29,8 @@ class QSvgRenderer;
 // everything the drawing depends on (size in device pixels, fit or fill, radius, the Qt that drew it), so a
 // changed picture or size draws anew; its pixels are checked against the digest stored with them, so a
 // damaged entry draws anew too; a process writes an item's entry at most once, so resizing the window
-// does not write a file per frame.
+// does not write a file per frame. The entry is read and checked on a worker thread as soon as the item is
+// made, while the rest of its screen is still being made, and the first frame only takes what was read.
 //
 // A `shade` (gradient stops from top to bottom, each {"position", "color"}) is drawn over the picture as
 // part of its drawing, cut as the picture is: the hero's darkening behind its text then comes from the cache
@@ -104,6 +106,7 @@ Q_SIGNALS:
     void shadeChanged();
 
 protected:
+    void componentComplete() override;
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -114,8 +117,17 @@ private:
     QString localPath() const;
     // Draws the picture, cut to the item and its corners, into `painter` at the item's size.
     void draw(QPainter *painter) const;
-    // The cached drawing for `key` of `pixels`, or a null image.
-    QImage cachedDrawing(const QByteArray &key, const QSize &pixels) const;
+    // An entry of the cache folder as read from its file: the key it was stored under and its pixels, null
+    // when the file is missing, not an entry, cut short or damaged.
+    struct KeptDrawing {
+        QByteArray key;
+        QImage pixels;
+    };
+    static KeptDrawing readDrawing(const QString &path);
+    QString drawingPath() const;
+    // The cached drawing for `key` of `pixels`, or a null image: the entry read ahead if there is one (its
+    // first use only), the file otherwise.
+    QImage cachedDrawing(const QByteArray &key, const QSize &pixels);
     void storeDrawing(const QByteArray &key, const QImage &drawing);
     QByteArray drawingKey(const QSize &pixels) const;
 
@@ -127,5 +139,6 @@ private:
     QString m_drawingCache;
     QGradientStops m_shade;
     bool m_drawingStored = false;
+    QFuture<KeptDrawing> m_readAhead;
     bool m_drawingStale = true;
 };

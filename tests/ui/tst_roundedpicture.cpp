@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -312,20 +315,38 @@ private Q_SLOTS:
 
     // The stored pixels are what the next start shows (marked here to tell them from a new drawing), and only
     // while everything the drawing depends on is unchanged and they are as stored: another size, another
-    // shade, a changed picture or a damaged entry draws the art again.
+    // shade, a changed picture or a damaged entry draws the art again. An item a screen's file makes reads
+    // its entry ahead, when it is made; one made in code reads it when first drawn.
+    void storedDrawingIsUsedOnlyForTheSameArtAndSize_data() {
+        QTest::addColumn<bool>("declared");
+        QTest::newRow("made in code") << false;
+        QTest::newRow("made by a screen's file: read ahead") << true;
+    }
     void storedDrawingIsUsedOnlyForTheSameArtAndSize() {
+        QFETCH(bool, declared);
         QTemporaryDir cache;
         RoundedPicture::setDrawingCacheFolder(cache.path());
         QTemporaryDir dir;
         const QString art = solidSvg(dir, QStringLiteral("c.svg"));
         const QString entry = cache.filePath(QStringLiteral("art.drawing"));
+        QQmlEngine engine;
+        QQmlComponent declaration(&engine);
+        declaration.setData("import Quorvel.Ui\nRoundedPicture { fill: true; drawingCache: \"art\" }",
+                            QUrl(QStringLiteral("qrc:/tests/Art.qml")));
         const auto paintedWithCache = [&](const QSizeF &size, const QVariantList &shade = {}) {
-            RoundedPicture item;
-            item.setSource(QUrl::fromLocalFile(art));
-            item.setFill(true);
-            item.setShade(shade);
-            item.setDrawingCache(QStringLiteral("art"));
-            return painted(item, size, 1.0);
+            std::unique_ptr<RoundedPicture> item;
+            if (declared) {
+                item.reset(qobject_cast<RoundedPicture *>(declaration.createWithInitialProperties(
+                    {{QStringLiteral("source"), QUrl::fromLocalFile(art)},
+                     {QStringLiteral("shade"), shade}})));
+            } else {
+                item = std::make_unique<RoundedPicture>();
+                item->setSource(QUrl::fromLocalFile(art));
+                item->setFill(true);
+                item->setShade(shade);
+                item->setDrawingCache(QStringLiteral("art"));
+            }
+            return item ? painted(*item, size, 1.0) : QImage();
         };
         // Turns every stored pixel blue.
         const QSizeF size(60, 40);
