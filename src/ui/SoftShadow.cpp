@@ -1,10 +1,10 @@
 #include "SoftShadow.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,15 @@ constexpr int kLayers = 8;
 // How far outline `layer` (0 the innermost) lies outside the shape's edge; the first ones lie inside it.
 qreal spread(int layer, qreal blur) {
     return blur * (1.25 * (layer + 1) / kLayers - 0.35);
+}
+
+// x * a / 255 for each channel of a premultiplied pixel, rounded as Qt's raster engine rounds it.
+QRgb byteMul(QRgb x, uint a) {
+    uint redBlue = (x & 0xff00ff) * a;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint alphaGreen = ((x >> 8) & 0xff00ff) * a;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return alphaGreen | redBlue;
 }
 
 // The opacity of one outline such that all of them over each other make `alpha`.
@@ -120,13 +129,12 @@ QImage SoftShadow::picture(const Look &look) {
     const auto length = [&](int shape) { return shape > 0 ? shape + 2 * edge : stretched; };
     QImage image(length(look.shape.width()), length(look.shape.height()),
                  QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QColor layer = look.color;
-    layer.setAlphaF(float(layerAlpha(look.color.alphaF())));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(layer);
+    if (image.isNull())
+        return image;
+    struct Outline {
+        float left, top, right, bottom, radius;
+    };
+    QVarLengthArray<Outline, kLayers> outlines;
     const QRectF shape(edge, edge, image.width() - 2 * edge, image.height() - 2 * edge);
     for (int i = 0; i < kLayers; ++i) {
         const qreal by = spread(i, look.blur);
@@ -140,10 +148,48 @@ QImage SoftShadow::picture(const Look &look) {
         // rounded up.
         const QRectF placed(QPointF(std::round(exact.left()), std::round(exact.top())),
                             QSizeF(std::ceil(exact.width()), std::ceil(exact.height())));
-        if (radius <= 0)
-            painter.fillRect(placed, layer);
-        else
-            painter.drawRoundedRect(placed, radius, radius);
+        outlines.append({float(placed.left()), float(placed.top()), float(placed.right()),
+                         float(placed.bottom()), float(radius)});
+    }
+    QColor layer = look.color;
+    layer.setAlphaF(float(layerAlpha(look.color.alphaF())));
+    const QRgb color = qPremultiply(layer.rgba());
+
+    // Each outline is laid over the pixel by how much of the pixel it covers, worked out here: painting the
+    // eight antialiased outlines with QPainter took about a millisecond a picture, most of it the raster
+    // engine handing the small fills to its thread pool, and a screen's first frame asks for every look it
+    // shows. Along a straight side the cover is the overlap of pixel and outline, at a round corner it
+    // follows the distance of the pixel's centre from the curve. The outlines are blended as the raster
+    // engine blends a translucent fill (8-bit premultiplied, with its rounding), so the picture stays within
+    // two levels of the outlines painted one by one.
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const float top = float(y), middleY = top + 0.5f;
+        for (int x = 0; x < image.width(); ++x) {
+            const float left = float(x), middleX = left + 0.5f;
+            QRgb pixel = 0;
+            for (const Outline &outline : outlines) {
+                const float r = outline.radius;
+                const float cornerX = std::clamp(middleX, outline.left + r, outline.right - r);
+                const float cornerY = std::clamp(middleY, outline.top + r, outline.bottom - r);
+                float cover;
+                if (r > 0 && cornerX != middleX && cornerY != middleY) {
+                    const float dx = middleX - cornerX, dy = middleY - cornerY;
+                    cover = std::clamp(r + 0.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                } else {
+                    cover = std::clamp(std::min(left + 1, outline.right) - std::max(left, outline.left), 0.0f,
+                                       1.0f) *
+                            std::clamp(std::min(top + 1, outline.bottom) - std::max(top, outline.top), 0.0f,
+                                       1.0f);
+                }
+                const uint coverage = uint(cover * 255 + 0.5f);
+                if (coverage == 0)
+                    continue;
+                const QRgb source = coverage == 255 ? color : byteMul(color, coverage);
+                pixel = source + byteMul(pixel, 255 - qAlpha(source));
+            }
+            line[x] = pixel;
+        }
     }
     return image;
 }
