@@ -263,12 +263,13 @@ RoundedPicture::KeptDrawing RoundedPicture::readDrawing(const QString &path) {
         return {};
     const QSize pixels(qFromLittleEndian<qint32>(header.constData() + kSizeAt),
                        qFromLittleEndian<qint32>(header.constData() + kSizeAt + 4));
-    if (pixels.isEmpty() || file.size() != kHeaderSize + qint64(pixels.width()) * 4 * pixels.height())
+    const qint64 rowBytes = qint64(pixels.width()) * 4;
+    if (pixels.isEmpty() || file.size() != kHeaderSize + rowBytes * pixels.height())
         return {};
     // Read into memory, never shown from a mapping of the file: a file that another process cuts short while
     // it is mapped takes this process down (SIGBUS) at the next frame that reads it.
     QImage drawing(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (drawing.isNull() || drawing.bytesPerLine() != qint64(pixels.width()) * 4)
+    if (drawing.isNull() || drawing.bytesPerLine() != rowBytes)
         return {};
     if (file.read(reinterpret_cast<char *>(drawing.bits()), drawing.sizeInBytes()) != drawing.sizeInBytes())
         return {};
