@@ -172,16 +172,16 @@ QRect RobotAvatarItem::sweptArmRect() const {
 
 int RobotAvatarItem::partKey() const {
     // Keys are 0 or more: the poses from the lowest.
-    return armApart(m_mood, m_reduceMotion) ? RobotMotion::wavePose(now()) + RobotMotion::kWavePhases / 4
-                                            : -1;
+    return armApart(m_mood, m_reduceMotion) ? RobotMotion::wavePose(now()) : -1;
 }
 
 void RobotAvatarItem::paintPart(QPainter *painter) {
     const double size = m_figureSize;
     if (size <= 0)
         return;
-    // The arm's swing of now (the phase nearest to it), on the body where the rest of the figure was drawn,
-    // before the bob moves both. Waving, nothing but the swing moves the arm: its picture is the pose's.
+    // The arm's swing of now (the middle moment of its phase), on the body where the rest of the figure was
+    // drawn, before the bob moves both. Waving, nothing but the swing moves the arm: its picture is the
+    // pose's.
     RobotMotion::Values motion = drawnMotion(m_restTime, {});
     motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(now()), m_mood, m_reduceMotion).wave;
     painter->save();

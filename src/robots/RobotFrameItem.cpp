@@ -146,7 +146,7 @@ private:
 // The steady clock of every item redrawing at a steady rate: it counts ticks of the full rate, and an item at
 // a slower rate (a whole multiple of it) redraws on every n-th of them, so that the items of a screen,
 // whatever their rates, redraw in the same frames. It wakes only on the ticks some item is due: every other
-// one while only waving arms are on it, every third for idle robots alone. Main thread only.
+// one while only waving arms are on it, every fourth for idle robots alone. Main thread only.
 class RobotFrameClock : public QObject {
 public:
     static void join(RobotFrameItem *item, int intervalMs) {

@@ -12,7 +12,7 @@ class QPainter;
 class RobotFrameNode;
 
 // A painted robot item on the robots' frame clock: it redraws only as often as its picture changes
-// (`frameDemand()`: at most 30 times a second, 10 for slow motion, or just at the edges of a blink) and
+// (`frameDemand()`: at most 30 times a second, 7.5 for slow motion, or just at the edges of a blink) and
 // only while it is seen: the item visible, its window shown, exposed, not minimised and active. Otherwise the
 // clock stops. Every item at a steady rate is on one shared clock, so that the robots, rings and dots of a
 // screen redraw together in one frame rather than each in frames of their own. `frameTime` pins the picture

@@ -1,5 +1,6 @@
 #include "RobotMotion.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RobotMotion {
@@ -41,9 +42,9 @@ Values avatar(double t, RobotMood mood, bool reduceMotion) {
 }
 
 namespace {
-// The index of the phase nearest to t, counted from the reference date.
+// The index of the phase t falls in, counted from the reference date.
 double phaseIndex(double t) {
-    return std::round(t * 8.0 * kWavePhases / (2.0 * M_PI));
+    return std::floor(t * 8.0 * kWavePhases / (2.0 * M_PI));
 }
 } // namespace
 
@@ -53,13 +54,16 @@ int wavePhase(double t) {
 }
 
 int wavePose(double t) {
-    // sin(2 pi k / n) = sin(2 pi (n / 2 - k) / n): phase k and phase n / 2 - k hold the arm alike.
+    // Phase k is drawn at sin((k + 1/2) 2 pi / n), which phase n / 2 - 1 - k shares (and, below zero, phase
+    // 3n / 2 - 1 - k): the first half of the phases holds the upper poses, the second half the lower ones.
     const int phase = wavePhase(t), half = kWavePhases / 2, quarter = kWavePhases / 4;
-    return phase <= quarter ? phase : phase <= half + quarter ? half - phase : phase - kWavePhases;
+    if (phase < half)
+        return quarter + std::min(phase, half - 1 - phase);
+    return quarter - 1 - std::min(phase - half, kWavePhases - 1 - phase);
 }
 
 double wavePhaseTime(double t) {
-    return phaseIndex(t) * 2.0 * M_PI / (8.0 * kWavePhases);
+    return (phaseIndex(t) + 0.5) * 2.0 * M_PI / (8.0 * kWavePhases);
 }
 
 bool stageRingMoves(RobotMood mood, bool reduceMotion) {

@@ -38,17 +38,19 @@ struct Values {
 Values avatar(double t, RobotMood mood, bool reduceMotion);
 
 // The waving arm is drawn at one of kWavePhases evenly spaced moments of its swing (a swing, sin(8t), lasts
-// pi/4 s): a frame shows the phase nearest to its moment, a new one about every wave frame (kWaveFrameMs). A
-// swing is then a few pictures, each drawn once and shown again, rather than a new drawing on every frame, at
-// half the frames of the full rate.
+// pi/4 s): the middle moment of the phase a frame falls in, a new phase about every wave frame
+// (kWaveFrameMs). A swing is then a few pictures, each drawn once and shown again, rather than a new drawing
+// on every frame, at half the frames of the full rate. Taken at the phases' middles, the two phases at each
+// end of the swing hold the arm alike, so the arm rests there for two frames, as a sine slows at its ends,
+// and the window redraws for 10 of every 12 phases.
 constexpr int kWavePhases = 12;
+static_assert(kWavePhases % 4 == 0, "each quarter of a swing has as many phases");
 // The phase of the moment t, 0 to kWavePhases - 1.
 int wavePhase(double t);
-// The arm's pose at the moment t: the swing passes every pose but its two ends twice (on the way up and on
-// the way down), so the kWavePhases phases show kWavePhases / 2 + 1 poses, numbered -kWavePhases / 4 (the
-// lowest) to kWavePhases / 4 (the highest).
+// The arm's pose at the moment t, 0 (the lowest swing value) to kWavePhases / 2 - 1 (the highest): the swing
+// passes every pose twice (on the way up and on the way down).
 int wavePose(double t);
-// The moment of that phase nearest to t (at most half a phase, 16 ms, away): the wave to draw for t.
+// The middle moment of the phase of t (at most half a phase, 33 ms, away): the wave to draw for t.
 double wavePhaseTime(double t);
 
 // The robot stage's mood ring: whether it moves at all, and its pulse (0.3 at rest).
@@ -80,12 +82,14 @@ struct FrameContext {
 };
 
 // Milliseconds between redraws for a demand at the full, the wave and the idle rate. Each is a whole
-// multiple of the full one, so that motion at different rates on one screen redraws in the same frames. The
-// idle motion moves the figure by well under a pixel from one of its frames to the next; the wave rate is one
-// phase of the arm's swing (pi/4 s / kWavePhases, 65.4 ms).
+// multiple of the full one, and the idle rate of the wave rate, so that motion at different rates on one
+// screen redraws in the same frames (an idle robot beside a waving one adds no frames of its own). The idle
+// motion, the bob, moves a figure by at most 0.8 u from one of its frames to the next, less than a pixel
+// for every figure up to 125 px; the wave rate is one phase of the arm's swing (pi/4 s / kWavePhases,
+// 65.4 ms).
 constexpr int kFullFrameMs = 33;               // ~30 fps
 constexpr int kWaveFrameMs = 2 * kFullFrameMs; // ~15 fps
-constexpr int kIdleFrameMs = 3 * kFullFrameMs; // ~10 fps
+constexpr int kIdleFrameMs = 4 * kFullFrameMs; // ~7.5 fps
 
 // The next redraw: how many milliseconds after time t (seconds) the item should redraw, or -1 for never
 // (until something it depends on changes). Stops while the window is inactive, hidden, minimised or not

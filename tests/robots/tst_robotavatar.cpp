@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -151,38 +152,44 @@ private Q_SLOTS:
         QVERIFY(!v.blink);
     }
 
-    // The arm's phases: every moment maps to the nearest of kWavePhases moments of its swing, never further
-    // than half a phase away, and the phases of one swing come round again in the next; phases that hold the
-    // arm alike (on the way up and on the way down) share one pose.
+    // The arm's phases: every moment is drawn at the middle of its phase, never more than half a phase away,
+    // and the phases of one swing come round again in the next; phases that hold the arm alike (on the way
+    // up and on the way down, and the two at each end of the swing) share one pose.
     void wavePhases_data() {
         QTest::addColumn<double>("t");
         QTest::addColumn<int>("phase");
         const int n = RobotMotion::kWavePhases;
         const double step = 2 * M_PI / (8 * n);
         QTest::newRow("start of a swing") << 0.0 << 0;
-        QTest::newRow("just under half a phase") << 0.49 * step << 0;
-        QTest::newRow("just over half a phase") << 0.51 * step << 1;
-        QTest::newRow("last phase") << (n - 1) * step << n - 1;
-        QTest::newRow("next swing") << (n + 5) * step << 5;
+        QTest::newRow("just before the next phase") << 0.99 * step << 0;
+        QTest::newRow("just after it begins") << 1.01 * step << 1;
+        QTest::newRow("last phase") << (n - 0.5) * step << n - 1;
+        QTest::newRow("next swing") << (n + 5.5) * step << 5;
         QTest::newRow("today") << 8.2e8 + 7 * step << RobotMotion::wavePhase(8.2e8) + 7;
-        QTest::newRow("before the reference date") << -3 * step << n - 3;
+        QTest::newRow("before the reference date") << -2.5 * step << n - 3;
     }
     void wavePhases() {
         QFETCH(double, t);
         QFETCH(int, phase);
-        QCOMPARE(RobotMotion::wavePhase(t) % RobotMotion::kWavePhases, phase % RobotMotion::kWavePhases);
-        const double step = 2 * M_PI / (8 * RobotMotion::kWavePhases);
+        const int n = RobotMotion::kWavePhases;
+        QCOMPARE(RobotMotion::wavePhase(t) % n, phase % n);
+        const double step = 2 * M_PI / (8 * n);
         QVERIFY(std::abs(RobotMotion::wavePhaseTime(t) - t) <= step / 2 + 1e-6);
         // The moment drawn is one of the phase's own: the swing there is the phase's swing.
         QCOMPARE(RobotMotion::wavePhase(RobotMotion::wavePhaseTime(t)), RobotMotion::wavePhase(t));
-        // Phases that hold the arm alike share a pose, and only those.
+        // Phases that hold the arm alike share a pose, and only those; the poses rise with the swing.
         const double wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(t), RobotMood::Waving, false).wave;
-        for (int other = 0; other < RobotMotion::kWavePhases; ++other) {
-            const double at = other * step;
-            const bool alike = std::abs(RobotMotion::avatar(at, RobotMood::Waving, false).wave - wave) < 0.01;
+        QSet<int> poses;
+        for (int other = 0; other < n; ++other) {
+            const double at = (other + 0.5) * step;
+            const double otherWave = RobotMotion::avatar(at, RobotMood::Waving, false).wave;
+            const bool alike = std::abs(otherWave - wave) < 0.01;
             QCOMPARE(RobotMotion::wavePose(at) == RobotMotion::wavePose(t), alike);
+            QCOMPARE(RobotMotion::wavePose(at) < RobotMotion::wavePose(t), otherWave < wave - 0.01);
+            poses.insert(RobotMotion::wavePose(at));
         }
-        QVERIFY(std::abs(RobotMotion::wavePose(t)) <= RobotMotion::kWavePhases / 4);
+        QCOMPARE(poses.size(), n / 2);
+        QVERIFY(RobotMotion::wavePose(t) >= 0 && RobotMotion::wavePose(t) < n / 2);
         // A frame at the wave rate shows the next phase: the clock keeps pace with the swing.
         QVERIFY(std::abs(step * 1000 - RobotMotion::kWaveFrameMs) < 1);
     }
@@ -437,7 +444,8 @@ private Q_SLOTS:
     }
 
     // The shared clock wakes only on the ticks some robot is due: a waving arm alone every wave frame, an
-    // idle robot alone every idle frame, both together at the full rate, where their frames meet.
+    // idle robot beside it on every other of those, alone every idle frame, and beside a speaking one at the
+    // full rate.
     void clockWakesWhenARobotIsDue() {
         TestPlatform platform;
         QQuickWindow window;
@@ -454,6 +462,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_COMPARE(RobotFrameItem::clockIntervalMs(), RobotMotion::kWaveFrameMs);
         idle.setParentItem(window.contentItem());
+        QTRY_VERIFY(idle.animating());
+        QCOMPARE(RobotFrameItem::clockIntervalMs(), RobotMotion::kWaveFrameMs);
+        waving.setMood(RobotMood::Speaking);
         QTRY_COMPARE(RobotFrameItem::clockIntervalMs(), RobotMotion::kFullFrameMs);
         waving.setParentItem(nullptr);
         QTRY_COMPARE(RobotFrameItem::clockIntervalMs(), RobotMotion::kIdleFrameMs);
@@ -485,7 +496,7 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::waitAtRest(window)); // the frames of showing the window
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         QTest::qWait(2000); // time is the point: the frames of two seconds are counted
-        const int oneRobot = 2000 / RobotMotion::kIdleFrameMs; // 20
+        const int oneRobot = 2000 / RobotMotion::kIdleFrameMs; // 15
         qInfo("%lld frames in 2 s for four idle robots", qint64(frames.count()));
         QVERIFY(frames.count() > 0);
         QVERIFY2(frames.count() <= oneRobot + oneRobot / 2, "the robots redrew in frames of their own");
@@ -831,7 +842,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("delayMs");
         using D = RobotMotion::FrameDemand;
         QTest::newRow("full rate") << int(D::Full) << false << true << true << true << 10.0 << 33;
-        QTest::newRow("idle rate") << int(D::Idle) << false << true << true << true << 10.0 << 99;
+        QTest::newRow("idle rate") << int(D::Idle) << false << true << true << true << 10.0 << 132;
         QTest::newRow("wave rate") << int(D::Wave) << false << true << true << true << 10.0 << 66;
         QTest::newRow("wave, window inactive")
             << int(D::Wave) << false << true << true << false << 10.0 << -1;
