@@ -18,6 +18,7 @@ void RobotAvatarItem::setRobot(const RobotCharacter &robot) {
     if (robot == m_robot)
         return;
     m_robot = robot;
+    m_partRectFor = {-1, -1, -1}; // the star sits on the head, whose height the robot's shape gives
     Q_EMIT robotChanged();
     Q_EMIT accessibleLabelChanged();
     update();
@@ -73,6 +74,13 @@ namespace {
 bool armApart(RobotMood mood, bool reduceMotion) {
     return mood == RobotMood::Waving && !reduceMotion;
 }
+
+// A turning star is drawn apart from the rest of the figure while nothing else about the head moves: the
+// head tilts while thinking, and while speaking the mouth changes on every frame anyway.
+bool starApart(const RobotCharacter &robot, RobotMood mood, bool reduceMotion) {
+    return robot.accessory == u"star" && !reduceMotion &&
+           (mood == RobotMood::Idle || mood == RobotMood::Waving);
+}
 } // namespace
 
 QPointF RobotAvatarItem::figureOrigin() const {
@@ -95,11 +103,12 @@ QPointF RobotAvatarItem::restOffset(qreal devicePixelRatio) const {
 bool RobotAvatarItem::restLooksAsPainted() const {
     RobotMotion::Values painted = RobotMotion::avatar(m_restTime, m_mood, m_reduceMotion);
     RobotMotion::Values current = RobotMotion::avatar(now(), m_mood, m_reduceMotion);
-    // The bob only moves the picture; a swinging arm is a part of its own; only a star shows its turn.
+    // The bob only moves the picture; a swinging arm and a turning star are parts of their own; only a star
+    // shows its turn.
     painted.bob = current.bob = 0;
     if (armApart(m_mood, m_reduceMotion))
         painted.wave = current.wave = 0;
-    if (m_robot.accessory != u"star")
+    if (m_robot.accessory != u"star" || starApart(m_robot, m_mood, m_reduceMotion))
         painted.starSpin = current.starSpin = 0;
     return painted == current;
 }
@@ -120,7 +129,7 @@ void RobotAvatarItem::paintGround(QPainter *painter) {
     painter->translate(figureOrigin());
     RobotFigure::paint(*painter, m_robot,
                        RobotFigure::layout(m_robot, m_mood, drawnMotion(m_restTime, shownOffset()), size),
-                       RobotFigure::Parts::Ground);
+                       RobotFigure::Part::Ground);
     painter->restore();
 }
 
@@ -132,23 +141,32 @@ void RobotAvatarItem::paint(QPainter *painter) {
     // The body as it is before the bob moves it.
     painter->save();
     painter->translate(figureOrigin());
-    RobotFigure::paint(
-        *painter, m_robot, RobotFigure::layout(m_robot, m_mood, drawnMotion(m_restTime, {}), size),
-        armApart(m_mood, m_reduceMotion) ? RobotFigure::Parts::BodyButRightArm : RobotFigure::Parts::Body);
+    RobotFigure::Parts parts = RobotFigure::kBody;
+    if (armApart(m_mood, m_reduceMotion))
+        parts &= ~RobotFigure::Parts(RobotFigure::Part::RightArm);
+    if (starApart(m_robot, m_mood, m_reduceMotion))
+        parts &= ~RobotFigure::Parts(RobotFigure::Part::Star);
+    RobotFigure::paint(*painter, m_robot,
+                       RobotFigure::layout(m_robot, m_mood, drawnMotion(m_restTime, {}), size), parts);
     painter->restore();
 }
 
 QRect RobotAvatarItem::partRect() const {
     const double size = m_figureSize;
-    if (size <= 0 || !armApart(m_mood, m_reduceMotion))
+    const bool arm = armApart(m_mood, m_reduceMotion), star = starApart(m_robot, m_mood, m_reduceMotion);
+    if (size <= 0 || (!arm && !star))
         return {};
-    // Asked on every tick: worked out again only for another size.
+    // Asked on every tick: worked out again only for another size or robot.
     const std::array<double, 3> key{size, width(), height()};
     if (key != m_partRectFor) {
         m_partRectFor = key;
-        m_partRect = sweptArmRect();
+        m_armRect = sweptArmRect();
+        const RobotFigure::Geometry g = RobotFigure::layout(m_robot, m_mood, {}, size);
+        // A pixel more for the antialiased edge.
+        m_starRect =
+            RobotFigure::starBounds(g).translated(figureOrigin()).adjusted(-1, -1, 1, 1).toAlignedRect();
     }
-    return m_partRect;
+    return (arm ? m_armRect : QRect()) | (star ? m_starRect : QRect());
 }
 
 QRect RobotAvatarItem::sweptArmRect() const {
@@ -171,7 +189,9 @@ QRect RobotAvatarItem::sweptArmRect() const {
 }
 
 int RobotAvatarItem::partKey() const {
-    // Keys are 0 or more: the poses from the lowest.
+    // Keys are 0 or more: the poses from the lowest. A turning star is painted afresh on every tick.
+    if (starApart(m_robot, m_mood, m_reduceMotion))
+        return -1;
     return armApart(m_mood, m_reduceMotion) ? RobotMotion::wavePose(now()) : -1;
 }
 
@@ -179,14 +199,19 @@ void RobotAvatarItem::paintPart(QPainter *painter) {
     const double size = m_figureSize;
     if (size <= 0)
         return;
-    // The arm's swing of now (the middle moment of its phase), on the body where the rest of the figure was
-    // drawn, before the bob moves both. Waving, nothing but the swing moves the arm: its picture is the
-    // pose's.
+    // The arm's swing of now (the middle moment of its phase) and the star's turn of now, on the body where
+    // the rest of the figure was drawn, before the bob moves them all. Waving, nothing but the swing moves
+    // the arm: its picture is the pose's.
     RobotMotion::Values motion = drawnMotion(m_restTime, {});
     motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(now()), m_mood, m_reduceMotion).wave;
+    motion.starSpin = RobotMotion::avatar(now(), m_mood, m_reduceMotion).starSpin;
+    RobotFigure::Parts parts;
+    if (armApart(m_mood, m_reduceMotion))
+        parts |= RobotFigure::Part::RightArm;
+    if (starApart(m_robot, m_mood, m_reduceMotion))
+        parts |= RobotFigure::Part::Star;
     painter->save();
     painter->translate(figureOrigin());
-    RobotFigure::paint(*painter, m_robot, RobotFigure::layout(m_robot, m_mood, motion, size),
-                       RobotFigure::Parts::RightArm);
+    RobotFigure::paint(*painter, m_robot, RobotFigure::layout(m_robot, m_mood, motion, size), parts);
     painter->restore();
 }

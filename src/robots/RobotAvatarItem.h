@@ -68,9 +68,9 @@ private:
     double m_figureSize = 78;
     bool m_reduceMotion = false;
     double m_restTime = 0; // the moment the rest of the figure was last drawn; the arm hangs from it there
-    // The waving arm's rectangle, and the figure size, width and height it is for.
+    // The waving arm's and the star's rectangles, and the figure size, width and height they are for.
     QRect sweptArmRect() const;
-    mutable QRect m_partRect;
+    mutable QRect m_armRect, m_starRect;
     mutable std::array<double, 3> m_partRectFor{-1, -1, -1};
     // Where the figure's rectangle lies in the item.
     QPointF figureOrigin() const;

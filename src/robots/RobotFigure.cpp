@@ -155,6 +155,22 @@ QRectF groundBounds(const Geometry &g) {
     return centred(g.frame.width() / 2, g.frame.height() / 2 + g.shadowY, widest);
 }
 
+namespace {
+// The top of the accessory columns (22u tall, centred 9u above the head's top), from the head's centre.
+double columnTop(const Geometry &g) {
+    return -9 * g.unit - g.head.height() / 2 - 11 * g.unit;
+}
+} // namespace
+
+QRectF starBounds(const Geometry &g) {
+    if (g.accessory != Accessory::Star)
+        return {};
+    // The star turns within its outer radius, 6.2u around a point 6u below the column's top; the stem
+    // reaches down to the column's foot.
+    const double u = g.unit, top = g.frame.height() / 2 + g.headY + columnTop(g);
+    return QRectF(g.frame.width() / 2 - 6.2 * u, top - 0.2 * u, 12.4 * u, 22.2 * u);
+}
+
 void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &g, Parts parts) {
     const double u = g.unit;
     const QColor color = hexColor(robot.color);
@@ -166,12 +182,12 @@ void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &g, Pa
     painter.translate(g.frame.width() / 2, g.frame.height() / 2);
 
     // Ground shadow.
-    if (parts == Parts::All || parts == Parts::AllButRightArm || parts == Parts::Ground) {
+    if (parts & Part::Ground) {
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.12f));
         painter.drawEllipse(centred(0, g.shadowY, g.shadow));
         painter.setBrush(Qt::NoBrush);
     }
-    if (parts == Parts::Ground) {
+    if (!(parts & kBody)) {
         painter.restore();
         return;
     }
@@ -187,20 +203,22 @@ void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &g, Pa
                     withOpacity(color, 0.9));
         painter.restore();
     };
-    if (parts == Parts::RightArm) {
+    if (parts & Part::Rest)
+        arm(-30 * u, g.leftArmAngle);
+    if (parts & Part::RightArm)
         arm(30 * u, g.rightArmAngle);
+    if (!(parts & (Part::Rest | Part::Star))) {
         painter.restore();
         return;
     }
-    arm(-30 * u, g.leftArmAngle);
-    if (parts == Parts::All || parts == Parts::Body)
-        arm(30 * u, g.rightArmAngle);
 
-    fillRounded(painter, centred(0, 30 * u, g.torso), g.torsoRadius, color);
-    fillRounded(painter, centred(0, 30 * u, g.chestPanel), g.chestPanelRadius, accent);
-    painter.setBrush(g.chestLightOn ? QColor(Qt::white) : withOpacity(color, 0.6));
-    painter.drawEllipse(centred(0, 30 * u, QSizeF(g.chestLight, g.chestLight)));
-    painter.setBrush(Qt::NoBrush);
+    if (parts & Part::Rest) {
+        fillRounded(painter, centred(0, 30 * u, g.torso), g.torsoRadius, color);
+        fillRounded(painter, centred(0, 30 * u, g.chestPanel), g.chestPanelRadius, accent);
+        painter.setBrush(g.chestLightOn ? QColor(Qt::white) : withOpacity(color, 0.6));
+        painter.drawEllipse(centred(0, 30 * u, QSizeF(g.chestLight, g.chestLight)));
+        painter.setBrush(Qt::NoBrush);
+    }
 
     // Head: tilted about its bottom centre; from here on the origin is the head's centre.
     const double h = g.head.height();
@@ -210,11 +228,13 @@ void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &g, Pa
     painter.translate(0, -h / 2);
 
     // Accessories behind the shell.
-    const double columnTop = -9 * u - h / 2 - 11 * u; // both columns are 22u tall, centred 9u above the top
+    const double top = columnTop(g);
     switch (g.accessory) {
     case Accessory::Antenna: {
-        const QPointF ball(0, columnTop + 5 * u);
-        fillRounded(painter, centred(0, columnTop + 10 * u + 6 * u, QSizeF(3 * u, 12 * u)), 0, color);
+        if (!(parts & Part::Rest))
+            break;
+        const QPointF ball(0, top + 5 * u);
+        fillRounded(painter, centred(0, top + 10 * u + 6 * u, QSizeF(3 * u, 12 * u)), 0, color);
         halo(painter, ball, 10 * u, 4 * u * g.accessoryGlow, withOpacity(accent, g.accessoryGlow));
         painter.setBrush(withOpacity(accent, g.accessoryGlow));
         painter.drawEllipse(ball, 5 * u, 5 * u);
@@ -222,20 +242,29 @@ void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &g, Pa
         break;
     }
     case Accessory::Star: {
-        fillRounded(painter, centred(0, columnTop + 12 * u + 5 * u, QSizeF(3 * u, 10 * u)), 0, color);
+        if (!(parts & Part::Star))
+            break;
+        fillRounded(painter, centred(0, top + 12 * u + 5 * u, QSizeF(3 * u, 10 * u)), 0, color);
         painter.save();
-        painter.translate(0, columnTop + 6 * u);
+        painter.translate(0, top + 6 * u);
         painter.rotate(g.starTurn);
         painter.fillPath(star(6.2 * u), withOpacity(kYellow, g.accessoryGlow));
         painter.restore();
         break;
     }
     case Accessory::Ears:
+        if (!(parts & Part::Rest))
+            break;
         for (const double x : {-36.5 * u, 36.5 * u})
             fillRounded(painter, centred(x, 0, QSizeF(7 * u, 16 * u)), 3 * u, accent);
         break;
     case Accessory::Headband:
         break; // drawn above the face
+    }
+    if (!(parts & Part::Rest)) {
+        painter.restore();
+        painter.restore();
+        return;
     }
 
     fillRounded(painter, centred(0, 0, g.head), g.headRadius, color);

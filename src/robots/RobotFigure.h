@@ -4,6 +4,7 @@
 #include "RobotMotion.h"
 
 #include <QColor>
+#include <QFlags>
 #include <QPointF>
 #include <QSizeF>
 
@@ -61,15 +62,18 @@ double outlineRadius(const QString &shape, double width, double height);
 
 Geometry layout(const RobotCharacter &robot, RobotMood mood, const RobotMotion::Values &motion, double size);
 
-// Which shapes to draw: all of them, or the waving (right) arm apart from the rest, so that the arm can be
-// redrawn on its own. The arm lies behind the torso and overlaps nothing else: the arm drawn first and the
-// rest over it is the whole figure. Likewise the ground shadow apart from the body (everything else, which
-// the bob moves as one): the shadow lies behind the body.
-enum class Parts { All, RightArm, AllButRightArm, Ground, Body, BodyButRightArm };
+// Which shapes to draw. The ground shadow, the right (waving) arm and the star's column (the star over its
+// stem) can each be drawn apart from the rest, to be redrawn on their own: the shadow lies behind the body
+// (everything else, which the bob moves as one), the arm behind the torso and the star's column behind the
+// head, and none of them overlaps anything else, so that they drawn first and the rest over them is the
+// whole figure.
+enum class Part { Ground = 0x1, RightArm = 0x2, Star = 0x4, Rest = 0x8 };
+Q_DECLARE_FLAGS(Parts, Part)
+inline constexpr Parts kBody{Part::RightArm, Part::Star, Part::Rest};
+inline constexpr Parts kAll = kBody | Part::Ground;
 
 // Draws the figure (or some of its parts) into the rectangle (0, 0, size, 1.15 × size) of the painter.
-void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &geometry,
-           Parts parts = Parts::All);
+void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &geometry, Parts parts = kAll);
 
 // Where the right arm hangs from (its top centre) in the figure's rectangle, before the body moves
 // (`bodyOffsetY`), and how far from there any of it may reach.
@@ -77,8 +81,13 @@ QPointF rightArmPivot(const Geometry &geometry);
 double rightArmReach(const Geometry &geometry);
 // The rectangle in the figure's rectangle that the ground shadow may cover at any bob (3 units either way).
 QRectF groundBounds(const Geometry &geometry);
+// The rectangle in the figure's rectangle that the star's column covers at any turn of the star, before the
+// body moves and with the head upright; empty for a robot without the star.
+QRectF starBounds(const Geometry &geometry);
 
 // The colour of the face screen.
 QColor faceColor();
 
 } // namespace RobotFigure
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(RobotFigure::Parts)

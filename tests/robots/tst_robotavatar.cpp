@@ -539,22 +539,27 @@ private Q_SLOTS:
     }
 
     // While the bob alone changes, a frame moves the picture the body was painted in, a whole pixel at a
-    // time, rather than painting it again: only the blink's edges repaint it (two in 1.5 s at most). What
-    // the window shows is still the figure drawn at once for that moment (the bob rounded to whole pixels).
+    // time, rather than painting it again: only the blink's edges repaint it (two in 1.5 s at most). A
+    // turning star, like a waving arm, is repainted on its own. What the window shows is still the figure
+    // drawn at once for that moment (the bob rounded to whole pixels).
     void bobMovesThePictureWithoutRepaintingIt_data() {
         QTest::addColumn<RobotMood>("mood");
+        QTest::addColumn<QString>("accessory");
         QTest::addColumn<double>("figureSize");
-        QTest::newRow("idle, stage size") << RobotMood::Idle << 101.48;
-        QTest::newRow("waving, home size") << RobotMood::Waving << 76.0;
+        QTest::newRow("idle, stage size") << RobotMood::Idle << "glasses" << 101.48;
+        QTest::newRow("waving, home size") << RobotMood::Waving << "glasses" << 76.0;
+        QTest::newRow("idle, star, stage size") << RobotMood::Idle << "star" << 101.48;
+        QTest::newRow("waving, star, home size") << RobotMood::Waving << "star" << 76.0;
     }
     void bobMovesThePictureWithoutRepaintingIt() {
         QFETCH(RobotMood, mood);
+        QFETCH(QString, accessory);
         QFETCH(double, figureSize);
         TestPlatform platform;
         QQuickWindow window;
         window.setColor(Qt::white);
         window.resize(200, 200);
-        const RobotCharacter robot = robotWith("square", "glasses");
+        const RobotCharacter robot = robotWith("square", accessory);
         CountingAvatar item;
         item.setRobot(robot);
         item.setMood(mood);
@@ -659,10 +664,10 @@ private Q_SLOTS:
         item.setParentItem(nullptr);
     }
 
-    // The waving arm, drawn apart from the rest and laid under it, and the shadow on the ground, drawn apart
-    // from the body the bob moves and laid under both, are the figure drawn at once with the bob rounded to
-    // whole pixels: for every accessory, through the whole swing and the whole bob, so the part's and the
-    // ground's rectangles hold all of the arm and the shadow.
+    // The waving arm and a turning star, drawn apart from the rest and laid under it, and the shadow on the
+    // ground, drawn apart from the body the bob moves and laid under both, are the figure drawn at once with
+    // the bob rounded to whole pixels: for every accessory, through the whole swing, the star's turn and the
+    // bob, so the part's and the ground's rectangles hold all of the arm, the star and the shadow.
     void wavingArmApartLooksTheSame_data() {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<QString>("accessory");
