@@ -81,6 +81,16 @@ bool starApart(const RobotCharacter &robot, RobotMood mood, bool reduceMotion) {
     return robot.accessory == u"star" && !reduceMotion &&
            (mood == RobotMood::Idle || mood == RobotMood::Waving);
 }
+
+// The parts of the figure drawn apart from the rest.
+RobotFigure::Parts partsApart(const RobotCharacter &robot, RobotMood mood, bool reduceMotion) {
+    RobotFigure::Parts parts;
+    if (armApart(mood, reduceMotion))
+        parts |= RobotFigure::Part::RightArm;
+    if (starApart(robot, mood, reduceMotion))
+        parts |= RobotFigure::Part::Star;
+    return parts;
+}
 } // namespace
 
 QPointF RobotAvatarItem::figureOrigin() const {
@@ -141,13 +151,9 @@ void RobotAvatarItem::paint(QPainter *painter) {
     // The body as it is before the bob moves it.
     painter->save();
     painter->translate(figureOrigin());
-    RobotFigure::Parts parts = RobotFigure::kBody;
-    if (armApart(m_mood, m_reduceMotion))
-        parts &= ~RobotFigure::Parts(RobotFigure::Part::RightArm);
-    if (starApart(m_robot, m_mood, m_reduceMotion))
-        parts &= ~RobotFigure::Parts(RobotFigure::Part::Star);
     RobotFigure::paint(*painter, m_robot,
-                       RobotFigure::layout(m_robot, m_mood, drawnMotion(m_restTime, {}), size), parts);
+                       RobotFigure::layout(m_robot, m_mood, drawnMotion(m_restTime, {}), size),
+                       RobotFigure::kBody & ~partsApart(m_robot, m_mood, m_reduceMotion));
     painter->restore();
 }
 
@@ -205,13 +211,9 @@ void RobotAvatarItem::paintPart(QPainter *painter) {
     RobotMotion::Values motion = drawnMotion(m_restTime, {});
     motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(now()), m_mood, m_reduceMotion).wave;
     motion.starSpin = RobotMotion::avatar(now(), m_mood, m_reduceMotion).starSpin;
-    RobotFigure::Parts parts;
-    if (armApart(m_mood, m_reduceMotion))
-        parts |= RobotFigure::Part::RightArm;
-    if (starApart(m_robot, m_mood, m_reduceMotion))
-        parts |= RobotFigure::Part::Star;
     painter->save();
     painter->translate(figureOrigin());
-    RobotFigure::paint(*painter, m_robot, RobotFigure::layout(m_robot, m_mood, motion, size), parts);
+    RobotFigure::paint(*painter, m_robot, RobotFigure::layout(m_robot, m_mood, motion, size),
+                       partsApart(m_robot, m_mood, m_reduceMotion));
     painter->restore();
 }
