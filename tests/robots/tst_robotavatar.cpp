@@ -63,6 +63,7 @@ public:
     int partPaints = 0;
     int groundPaints = 0;
     double lastPainted = -1;
+    double lastPartPainted = -1; // the moment of the part's last picture
     // The moment and offset the node was last brought to (or asked about).
     mutable double lastShown = -1;
     mutable QList<QPointF> offsets; // every offset the picture was moved to, in order
@@ -83,6 +84,7 @@ protected:
     }
     void paintPart(QPainter *painter) override {
         ++partPaints;
+        lastPartPainted = now();
         RobotAvatarItem::paintPart(painter);
     }
     void paintGround(QPainter *painter) override {
@@ -585,8 +587,11 @@ private Q_SLOTS:
         QImage expected(shown.size(), QImage::Format_RGB32);
         expected.fill(Qt::white);
         RobotMotion::Values motion = RobotMotion::avatar(t, mood, false);
-        // The arm, which swings fast, at the phase of its swing nearest to that moment.
+        // The arm, which swings fast, at the phase of its swing that moment falls in, and the star as the
+        // part last painted it (a tick may have asked about a later moment since).
         motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(t), mood, false).wave;
+        if (item.lastPartPainted >= 0)
+            motion.starSpin = RobotMotion::avatar(item.lastPartPainted, mood, false).starSpin;
         paintWhole(expected, item.size(), robot, mood, motion, figureSize);
         const int worst =
             worstChannel(shown, expected, QSize(int(std::ceil(item.width())), int(std::ceil(item.height()))));
