@@ -160,15 +160,19 @@ namespace {
 double columnTop(const Geometry &g) {
     return -9 * g.unit - g.head.height() / 2 - 11 * g.unit;
 }
+// The star's outer radius, and how far below the column's top its centre lies, in units.
+constexpr double kStarRadius = 6.2, kStarCentre = 6;
 } // namespace
 
 QRectF starBounds(const Geometry &g) {
     if (g.accessory != Accessory::Star)
         return {};
-    // The star turns within its outer radius, 6.2u around a point 6u below the column's top; the stem
-    // reaches down to the column's foot.
+    // The star turns within its outer radius around its centre; the stem reaches down to the column's foot
+    // (22u below its top).
     const double u = g.unit, top = g.frame.height() / 2 + g.headY + columnTop(g);
-    return QRectF(g.frame.width() / 2 - 6.2 * u, top - 0.2 * u, 12.4 * u, 22.2 * u);
+    const double starTop = top + (kStarCentre - kStarRadius) * u;
+    return QRectF(g.frame.width() / 2 - kStarRadius * u, starTop, 2 * kStarRadius * u,
+                  top + 22 * u - starTop);
 }
 
 void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &g, Parts parts) {
@@ -246,9 +250,9 @@ void paint(QPainter &painter, const RobotCharacter &robot, const Geometry &g, Pa
             break;
         fillRounded(painter, centred(0, top + 12 * u + 5 * u, QSizeF(3 * u, 10 * u)), 0, color);
         painter.save();
-        painter.translate(0, top + 6 * u);
+        painter.translate(0, top + kStarCentre * u);
         painter.rotate(g.starTurn);
-        painter.fillPath(star(6.2 * u), withOpacity(kYellow, g.accessoryGlow));
+        painter.fillPath(star(kStarRadius * u), withOpacity(kYellow, g.accessoryGlow));
         painter.restore();
         break;
     }
