@@ -3,8 +3,12 @@
 #include "SheetDetent.h"
 
 #include <QQuickView>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 class TestKit : public QObject {
     Q_OBJECT
@@ -151,6 +155,85 @@ private Q_SLOTS:
         QTest::qWait(500); // time is the point: half a second in which nothing draws
 
         QCOMPARE(frames.count(), 0);
+    }
+
+    // A still picture shows what its shapes show: a card at full size, pixel for pixel, and a soft glow taken
+    // at a quarter of its size and drawn scaled up, within a level or two. A change of look takes it again.
+    void stillPictureShowsItsShapes_data() {
+        QTest::addColumn<QByteArray>("shapes");
+        QTest::addColumn<int>("reduction");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("card, full size")
+            << QByteArray("Rectangle { x: 6; y: 6; width: 100; height: 70; radius: 14; color: root.tint;"
+                          " border.color: \"white\"; border.width: 3 }")
+            << 1 << 0;
+        QTest::newRow("glow, a quarter")
+            << QByteArray(
+                   "Shape { anchors.fill: parent; ShapePath { strokeWidth: -1; strokeColor: \"transparent\";"
+                   " fillGradient: RadialGradient { centerX: 56; centerY: 0; centerRadius: 112; focalX: 56;"
+                   " focalY: 0; GradientStop { position: 0; color: Qt.alpha(root.tint, 0.18) }"
+                   " GradientStop { position: 1; color: Qt.alpha(root.tint, 0) } }"
+                   " PathLine { x: 112; y: 0 } PathLine { x: 112; y: 112 } PathLine { x: 0; y: 112 }"
+                   " PathLine { x: 0; y: 0 } } }")
+            << 4 << 2;
+    }
+    void stillPictureShowsItsShapes() {
+        QFETCH(QByteArray, shapes);
+        QFETCH(int, reduction);
+        QFETCH(int, tolerance);
+        // The shapes alone on the left, the same shapes under their picture on the right.
+        QmlHarness::View view(QSize(240, 112));
+        QByteArray scene = R"(import QtQuick
+import QtQuick.Shapes
+import Quorvel.Ui
+Item {
+    id: root
+    property color tint: "teal"
+    Rectangle { anchors.fill: parent; color: "#f4f7fb" }
+    Item {
+        width: 112; height: 112
+        SHAPES
+    }
+    Item {
+        x: 120; width: 112; height: 112
+        Item {
+            id: shapes
+            width: 112; height: 112; visible: !picture.shown
+            SHAPES
+        }
+        StillPicture { id: picture; objectName: "picture"; shapes: shapes; look: [root.tint]; reduction: REDUCTION }
+    }
+})";
+        QVERIFY2(view.loadData(
+                     scene.replace("SHAPES", shapes).replace("REDUCTION", QByteArray::number(reduction))),
+                 qPrintable(view.error()));
+        if (view.window().rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+            QSKIP("the picture is taken on the software renderer only");
+        QQuickItem *picture = view.find(QStringLiteral("picture"));
+        QVERIFY(picture);
+        const auto worst = [&] {
+            const QImage shown = view.window().grabWindow().convertToFormat(QImage::Format_RGB32);
+            int worst = 0;
+            for (int y = 0; y < 112; ++y) {
+                for (int x = 0; x < 112; ++x) {
+                    const QRgb a = shown.pixel(x, y), b = shown.pixel(x + 120, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            return worst;
+        };
+        for (const char *tint : {"teal", "crimson"}) {
+            const QUrl before = picture->property("source").toUrl();
+            view.root()->setProperty("tint", QColor(QString::fromLatin1(tint)));
+            QTRY_VERIFY(picture->property("shown").toBool() && picture->property("source").toUrl() != before);
+            QVERIFY(!picture->parentItem()->childItems().constFirst()->isVisible());
+            QVERIFY(QmlHarness::waitAtRest(view.window()));
+            const int differs = worst();
+            QVERIFY2(differs <= tolerance, qPrintable(QStringLiteral("%1: a channel differs by %2")
+                                                          .arg(QString::fromLatin1(tint))
+                                                          .arg(differs)));
+        }
     }
 };
 

@@ -82,35 +82,11 @@ T.AbstractButton {
         }
 
         // On the software renderer the backdrop (the shadow's layers, the gradient, the corner) is shown as a
-        // still picture of it, taken again when its size changes. The robot on it redraws many times a second,
-        // and each redraw repaints what lies under the robot: then one picture, rather than a dozen
-        // translucent shapes of which the software renderer redraws the curved ones whole, every time.
-        Image {
+        // still picture of it, under the robot that redraws many times a second.
+        StillPicture {
             id: backdropPicture
 
-            readonly property bool still: GraphicsInfo.api === GraphicsInfo.Software
-            readonly property bool shown: still && status === Image.Ready
-            readonly property var look: [backdropShapes.width, backdropShapes.height]
-            property var taken: null
-
-            function retake() {
-                if (still && backdropShapes.Window.window && backdropShapes.width > 0 && backdropShapes.height > 0)
-                    backdropShapes.grabToImage(result => { taken = result; source = result.url });
-            }
-
-            x: backdropShapes.x
-            y: backdropShapes.y
-            width: backdropShapes.width
-            height: backdropShapes.height
-            visible: shown
-            cache: false
-            // Loaded, the picture is the image's own; the grab's copy goes.
-            onStatusChanged: if (status === Image.Ready) taken = null
-            onLookChanged: {
-                source = "";
-                Qt.callLater(retake);
-            }
-            Component.onCompleted: Qt.callLater(retake)
+            shapes: backdropShapes
         }
     }
 

@@ -57,35 +57,13 @@ Item {
         }
     }
 
-    // On the software renderer the glow is shown as a still picture of it, taken again when its colour or
-    // size changes: the software renderer redraws a shape whole whenever anything over it changes, and the
-    // robots of the chat redraw many times a second. The glow has no edge or detail, so the picture is taken
-    // at a quarter of its size and drawn scaled up: it looks the same and holds a sixteenth of the pixels.
-    Image {
+    // On the software renderer the glow is shown as a still picture of it, under the chat's robots that redraw
+    // many times a second. It has no edge or detail: the picture is taken at a quarter of its size.
+    StillPicture {
         id: glowPicture
 
-        readonly property bool still: GraphicsInfo.api === GraphicsInfo.Software
-        readonly property bool shown: still && status === Image.Ready
-        readonly property var look: [root.tint, Theme.dark, glowBox.width, glowBox.height]
-        property var taken: null
-
-        function retake() {
-            if (still && glowBox.Window.window && glowBox.width > 0 && glowBox.height > 0)
-                glowBox.grabToImage(result => { taken = result; source = result.url },
-                                    Qt.size(Math.ceil(glowBox.width / 4), Math.ceil(glowBox.height / 4)));
-        }
-
-        x: glowBox.x
-        width: glowBox.width
-        height: glowBox.height
-        visible: shown
-        cache: false
-        // Loaded, the picture is the image's own; the grab's copy goes.
-        onStatusChanged: if (status === Image.Ready) taken = null
-        onLookChanged: {
-            source = "";
-            Qt.callLater(retake);
-        }
-        Component.onCompleted: Qt.callLater(retake)
+        shapes: glowBox
+        look: [root.tint, Theme.dark]
+        reduction: 4
     }
 }

@@ -95,36 +95,12 @@ Item {
     }
 
     // On the software renderer the card (its shadow, gradient, glows and edge) is shown as a still picture of
-    // it, taken again when its size or look changes. The robot on it redraws many times a second, and each
-    // redraw repaints what lies under the robot: then one picture, rather than a dozen translucent shapes of
-    // which the software renderer redraws the curved ones whole, every time.
-    Image {
+    // it, under the robot that redraws many times a second.
+    StillPicture {
         id: cardPicture
 
-        readonly property bool still: GraphicsInfo.api === GraphicsInfo.Software
-        readonly property bool shown: still && status === Image.Ready
-        readonly property var look: [cardShapes.width, cardShapes.height, stage.robotColor, stage.cornerRadius,
-                                     stage.mintGlowRadius, stage.robotGlowRadius]
-        property var taken: null
-
-        function retake() {
-            if (still && cardShapes.Window.window && cardShapes.width > 0 && cardShapes.height > 0)
-                cardShapes.grabToImage(result => { taken = result; source = result.url });
-        }
-
-        x: cardShapes.x
-        y: cardShapes.y
-        width: cardShapes.width
-        height: cardShapes.height
-        visible: shown
-        cache: false
-        // Loaded, the picture is the image's own; the grab's copy goes.
-        onStatusChanged: if (status === Image.Ready) taken = null
-        onLookChanged: {
-            source = "";
-            Qt.callLater(retake);
-        }
-        Component.onCompleted: Qt.callLater(retake)
+        shapes: cardShapes
+        look: [stage.robotColor, stage.cornerRadius, stage.mintGlowRadius, stage.robotGlowRadius]
     }
 
     Component {
