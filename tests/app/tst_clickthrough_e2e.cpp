@@ -831,8 +831,13 @@ class TestClickThrough : public QObject {
         // The learner's way to the folder is not under test: the dialog is shown it, the rest is clicks.
         dialog->setProperty("currentFolder",
                             QUrl::fromLocalFile(m_scratch.filePath(QStringLiteral("pictures"))));
-        QQuickItem *file = reach(QStringLiteral("#fileDialogDelegate0"), kWait);
-        QVERIFY2(file, qPrintable(describeScreen(m_window)));
+        // The first row of the folder the dialog was in may show before the new folder's list replaces it.
+        const QUrl question =
+            QUrl::fromLocalFile(m_scratch.filePath(QStringLiteral("pictures/question.png")));
+        QQuickItem *file = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((file = reach(QStringLiteral("#fileDialogDelegate0"), kWait)) &&
+                                      file->property("file").toUrl() == question,
+                                  qPrintable(describeScreen(m_window)), kWait);
         clickAt(QmlHarness::centreOf(file));
         QQuickItem *open = reach(QStringLiteral("打开"), kWait);
         QVERIFY(open);

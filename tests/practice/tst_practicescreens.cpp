@@ -460,10 +460,17 @@ private Q_SLOTS:
         // The learner's way to the folder is not under test: the dialog is shown it, the rest is clicks.
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(pictures.path()));
         QQuickItem *window = view.window().contentItem();
-        QTRY_VERIFY(QmlHarness::findItem(window, "fileDialogDelegate0", true));
+        // The first row of the folder the dialog was in may show before the new folder's list replaces it:
+        // the row to click is the one that shows the picture.
+        const QUrl question = QUrl::fromLocalFile(pictures.filePath("question.png"));
+        const auto row = [&] {
+            QQuickItem *first = QmlHarness::findItem(window, "fileDialogDelegate0", true);
+            return first && first->property("file").toUrl() == question ? first : nullptr;
+        };
+        QTRY_VERIFY(row());
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "photo-album-dialog"));
-        QVERIFY(view.click(QmlHarness::findItem(window, "fileDialogDelegate0", true)));
+        QVERIFY(view.click(row()));
         QVERIFY(view.click(buttonTitled(window, QStringLiteral("Open"))));
         QTRY_VERIFY(!vm->showPicker());
         QTRY_VERIFY_WITH_TIMEOUT(!vm->recognizing(), 180000); // a loaded machine reads slowly
