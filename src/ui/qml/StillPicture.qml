@@ -30,7 +30,7 @@ Image {
         if (reduction > 1)
             shapes.grabToImage(done, Qt.size(Math.ceil(shapes.width / reduction),
                                              Math.ceil(shapes.height / reduction)));
-        else
+        else // at the window's own pixel ratio, which a size given here would leave out
             shapes.grabToImage(done);
     }
 
