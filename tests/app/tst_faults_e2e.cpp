@@ -400,9 +400,10 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              Screen s;
              auto *guard = kept(s, std::make_shared<YouthModeGuard>());
              guard->setInterval(std::chrono::hours(1));
+             // The query that start sends is the one to wait for: a second one sent now could be
+             // answered first, and the first would then reach the server during the test.
              guard->start(service.session.get());
-             Await::result(guard->refresh());
-             if (!guard->hasSnapshot())
+             if (!service.answered() || !guard->hasSnapshot())
                  qFatal("no usage state");
              DevServer::UsageOverride rest;
              rest.enforced = true;
