@@ -157,10 +157,11 @@ void RobotAvatarItem::paint(QPainter *painter) {
     painter->restore();
 }
 
-QRect RobotAvatarItem::partRect() const {
+QRect RobotAvatarItem::partRect(int part) const {
     const double size = m_figureSize;
-    const bool arm = armApart(m_mood, m_reduceMotion), star = starApart(m_robot, m_mood, m_reduceMotion);
-    if (size <= 0 || (!arm && !star))
+    const bool shown =
+        part == kArm ? armApart(m_mood, m_reduceMotion) : starApart(m_robot, m_mood, m_reduceMotion);
+    if (size <= 0 || !shown)
         return {};
     // Asked on every tick: worked out again only for another size or robot.
     const std::array<double, 3> key{size, width(), height()};
@@ -172,7 +173,7 @@ QRect RobotAvatarItem::partRect() const {
         m_starRect =
             RobotFigure::starBounds(g).translated(figureOrigin()).adjusted(-1, -1, 1, 1).toAlignedRect();
     }
-    return (arm ? m_armRect : QRect()) | (star ? m_starRect : QRect());
+    return part == kArm ? m_armRect : m_starRect;
 }
 
 QRect RobotAvatarItem::sweptArmRect() const {
@@ -194,26 +195,24 @@ QRect RobotAvatarItem::sweptArmRect() const {
     return swept.translated(figureOrigin()).adjusted(-1, -1, 1, 1).toAlignedRect();
 }
 
-int RobotAvatarItem::partKey() const {
-    // Keys are 0 or more: the poses from the lowest. A turning star is painted afresh on every tick.
-    if (starApart(m_robot, m_mood, m_reduceMotion))
-        return -1;
-    return armApart(m_mood, m_reduceMotion) ? RobotMotion::wavePose(now()) : -1;
+int RobotAvatarItem::partKey(int part) const {
+    // The arm's poses from the lowest, the star's steps of its turn.
+    return part == kArm ? RobotMotion::wavePose(now()) : RobotMotion::starStep(now());
 }
 
-void RobotAvatarItem::paintPart(QPainter *painter) {
+void RobotAvatarItem::paintPart(QPainter *painter, int part) {
     const double size = m_figureSize;
     if (size <= 0)
         return;
-    // The arm's swing of now (the middle moment of its phase) and the star's turn of now, on the body where
-    // the rest of the figure was drawn, before the bob moves them all. Waving, nothing but the swing moves
-    // the arm: its picture is the pose's.
+    // The arm's swing of now (the middle moment of its phase) or the star's turn of now (its step), on the
+    // body where the rest of the figure was drawn, before the bob moves them all. Nothing but the swing moves
+    // the arm, and nothing but the turn the star: each picture is its key's.
     RobotMotion::Values motion = drawnMotion(m_restTime, {});
     motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(now()), m_mood, m_reduceMotion).wave;
-    motion.starSpin = RobotMotion::avatar(now(), m_mood, m_reduceMotion).starSpin;
+    motion.starSpin = RobotMotion::starStepTurn(RobotMotion::starStep(now()));
     painter->save();
     painter->translate(figureOrigin());
     RobotFigure::paint(*painter, m_robot, RobotFigure::layout(m_robot, m_mood, motion, size),
-                       partsApart(m_robot, m_mood, m_reduceMotion));
+                       part == kArm ? RobotFigure::Part::RightArm : RobotFigure::Part::Star);
     painter->restore();
 }

@@ -40,14 +40,18 @@ public:
 
     void paint(QPainter *painter) override;
 
+    // The parts drawn apart from the rest (`partRect()`).
+    enum FastPart { kArm = 0, kStar = 1 };
+
 protected:
     RobotMotion::FrameDemand frameDemand() const override;
-    // Waving (motion not reduced): the right arm swings at the full rate while the rest of the robot only
-    // bobs, which the idle rate draws as smoothly.
-    QRect partRect() const override;
-    void paintPart(QPainter *painter) override;
-    // The arm's pose in its swing: a swing is a few pictures, each painted once.
-    int partKey() const override;
+    // Waving (motion not reduced): the right arm swings at the wave rate while the rest of the robot only
+    // bobs, which the idle rate draws as smoothly. A star (idle or waving, motion not reduced) turns on its
+    // own in the same way.
+    QRect partRect(int part) const override;
+    void paintPart(QPainter *painter, int part) override;
+    // The arm's pose in its swing, the star's step of its turn: each is a few pictures, each painted once.
+    int partKey(int part) const override;
     // The bob moves the picture by whole pixels, and the shadow on the ground, which stays where it is,
     // widens and narrows with it; the rest is repainted only as the eyes blink (or the star turns).
     QPointF restOffset(qreal devicePixelRatio) const override;

@@ -14,7 +14,7 @@
 #include <numeric>
 
 // The item's node: the picture's image node, and the textures it shows, which the node owns so that they go
-// with the node whenever the scene graph drops it. Behind the picture, the fast part; behind that, the
+// with the node whenever the scene graph drops it. Behind the picture, the fast parts; behind them, the
 // ground.
 //
 // It is a transform node (one that moves nothing) rather than a plain one: the software renderer places a
@@ -28,8 +28,9 @@ public:
     ~RobotFrameNode() override {
         delete m_texture;
         dropPictures();
-        if (m_part.owned)
-            delete m_part.texture;
+        for (const Layer &part : m_parts)
+            if (part.owned)
+                delete part.texture;
         if (m_ground.owned)
             delete m_ground.texture;
     }
@@ -45,10 +46,11 @@ public:
         if (m_image->rect() != rect)
             m_image->setRect(rect);
     }
-    // The fast part; a null texture takes it away. `owned`: the node deletes the texture once it is replaced;
+    // A fast part; a null texture takes it away. `owned`: the node deletes the texture once it is replaced;
     // otherwise it is one of the kept pictures.
-    void showPart(QQuickWindow *window, QSGTexture *texture, const QRectF &rect, bool owned = true) {
-        showLayer(m_part, window, texture, rect, m_ground.node, owned);
+    void showPart(int part, QQuickWindow *window, QSGTexture *texture, const QRectF &rect,
+                  bool owned = true) {
+        showLayer(m_parts[part], window, texture, rect, m_ground.node, owned);
     }
     // The ground, one of its kept pictures.
     void showGround(QQuickWindow *window, QSGTexture *texture, const QRectF &rect) {
@@ -56,12 +58,12 @@ public:
     }
 
     // Pictures painted once and shown again whenever their key comes back, for the device pixel ratio they
-    // were painted at: the part's by its key, the ground's by the offset it was painted for (device pixels).
-    QSGTexture *partPicture(int key, qreal ratio) const {
-        return ratio == m_picturesRatio ? m_partPictures.value(key) : nullptr;
+    // were painted at: a part's by its key, the ground's by the offset it was painted for (device pixels).
+    QSGTexture *partPicture(int part, int key, qreal ratio) const {
+        return ratio == m_picturesRatio ? m_partPictures[part].value(key) : nullptr;
     }
-    QSGTexture *keepPartPicture(int key, qreal ratio, QSGTexture *picture) {
-        return keep(m_partPictures, key, ratio, picture);
+    QSGTexture *keepPartPicture(int part, int key, qreal ratio, QSGTexture *picture) {
+        return keep(m_partPictures[part], key, ratio, picture);
     }
     QSGTexture *groundPicture(QPoint offset, qreal ratio) const {
         return ratio == m_picturesRatio ? m_groundPictures.value(offset) : nullptr;
@@ -71,7 +73,8 @@ public:
     }
     // A picture shown goes with its layer.
     void dropPictures() {
-        drop(m_partPictures, m_part);
+        for (int part = 0; part < RobotFrameItem::kParts; ++part)
+            drop(m_partPictures[part], m_parts[part]);
         drop(m_groundPictures, m_ground);
     }
 
@@ -136,9 +139,9 @@ private:
 
     QSGImageNode *m_image;
     QSGTexture *m_texture = nullptr;
-    Layer m_part;
+    std::array<Layer, RobotFrameItem::kParts> m_parts;
     Layer m_ground;
-    QHash<int, QSGTexture *> m_partPictures;
+    std::array<QHash<int, QSGTexture *>, RobotFrameItem::kParts> m_partPictures;
     QHash<QPoint, QSGTexture *> m_groundPictures;
     qreal m_picturesRatio = 0;
 };
@@ -351,14 +354,14 @@ QImage RobotFrameItem::renderRest(qreal devicePixelRatio) {
     return image;
 }
 
-QImage RobotFrameItem::renderPart(const QRect &part, qreal devicePixelRatio) {
+QImage RobotFrameItem::renderPart(int index, const QRect &part, qreal devicePixelRatio) {
     QImage image = clearImage(part.size(), devicePixelRatio);
     if (image.isNull())
         return image;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-part.topLeft());
-    paintPart(&painter);
+    paintPart(&painter, index);
     return image;
 }
 
@@ -381,14 +384,17 @@ QImage RobotFrameItem::renderFrame(qreal devicePixelRatio) {
     const QImage rest = renderRest(devicePixelRatio);
     if (rest.isNull())
         return rest;
-    // The rest first (the part may follow it), then the ground and the part under it, as the node shows them.
-    const QRect part = partRect(), ground = groundRect();
+    // The rest first (the parts may follow it), then the ground and the parts under it, as the node shows
+    // them.
+    const QRect ground = groundRect();
     QImage image = clearImage(size(), devicePixelRatio);
     QPainter painter(&image);
     if (!ground.isEmpty())
         painter.drawImage(ground.topLeft(), renderGround(ground, devicePixelRatio));
-    if (!part.isEmpty())
-        painter.drawImage(QPointF(part.topLeft()) + m_offset, renderPart(part, devicePixelRatio));
+    for (int index = 0; index < kParts; ++index) {
+        if (const QRect part = partRect(index); !part.isEmpty())
+            painter.drawImage(QPointF(part.topLeft()) + m_offset, renderPart(index, part, devicePixelRatio));
+    }
     painter.drawImage(m_offset, rest);
     return image;
 }
@@ -425,20 +431,23 @@ void RobotFrameItem::paintNode(RobotFrameNode *node, bool repaint) {
         }
         node->showGround(w, picture, ground);
     }
-    const QRect part = partRect();
-    const int key = part.isEmpty() ? -1 : partKey();
-    m_shownPartKey = key;
-    if (key < 0) {
-        node->showPart(w, part.isEmpty() ? nullptr : textureOf(w, renderPart(part, ratio)),
-                       QRectF(part).translated(offset));
-        return;
+    for (int index = 0; index < kParts; ++index) {
+        const QRect part = partRect(index);
+        const int key = part.isEmpty() ? -1 : partKey(index);
+        m_shownPartKeys[index] = key;
+        const QRectF at = QRectF(part).translated(offset);
+        if (key < 0) {
+            node->showPart(index, w, part.isEmpty() ? nullptr : textureOf(w, renderPart(index, part, ratio)),
+                           at);
+            continue;
+        }
+        // Each picture covers the part's whole rectangle: the node keeps its place, and the software renderer
+        // redraws that one rectangle as before, which costs less than two smaller ones moving about.
+        QSGTexture *picture = node->partPicture(index, key, ratio);
+        if (!picture)
+            picture = node->keepPartPicture(index, key, ratio, textureOf(w, renderPart(index, part, ratio)));
+        node->showPart(index, w, picture, at, false);
     }
-    // Each picture covers the part's whole rectangle: the node keeps its place, and the software renderer
-    // redraws that one rectangle as before, which costs less than two smaller ones moving about.
-    QSGTexture *picture = node->partPicture(key, ratio);
-    if (!picture)
-        picture = node->keepPartPicture(key, ratio, textureOf(w, renderPart(part, ratio)));
-    node->showPart(w, picture, QRectF(part).translated(offset), false);
 }
 
 QSGNode *RobotFrameItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
@@ -465,9 +474,13 @@ void RobotFrameItem::onSynchronized() {
 }
 
 bool RobotFrameItem::frameChanges() const {
-    const bool partChanges = !partRect().isEmpty() && (partKey() < 0 || partKey() != m_shownPartKey);
-    return partChanges || !restLooksAsPainted() ||
-           restOffset(window()->effectiveDevicePixelRatio()) != m_offset;
+    for (int index = 0; index < kParts; ++index) {
+        if (partRect(index).isEmpty())
+            continue;
+        if (const int key = partKey(index); key < 0 || key != m_shownPartKeys[index])
+            return true;
+    }
+    return !restLooksAsPainted() || restOffset(window()->effectiveDevicePixelRatio()) != m_offset;
 }
 
 void RobotFrameItem::onTick() {

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
+
 class QPainter;
 class RobotFrameNode;
 
@@ -43,12 +45,15 @@ public:
     void setFrameTime(double t);
     bool animating() const { return m_timer.isActive() || m_rateMs > 0; }
 
+    // How many fast parts a picture may have (`partRect()`).
+    static constexpr int kParts = 2;
+
     // How often the shared clock wakes now, in ms; 0 while it is stopped.
     static int clockIntervalMs();
 
     // Draws the picture of the moment `now()` into the item's rectangle (0, 0, width, height), as it is
-    // before it is moved by `restOffset()`; while there is a fast part (`partRect()`), all but that part, and
-    // never the ground (`groundRect()`).
+    // before it is moved by `restOffset()`; while there are fast parts (`partRect()`), all but those parts,
+    // and never the ground (`groundRect()`).
     virtual void paint(QPainter *painter) = 0;
     // The whole picture as the item shows it, in a clear image of the item's size at a pixel ratio.
     QImage renderFrame(qreal devicePixelRatio = 1.0);
@@ -64,19 +69,21 @@ protected:
     virtual RobotMotion::FrameDemand frameDemand() const { return RobotMotion::FrameDemand::Full; }
     // Starts, re-times or stops the clock after anything `frameDemand()` or being seen depends on changed.
     void updateClock();
-    // A part of the picture that moves at the full rate while the rest moves slowly (the waving arm): its
-    // rectangle in the item (whole pixels) before the rest's offset moves it, or an empty one. While there is
-    // one, every tick brings the part up to now (a small rectangle: painted, or one of its kept pictures, see
-    // `partKey()`), and the rest only where it changes. The part lies behind the rest.
-    virtual QRect partRect() const { return {}; }
-    // Draws the part of the moment `now()`, in item coordinates, on the rest as `paint()` draws it: the part
+    // Parts of the picture that change faster than the rest (the waving arm, the turning star), numbered from
+    // 0 to kParts - 1: each one's rectangle in the item (whole pixels) before the rest's offset moves it, or
+    // an empty one. While there are some, every tick brings each part up to now (a small rectangle: painted,
+    // or one of its kept pictures, see `partKey()`), and the rest only where it changes. The parts lie behind
+    // the rest and do not overlap.
+    virtual QRect partRect(int /*part*/) const { return {}; }
+    // Draws a part of the moment `now()`, in item coordinates, on the rest as `paint()` draws it: the part
     // moves with the rest's offset.
-    virtual void paintPart(QPainter *) {}
-    // Which of a few pictures the part is at the moment `now()` (0 or more), for a part that cycles through
-    // them (the arm's phases of a swing): each is then painted once, kept, and shown again whenever its key
-    // comes back, and a tick that keeps the key asks for no frame. Negative: the part
-    // is painted afresh on every tick. The pictures kept are dropped whenever the item is repainted whole.
-    virtual int partKey() const { return -1; }
+    virtual void paintPart(QPainter *, int /*part*/) {}
+    // Which of a few pictures a part is at the moment `now()` (0 or more), for a part that cycles through
+    // them (the arm's phases of a swing, the star's steps of its turn): each is then painted once, kept, and
+    // shown again whenever its key comes back, and a tick that keeps every part's key asks for no frame.
+    // Negative: the part is painted afresh on every tick. The pictures kept are dropped whenever the item is
+    // repainted whole.
+    virtual int partKey(int /*part*/) const { return -1; }
     // How far the picture `paint()` drew is moved at the moment `now()`, in item coordinates: whole device
     // pixels at `devicePixelRatio`.
     virtual QPointF restOffset(qreal /*devicePixelRatio*/) const { return {}; }
@@ -101,7 +108,7 @@ private:
     // `repaint`: everything, as for a changed item; otherwise what a tick changed.
     void paintNode(RobotFrameNode *node, bool repaint);
     QImage renderRest(qreal devicePixelRatio);
-    QImage renderPart(const QRect &part, qreal devicePixelRatio);
+    QImage renderPart(int index, const QRect &part, qreal devicePixelRatio);
     QImage renderGround(const QRect &ground, qreal devicePixelRatio);
     // Whether the node shows anything other than the picture of now.
     bool frameChanges() const;
@@ -120,5 +127,5 @@ private:
     RobotFrameNode *m_node = nullptr; // the scene graph's; valid while the item is in its window
     bool m_frameDue = false;          // a tick waits for the next sync to bring the node up to now
     QPointF m_offset;                 // of the rest's picture being drawn or in the node
-    int m_shownPartKey = -1;          // the key of the part in the node, or -1
+    std::array<int, kParts> m_shownPartKeys{-1, -1}; // the key of each part in the node, or -1
 };

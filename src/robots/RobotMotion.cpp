@@ -11,6 +11,8 @@ constexpr qint64 kReferenceDateMs = 978307200000LL;
 // The blink: eyes closed for the first kBlinkSeconds of every kBlinkPeriod.
 constexpr double kBlinkPeriod = 3.6;
 constexpr double kBlinkSeconds = 0.15;
+// The star's turn, degrees a second.
+constexpr double kStarTurnRate = 40.0;
 } // namespace
 
 double referenceSeconds(qint64 msecsSinceEpoch) {
@@ -37,7 +39,7 @@ Values avatar(double t, RobotMood mood, bool reduceMotion) {
     v.bounce = speaking ? 2.5 * std::abs(std::sin(9 * t)) : 0.0;
     v.headTilt = thinking ? 7.0 * std::sin(2.4 * t) : 0.0;
     v.wave = waving ? 25.0 * std::sin(8 * t) : 0.0;
-    v.starSpin = 40.0 * t;
+    v.starSpin = kStarTurnRate * t;
     return v;
 }
 
@@ -64,6 +66,15 @@ int wavePose(double t) {
 
 double wavePhaseTime(double t) {
     return (phaseIndex(t) + 0.5) * 2.0 * M_PI / (8.0 * kWavePhases);
+}
+
+int starStep(double t) {
+    const double step = std::fmod(std::floor(kStarTurnRate * t * kStarSteps / 72.0), double(kStarSteps));
+    return step < 0 ? int(step) + kStarSteps : int(step);
+}
+
+double starStepTurn(int step) {
+    return step * 72.0 / kStarSteps;
 }
 
 bool stageRingMoves(RobotMood mood, bool reduceMotion) {

@@ -53,6 +53,15 @@ int wavePose(double t);
 // The middle moment of the phase of t (at most half a phase, 33 ms, away): the wave to draw for t.
 double wavePhaseTime(double t);
 
+// A turning star is drawn at one of kStarSteps evenly spaced turns of a fifth of a turn, the step the moment
+// falls in: its five points look alike every 72 degrees, so a turn is then a few pictures, each drawn once
+// and shown again. A step, 2.7 degrees, is about what the star turns in a wave frame (2.6).
+constexpr int kStarSteps = 27;
+// The step of the moment t, 0 to kStarSteps - 1.
+int starStep(double t);
+// The turn drawn for a step, in degrees.
+double starStepTurn(int step);
+
 // The robot stage's mood ring: whether it moves at all, and its pulse (0.3 at rest).
 bool stageRingMoves(RobotMood mood, bool reduceMotion);
 double stagePulse(double t, RobotMood mood, bool reduceMotion);

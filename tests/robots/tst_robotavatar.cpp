@@ -60,10 +60,11 @@ class CountingAvatar : public RobotAvatarItem {
 public:
     int nodeUpdates = 0;
     int restPaints = 0;
-    int partPaints = 0;
+    int partPaints = 0;                     // of every part
+    std::array<int, kParts> partPaintsOf{}; // of each part
     int groundPaints = 0;
     double lastPainted = -1;
-    double lastPartPainted = -1; // the moment of the part's last picture
+    mutable std::array<int, kParts> lastKeys{-1, -1}; // the key each part was last asked for
     // The moment and offset the node was last brought to (or asked about).
     mutable double lastShown = -1;
     mutable QList<QPointF> offsets; // every offset the picture was moved to, in order
@@ -82,11 +83,14 @@ protected:
             offsets.append(offset);
         return offset;
     }
-    void paintPart(QPainter *painter) override {
+    void paintPart(QPainter *painter, int part) override {
         ++partPaints;
-        lastPartPainted = now();
-        RobotAvatarItem::paintPart(painter);
+        ++partPaintsOf[part];
+        RobotAvatarItem::paintPart(painter, part);
     }
+    // Asked as a tick looks for a change and as the node is brought up to now: the last key asked is the one
+    // the node shows once a frame has been drawn.
+    int partKey(int part) const override { return lastKeys[part] = RobotAvatarItem::partKey(part); }
     void paintGround(QPainter *painter) override {
         ++groundPaints;
         RobotAvatarItem::paintGround(painter);
@@ -194,6 +198,29 @@ private Q_SLOTS:
         QVERIFY(RobotMotion::wavePose(t) >= 0 && RobotMotion::wavePose(t) < n / 2);
         // A frame at the wave rate shows the next phase: the clock keeps pace with the swing.
         QVERIFY(std::abs(step * 1000 - RobotMotion::kWaveFrameMs) < 1);
+    }
+
+    // The star's steps: the turn drawn for a moment is the turn of that moment to within a step, behind it,
+    // on a star that looks the same every fifth of a turn.
+    void starSteps_data() {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<int>("step");
+        const double step = 72.0 / RobotMotion::kStarSteps / 40.0; // seconds
+        QTest::newRow("reference date") << 0.0 << 0;
+        QTest::newRow("just before the next step") << 0.99 * step << 0;
+        QTest::newRow("just after it begins") << 1.01 * step << 1;
+        QTest::newRow("last step") << (RobotMotion::kStarSteps - 0.5) * step << RobotMotion::kStarSteps - 1;
+        QTest::newRow("a fifth of a turn on") << (RobotMotion::kStarSteps + 2.5) * step << 2;
+        QTest::newRow("before the reference date") << -0.5 * step << RobotMotion::kStarSteps - 1;
+    }
+    void starSteps() {
+        QFETCH(double, t);
+        QFETCH(int, step);
+        QCOMPARE(RobotMotion::starStep(t), step);
+        const double turn = std::fmod(RobotMotion::avatar(t, RobotMood::Idle, false).starSpin, 72.0);
+        const double behind = std::fmod(turn - RobotMotion::starStepTurn(step) + 72.0, 72.0);
+        QVERIFY2(behind < 72.0 / RobotMotion::kStarSteps,
+                 qPrintable(QStringLiteral("the star drawn %1 degrees behind").arg(behind)));
     }
 
     void mouthMovesOnlyWhileSpeaking_data() {
@@ -587,11 +614,11 @@ private Q_SLOTS:
         QImage expected(shown.size(), QImage::Format_RGB32);
         expected.fill(Qt::white);
         RobotMotion::Values motion = RobotMotion::avatar(t, mood, false);
-        // The arm, which swings fast, at the phase of its swing that moment falls in, and the star as the
-        // part last painted it (a tick may have asked about a later moment since).
+        // The arm, which swings fast, at the phase of its swing that moment falls in, and the star at the
+        // step of its turn the node shows (a tick may have asked about a later moment since).
         motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(t), mood, false).wave;
-        if (item.lastPartPainted >= 0)
-            motion.starSpin = RobotMotion::avatar(item.lastPartPainted, mood, false).starSpin;
+        if (const int step = item.lastKeys[RobotAvatarItem::kStar]; step >= 0)
+            motion.starSpin = RobotMotion::starStepTurn(step);
         paintWhole(expected, item.size(), robot, mood, motion, figureSize);
         const int worst =
             worstChannel(shown, expected, QSize(int(std::ceil(item.width())), int(std::ceil(item.height()))));
@@ -714,6 +741,7 @@ private Q_SLOTS:
             whole.fill(Qt::transparent);
             RobotMotion::Values motion = RobotMotion::avatar(t, mood, false);
             motion.wave = RobotMotion::avatar(RobotMotion::wavePhaseTime(t), mood, false).wave;
+            motion.starSpin = RobotMotion::starStepTurn(RobotMotion::starStep(t));
             paintWhole(whole, item.size(), robot, mood, motion, figureSize);
             const int worst = worstChannel(apart, whole, whole.size(), true);
             // Laying one antialiased picture over another rounds a channel by a step or two at most.
@@ -770,6 +798,45 @@ private Q_SLOTS:
         const int idlePart = item.partPaints;
         QTest::qWait(300); // time is the point: the idle arm stays unpainted for a while
         QCOMPARE(item.partPaints, idlePart);
+        item.setParentItem(nullptr);
+    }
+
+    // A waving robot with a star: the arm and the star are parts of their own, each a few pictures (the arm's
+    // poses, the star's steps of its turn), painted once and shown again as their keys come back, while the
+    // star goes on turning frame after frame.
+    void waveAndStarArePaintedOncePerPicture() {
+        TestPlatform platform;
+        QQuickWindow window;
+        window.resize(200, 200);
+        CountingAvatar item;
+        item.setSize(QSizeF(130, 160));
+        item.setFigureSize(100);
+        item.setRobot(robotWith("capsule", "star"));
+        item.setMood(RobotMood::Waving);
+        item.setParentItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(item.animating());
+        QTRY_VERIFY(item.nodeUpdates > 0);
+        const int madeNodes = item.nodeUpdates;
+        // A star turns a step in about a wave frame: more frames than it has steps show some step again.
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        QSet<int> steps;
+        const auto stepsShown = [&] {
+            steps.insert(item.lastKeys[RobotAvatarItem::kStar]);
+            return frames.size() >= RobotMotion::kStarSteps + 12;
+        };
+        QVERIFY(QTest::qWaitFor(stepsShown, 20000));
+        qInfo("%lld frames showed %lld steps of the star; painted: the arm %d times, the star %d times",
+              qint64(frames.size()), qint64(steps.size()), item.partPaintsOf[RobotAvatarItem::kArm],
+              item.partPaintsOf[RobotAvatarItem::kStar]);
+        QCOMPARE(item.nodeUpdates, madeNodes);
+        QVERIFY2(steps.size() >= RobotMotion::kStarSteps / 2, "the star stopped turning");
+        QVERIFY2(item.partPaintsOf[RobotAvatarItem::kArm] <= RobotMotion::kWavePhases / 2,
+                 "the arm was painted again for a pose");
+        QVERIFY2(item.partPaintsOf[RobotAvatarItem::kStar] <= RobotMotion::kStarSteps,
+                 "the star was painted again for a step");
         item.setParentItem(nullptr);
     }
 
