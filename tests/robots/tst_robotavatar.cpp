@@ -52,6 +52,14 @@ void paintWhole(QImage &into, const QSizeF &itemSize, const RobotCharacter &robo
     RobotFigure::paint(painter, robot, RobotFigure::layout(robot, mood, motion, figureSize));
 }
 
+// Puts the item in the window and shows the window active, as the robots' clock runs only then.
+bool showActive(QQuickWindow &window, QQuickItem &item) {
+    item.setParentItem(window.contentItem());
+    window.show();
+    window.requestActivate();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // A moment at which the eyes are open (fmod(t, 3.6) >= 0.15) and every sine is away from zero.
 constexpr double kOpenEyes = 1.0;
 
@@ -68,6 +76,15 @@ public:
     // The moment and offset the node was last brought to (or asked about).
     mutable double lastShown = -1;
     mutable QList<QPointF> offsets; // every offset the picture was moved to, in order
+
+    CountingAvatar() = default;
+    // A robot in a mood at a figure size, in an item of `size` (by default 1.3 by 1.6 times the figure's).
+    CountingAvatar(const RobotCharacter &robot, RobotMood mood, double figureSize, QSizeF size = {}) {
+        setRobot(robot);
+        setMood(mood);
+        setFigureSize(figureSize);
+        setSize(size.isEmpty() ? QSizeF(figureSize * 1.3, figureSize * 1.6) : size);
+    }
 
     void paint(QPainter *painter) override {
         ++restPaints;
@@ -101,6 +118,12 @@ protected:
         return RobotAvatarItem::updatePaintNode(oldNode, data);
     }
 };
+
+// Shows the avatar active in the window, and waits until it is on the clock with its node made.
+bool showOnTheClock(QQuickWindow &window, CountingAvatar &item) {
+    return showActive(window, item) &&
+           QTest::qWaitFor([&] { return item.animating() && item.nodeUpdates > 0; }, 5000);
+}
 
 } // namespace
 
@@ -485,10 +508,7 @@ private Q_SLOTS:
         for (RobotAvatarItem *robot : {&waving, &idle})
             robot->setSize(QSizeF(90, 100));
         idle.setX(100);
-        waving.setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showActive(window, waving));
         QTRY_COMPARE(RobotFrameItem::clockIntervalMs(), RobotMotion::kWaveFrameMs);
         idle.setParentItem(window.contentItem());
         QTRY_VERIFY(idle.animating());
@@ -540,16 +560,8 @@ private Q_SLOTS:
         TestPlatform platform;
         QQuickWindow window;
         window.resize(200, 200);
-        CountingAvatar item;
-        item.setSize(QSizeF(150, 160));
-        item.setFigureSize(100);
-        item.setRobot(robotWith("round", "antenna"));
-        item.setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY(item.animating());
-        QTRY_VERIFY(item.nodeUpdates > 0);
+        CountingAvatar item(robotWith("round", "antenna"), RobotMood::Idle, 100, QSizeF(150, 160));
+        QVERIFY(showOnTheClock(window, item));
         const int madeNodes = item.nodeUpdates;
         const qsizetype firstOffsets = item.offsets.size();
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
@@ -589,17 +601,8 @@ private Q_SLOTS:
         window.setColor(Qt::white);
         window.resize(200, 200);
         const RobotCharacter robot = robotWith("square", accessory);
-        CountingAvatar item;
-        item.setRobot(robot);
-        item.setMood(mood);
-        item.setFigureSize(figureSize);
-        item.setSize(QSizeF(figureSize * 1.3, figureSize * 1.6));
-        item.setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY(item.animating());
-        QTRY_VERIFY(item.nodeUpdates > 0);
+        CountingAvatar item(robot, mood, figureSize);
+        QVERIFY(showOnTheClock(window, item));
         const int painted = item.restPaints, madeNodes = item.nodeUpdates;
         const qsizetype moved = item.offsets.size();
         QTest::qWait(1500); // time is the point: what a second and a half of bobbing draws
@@ -633,15 +636,8 @@ private Q_SLOTS:
         TestPlatform platform;
         QQuickWindow window;
         window.resize(200, 200);
-        CountingAvatar item;
-        item.setRobot(robotWith("round", "antenna"));
-        item.setMood(RobotMood::Waving);
-        item.setFigureSize(76);
-        item.setSize(QSizeF(76 * 1.3, 76 * 1.6));
-        item.setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        CountingAvatar item(robotWith("round", "antenna"), RobotMood::Waving, 76);
+        QVERIFY(showActive(window, item));
         QTRY_VERIFY(item.animating());
         // The offsets are recorded as they change: more of them than heights once the body has come back to
         // one it left (past one end of the bob, whose period is pi s).
@@ -756,14 +752,8 @@ private Q_SLOTS:
         TestPlatform platform;
         QQuickWindow window;
         window.resize(200, 200);
-        CountingAvatar item;
-        item.setSize(QSizeF(130, 160));
-        item.setFigureSize(100);
-        item.setRobot(robotWith("round", "antenna"));
-        item.setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        CountingAvatar item(robotWith("round", "antenna"), RobotMood::Idle, 100, QSizeF(130, 160));
+        QVERIFY(showActive(window, item));
         QTRY_VERIFY(item.nodeUpdates > 0);
         // The robot starts waving on screen: the arm's node joins a picture already shown.
         const int shown = item.nodeUpdates;
@@ -808,17 +798,8 @@ private Q_SLOTS:
         TestPlatform platform;
         QQuickWindow window;
         window.resize(200, 200);
-        CountingAvatar item;
-        item.setSize(QSizeF(130, 160));
-        item.setFigureSize(100);
-        item.setRobot(robotWith("capsule", "star"));
-        item.setMood(RobotMood::Waving);
-        item.setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY(item.animating());
-        QTRY_VERIFY(item.nodeUpdates > 0);
+        CountingAvatar item(robotWith("capsule", "star"), RobotMood::Waving, 100, QSizeF(130, 160));
+        QVERIFY(showOnTheClock(window, item));
         const int madeNodes = item.nodeUpdates;
         // A star turns a step in about a wave frame: more frames than it has steps show some step again.
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
