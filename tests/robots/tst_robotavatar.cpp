@@ -73,6 +73,7 @@ public:
     int groundPaints = 0;
     double lastPainted = -1;
     mutable std::array<int, kParts> lastKeys{-1, -1}; // the key each part was last asked for
+    mutable std::array<QSet<int>, kParts> keysAsked;  // every key each part was asked for
     // The moment and offset the node was last brought to (or asked about).
     mutable double lastShown = -1;
     mutable QList<QPointF> offsets; // every offset the picture was moved to, in order
@@ -107,7 +108,11 @@ protected:
     }
     // Asked as a tick looks for a change and as the node is brought up to now: the last key asked is the one
     // the node shows once a frame has been drawn.
-    int partKey(int part) const override { return lastKeys[part] = RobotAvatarItem::partKey(part); }
+    int partKey(int part) const override {
+        lastKeys[part] = RobotAvatarItem::partKey(part);
+        keysAsked[part].insert(lastKeys[part]);
+        return lastKeys[part];
+    }
     void paintGround(QPainter *painter) override {
         ++groundPaints;
         RobotAvatarItem::paintGround(painter);
@@ -803,12 +808,8 @@ private Q_SLOTS:
         const int madeNodes = item.nodeUpdates;
         // A star turns a step in about a wave frame: more frames than it has steps show some step again.
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
-        QSet<int> steps;
-        const auto stepsShown = [&] {
-            steps.insert(item.lastKeys[RobotAvatarItem::kStar]);
-            return frames.size() >= RobotMotion::kStarSteps + 12;
-        };
-        QVERIFY(QTest::qWaitFor(stepsShown, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return frames.size() >= RobotMotion::kStarSteps + 12; }, 20000));
+        const QSet<int> &steps = item.keysAsked[RobotAvatarItem::kStar];
         qInfo("%lld frames showed %lld steps of the star; painted: the arm %d times, the star %d times",
               qint64(frames.size()), qint64(steps.size()), item.partPaintsOf[RobotAvatarItem::kArm],
               item.partPaintsOf[RobotAvatarItem::kStar]);
