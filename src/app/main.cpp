@@ -5,6 +5,7 @@
 #include "ProfileGuard.h"
 #include "QuorvelApp.h"
 #include "RenderBackend.h"
+#include "SessionBus.h"
 
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -12,13 +13,17 @@
 int main(int argc, char *argv[]) {
     MemoryPolicy::apply(); // before any thread, so that every heap keeps to it
     MessageRouting::install();
-    AppFonts::prepare();
     // Every view imports QtQuick.Controls.Basic, whose controls it customises; a plain `import
     // QtQuick.Controls` (in Qt's own components too) then resolves to the same style instead of loading
     // Fusion beside it. Named in the environment rather than through QQuickStyle, the controls library is
     // not linked into the app: it is loaded with the first screen that uses it, not at every start.
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
     QGuiApplication application(argc, argv);
+    // The font configuration is read, and the session bus joined, beside the rest of the start. Begun before
+    // the application object, the read held up the application's own set-up (the platform plugin, the
+    // display's connection) by about as much as it saved.
+    AppFonts::prepare();
+    SessionBus::connectAhead();
     QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚帆伴"));
