@@ -107,7 +107,14 @@ TextBlocks::Measured TextBlocks::measure(Range range) {
     return measured;
 }
 
+void TextBlocks::componentComplete() {
+    m_complete = true;
+    relayout(0);
+}
+
 void TextBlocks::relayout(qsizetype keep) {
+    if (!m_complete)
+        return;
     // The first block not kept starts where it started before: the text is cut again from there.
     keep = std::clamp<qsizetype>(keep, 0, m_measured.size());
     const qsizetype from = keep == 0 || keep == m_measured.size() ? 0 : m_measured[keep].range.start;

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QTextDocument>
 #include <QtQml/qqmlregistration.h>
@@ -37,8 +38,11 @@ public:
 // Blocks end at a paragraph's end where one comes late enough, else after a sentence, else after a space,
 // else at a character's boundary. Where a block ends depends only on the text up to a block's length past
 // its start: as a streamed reply grows, its complete blocks stay as they are and only the last one changes.
-class TextBlocks : public QObject {
+//
+// Made in QML, it measures once its text, font and width are all set, whatever order they come in.
+class TextBlocks : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
@@ -77,6 +81,9 @@ public:
     qreal contentWidth() const { return m_contentWidth; }
     qreal contentHeight() const { return m_contentHeight; }
 
+    void classBegin() override { m_complete = false; }
+    void componentComplete() override;
+
 Q_SIGNALS:
     void textChanged();
     void fontChanged();
@@ -101,4 +108,5 @@ private:
     ListModel<TextBlock> *m_blocks;
     qreal m_contentWidth = 0;
     qreal m_contentHeight = 0;
+    bool m_complete = true;
 };

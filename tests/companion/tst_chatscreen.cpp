@@ -565,16 +565,34 @@ private Q_SLOTS:
         QCOMPARE(vm->messages().at(2).kind(), ChatMessage::Kind::Text);
         QVERIFY(vm->messages().at(2).text().size() > 80000);
 
-        // The failure, at the end, once the list has laid out the long reply above it (slow on a busy
-        // machine).
-        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::textsBelow(view.find(QStringLiteral("chatList")))
-                                     .contains(QStringLiteral("服务器返回的数据过大，请稍后重试")),
-                                 20000);
+        // The failure at the end of the view, and the end of the reply that came just above it, once the
+        // reply's row holds all of its text: the list settles there. A row that took its height only after
+        // the list had placed it grew down over the failure, and the list, following, went round for ever.
+        const auto rowAt = [list](int index) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                      Q_ARG(int, index));
+            return row;
+        };
+        const QString replyText = vm->messages().at(2).text();
+        const auto newestInView = [&] {
+            QQuickItem *failure = rowAt(3), *reply = rowAt(2);
+            QQuickItem *bubble = reply ? QmlHarness::findItem(reply, QStringLiteral("bubble")) : nullptr;
+            if (!failure || !bubble || bubble->property("shownText").toString() != replyText ||
+                !QmlHarness::textsBelow(failure).contains(QStringLiteral("服务器返回的数据过大，请稍后重试")))
+                return false;
+            const qreal bottom = failure->mapToItem(list, QPointF(0, failure->height())).y();
+            const QList<QQuickItem *> texts = QmlHarness::visibleNamed(reply, QStringLiteral("bubbleText"));
+            return bottom > 0 && bottom <= list->height() + 0.5 && !texts.isEmpty() &&
+                   replyText.endsWith(texts.last()->property("text").toString());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(newestInView(), 20000); // laying out the reply is slow on a busy machine
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
+        QTRY_VERIFY(newestInView());
         // The reply, from its start. The list makes and drops its rows as it moves: the row is looked up
         // anew.
-        const auto showsItsStart = [list] {
-            QQuickItem *reply = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, reply), Q_ARG(int, 2));
+        const auto showsItsStart = [&] {
+            QQuickItem *reply = rowAt(2);
             if (!reply)
                 return false;
             const QList<QQuickItem *> texts = QmlHarness::visibleNamed(reply, QStringLiteral("bubbleText"));
@@ -582,7 +600,7 @@ private Q_SLOTS:
                 return text->property("text").toString().startsWith(QStringLiteral("开头的话。"));
             });
         };
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1 /* Beginning */));
+        list->setProperty("contentY", rowAt(2)->y() - list->property("topMargin").toReal());
         QTRY_VERIFY(showsItsStart());
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-cut-reply")));
     }

@@ -3,6 +3,8 @@
 
 #include "TextBlocks.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTest>
 
 using Range = TextBlocks::Range;
@@ -45,6 +47,35 @@ private Q_SLOTS:
         QCOMPARE(blocks.blocks().rowCount(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
             QCOMPARE(blocks.blocks().at(i).text, text.mid(expected[i].start, expected[i].length));
+    }
+
+    // Made in QML, a text is measured once, at the width and font it is shown with, whichever of them the
+    // declaration sets first. A long reply laid out first at width 0, a character to a line, cost more than
+    // the rest of its row's making.
+    void measuredOnceWhenMade_data() {
+        QTest::addColumn<QByteArray>("properties");
+        QTest::newRow("text first") << QByteArray("text: t; width: 290; font.pixelSize: 15");
+        QTest::newRow("width first") << QByteArray("width: 290; font.pixelSize: 15; text: t");
+    }
+    void measuredOnceWhenMade() {
+        QFETCH(QByteArray, properties);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\nimport Quorvel.Companion\nTextBlocks { property int layouts: 0; "
+            "readonly property string t: \"学习很快乐。\".repeat(1000); onLayoutChanged: ++layouts; " +
+                properties + " }",
+            QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        QVERIFY2(made, qPrintable(component.errorString()));
+        QCOMPARE(made->property("layouts").toInt(), 1);
+        TextBlocks expected;
+        QFont font;
+        font.setPixelSize(15);
+        expected.setFont(font);
+        expected.setWidth(290);
+        expected.setText(QStringLiteral("学习很快乐。").repeated(1000));
+        QCOMPARE(made->property("contentHeight").toReal(), expected.contentHeight());
     }
 };
 
