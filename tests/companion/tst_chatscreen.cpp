@@ -46,6 +46,21 @@ struct Scene {
     QStringList expected;   // object names that must be on screen
 };
 
+// Notches of the mouse wheel over a list, upwards for positive counts, then the list at rest again. The list
+// works out the wheel's speed from the events' times, read from `clock`.
+bool wheelOver(QQuickItem *list, int notches, const QElapsedTimer &clock) {
+    QQuickWindow *window = list->window();
+    const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(ulong(clock.elapsed()) + 1);
+        QCoreApplication::sendEvent(window, &event);
+        QTest::qWait(30); // time is the point: the list reads the wheel's speed from the events' times
+    }
+    return QTest::qWaitFor([&] { return !list->property("moving").toBool(); });
+}
+
 // A conversation of a few long turns already answered, shown in a phone-sized window, and a last question
 // whose reply the test writes itself, event by event (the service holds its answer until `hold` ends).
 struct LongChat {
@@ -106,20 +121,7 @@ struct LongChat {
         const qreal bottom = item->mapToItem(list, QPointF(0, item->height())).y();
         return bottom > 0 && bottom <= list->height() + 0.5;
     }
-    // Notches of the mouse wheel over the list, upwards for positive counts, then the list at rest again.
-    bool wheel(int notches) {
-        const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
-        for (int i = 0; i < std::abs(notches); ++i) {
-            QWheelEvent event(at, view.window().mapToGlobal(at), QPoint(),
-                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            // The list works out the wheel's speed from the events' times.
-            event.setTimestamp(ulong(clock.elapsed()) + 1);
-            QCoreApplication::sendEvent(&view.window(), &event);
-            QTest::qWait(30); // time is the point: the list reads the wheel's speed from the events' times
-        }
-        return QTest::qWaitFor([&] { return !list->property("moving").toBool(); });
-    }
+    bool wheel(int notches) { return wheelOver(list, notches, clock); }
 };
 
 } // namespace
@@ -589,8 +591,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(newestInView(), 20000); // laying out the reply is slow on a busy machine
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QTRY_VERIFY(newestInView());
-        // The reply, from its start. The list makes and drops its rows as it moves: the row is looked up
-        // anew.
+        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-cut-reply-end")));
+        // The reply, from its start, where the learner scrolls up to (the list's position set for the
+        // hundreds of notches of the wheel it would take), and stays. The list makes and drops its rows as
+        // it moves: the row is looked up anew.
         const auto showsItsStart = [&] {
             QQuickItem *reply = rowAt(2);
             if (!reply)
@@ -600,8 +604,13 @@ private Q_SLOTS:
                 return text->property("text").toString().startsWith(QStringLiteral("开头的话。"));
             });
         };
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(wheelOver(list, 2, clock));
         list->setProperty("contentY", rowAt(2)->y() - list->property("topMargin").toReal());
         QTRY_VERIFY(showsItsStart());
+        QVERIFY(QmlHarness::waitAtRest(view.window()));
+        QVERIFY(showsItsStart());
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-cut-reply")));
     }
 
