@@ -179,7 +179,7 @@ Item {
 
                     // Bound, not set once the row is complete: the layouts size the row as it is made, and the
                     // list places it by that size. A row made above the one in view that grew afterwards would
-                    // push the newest out of view. The frame's timer takes over from the text's first change.
+                    // push the newest out of view. The frame's timer's first assignment ends the binding.
                     text: row.displayText
                     width: bubble.maxTextWidth
                     font.pixelSize: 15
