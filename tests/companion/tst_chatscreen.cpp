@@ -46,6 +46,13 @@ struct Scene {
     QStringList expected;   // object names that must be on screen
 };
 
+// The list's row of that index, where the list has made it.
+QQuickItem *rowAt(QQuickItem *list, int index) {
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
+}
+
 // Notches of the mouse wheel over a list, upwards for positive counts, then the list at rest again. The list
 // works out the wheel's speed from the events' times, read from `clock`.
 bool wheelOver(QQuickItem *list, int notches, const QElapsedTimer &clock) {
@@ -112,9 +119,7 @@ struct LongChat {
     }
     // Whether the bottom edge of the item of that name in the last row is inside the list's visible area.
     bool endInView(const QString &name) const {
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                  Q_ARG(int, list->property("count").toInt() - 1));
+        QQuickItem *row = rowAt(list, list->property("count").toInt() - 1);
         QQuickItem *item = row ? QmlHarness::findItem(row, name, true) : nullptr;
         if (!item)
             return false;
@@ -388,8 +393,7 @@ private Q_SLOTS:
         QVERIFY(list);
         QTRY_VERIFY(view.find(QStringLiteral("promptChip"), true));
         QVERIFY(QmlHarness::waitAtRest(view.window())); // the list's layout and any scroll it asks for settle
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        QQuickItem *row = rowAt(list, 0);
         QQuickItem *greeting = row ? QmlHarness::findItem(row, QStringLiteral("bubbleText"), true) : nullptr;
         QVERIFY(greeting);
         const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
@@ -507,9 +511,7 @@ private Q_SLOTS:
         }
         chat.hold->finish();
         QTRY_VERIFY(!chat.vm->isStreaming());
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(chat.list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                  Q_ARG(int, chat.list->property("count").toInt() - 1));
+        QQuickItem *row = rowAt(chat.list, chat.list->property("count").toInt() - 1);
         QVERIFY(row);
         if (at < 1) // at the end, the list follows the reply as it streams in
             chat.list->setProperty("contentY", row->y() + at * (row->height() - chat.list->height()));
@@ -570,15 +572,9 @@ private Q_SLOTS:
         // The failure at the end of the view, and the end of the reply that came just above it, once the
         // reply's row holds all of its text: the list settles there. A row that took its height only after
         // the list had placed it grew down over the failure, and the list, following, went round for ever.
-        const auto rowAt = [list](int index) {
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                      Q_ARG(int, index));
-            return row;
-        };
         const QString replyText = vm->messages().at(2).text();
         const auto newestInView = [&] {
-            QQuickItem *failure = rowAt(3), *reply = rowAt(2);
+            QQuickItem *failure = rowAt(list, 3), *reply = rowAt(list, 2);
             QQuickItem *bubble = reply ? QmlHarness::findItem(reply, QStringLiteral("bubble")) : nullptr;
             if (!failure || !bubble || bubble->property("shownText").toString() != replyText ||
                 !QmlHarness::textsBelow(failure).contains(QStringLiteral("服务器返回的数据过大，请稍后重试")))
@@ -596,7 +592,7 @@ private Q_SLOTS:
         // hundreds of notches of the wheel it would take), and stays. The list makes and drops its rows as
         // it moves: the row is looked up anew.
         const auto showsItsStart = [&] {
-            QQuickItem *reply = rowAt(2);
+            QQuickItem *reply = rowAt(list, 2);
             if (!reply)
                 return false;
             const QList<QQuickItem *> texts = QmlHarness::visibleNamed(reply, QStringLiteral("bubbleText"));
@@ -607,7 +603,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(wheelOver(list, 2, clock));
-        list->setProperty("contentY", rowAt(2)->y() - list->property("topMargin").toReal());
+        list->setProperty("contentY", rowAt(list, 2)->y() - list->property("topMargin").toReal());
         QTRY_VERIFY(showsItsStart());
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(showsItsStart());
