@@ -24,7 +24,6 @@ public:
     struct Font {
         QFont font;
         QString sample; // distinct characters the frame showed in the font, in the order shown
-        bool operator==(const Font &) const = default;
     };
 
     // Reads what the file at `path` keeps: at most kMaxFonts fonts; a damaged line is skipped.
