@@ -158,7 +158,6 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_Backtab);
         QTRY_VERIFY(item->hasActiveFocus());
         QCOMPARE(ringsShown(window).size(), 1);
-        expectNoWarnings();
     }
 
     // A text field reached by Tab is ringed, and Space and Return stay its own: they type or accept, never
@@ -183,7 +182,6 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_Return);
         QCOMPARE(input->property("text").toString(), QStringLiteral("a b"));
         QCOMPARE(page.view->root()->property("accepted").toInt(), 1);
-        expectNoWarnings();
     }
 
     // An alert opened from the keyboard rings its default button, so that Return's target is seen; opened
@@ -223,7 +221,6 @@ private Q_SLOTS:
         QVERIFY(ringsShown(window).isEmpty());
         QTest::keyClick(&window, Qt::Key_Return);
         QTRY_COMPARE(page.view->root()->property("chosen").toInt(), 1);
-        expectNoWarnings();
     }
 
     // The main screens of the tab shell, tabbed through from the top: every stop shows one ring, stops come
@@ -305,7 +302,6 @@ private Q_SLOTS:
         // In the shell the page's own stops come before the five tabs of the bar.
         if (tab >= 0)
             QVERIFY(isTab(stops.last()));
-        expectNoWarnings();
     }
 
     // In the real shell against the stand-in: Return on a tool of the home page opens its page as a click
@@ -409,7 +405,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(stack->isVisible(), kWait);
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(depthOf(stack), 1, kWait);
-        expectNoWarnings();
     }
 
 private:

@@ -1,4 +1,3 @@
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Brand.h"
 #include "ChapterPickerViewModel.h"
@@ -9,15 +8,14 @@
 #include "LinkOpener.h"
 #include "ListModel.h"
 #include "LoginViewModel.h"
+#include "PageSuite.h"
 #include "PathNodeRow.h"
-#include "QmlHarness.h"
 #include "QtTexts.h"
 #include "QuorvelApp.h"
 #include "TestPlatform.h"
 #include "Theme.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -50,16 +48,10 @@ void typeText(QWindow *window, const QString &text) {
 
 } // namespace
 
-class TestQmlSmoke : public QObject {
+class TestQmlSmoke : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
-
     // Every standalone view of the module, with the properties its presenter gives it. Add a row per view.
     void standaloneViews_data() {
         QTest::addColumn<QString>("type");
@@ -302,9 +294,8 @@ private Q_SLOTS:
         TestPlatform platform;
         AppSession session;
         Theme::setSession(&session);
-        m_guard->take();
         QmlHarness::View view(QSize(800, 600));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         QVERIFY2(
             view.loadType(QStringLiteral("PhotoMatchView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(view.error()));
@@ -316,8 +307,6 @@ private Q_SLOTS:
         QVERIFY(!shown().contains(QStringLiteral("Open")));
         QVERIFY(!shown().contains(QStringLiteral("Filter")));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("photo-dialog-chinese")));
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // Every piece of the shared kit once, together as a screen uses them, with the sheet and the alert open;
@@ -333,9 +322,8 @@ private Q_SLOTS:
         AppSession session;
         Theme::setSession(&session);
         session.setDarkMode(dark);
-        m_guard->take();
         QmlHarness::View shown;
-        m_guard->watch(shown.engine());
+        watch(shown.engine());
         const QByteArray qml = QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Layouts
@@ -389,8 +377,7 @@ Rectangle {
         QVERIFY(alert && sheet);
         QTRY_VERIFY(alert->property("opened").toBool() && sheet->property("opened").toBool());
         QVERIFY(QmlHarness::waitAtRest(shown.window()));
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        expectNoWarnings();
         // The alert on top, then the sheet under it, then the page under both.
         for (QObject *popup : {alert, sheet, static_cast<QObject *>(nullptr)}) {
             const auto findings = ContrastCheck::lowContrastTexts(shown.window());
@@ -405,13 +392,12 @@ Rectangle {
     // A sign-in that cannot be stored (a data folder that cannot be written) is told once, above the screen
     // that follows it; a later failed write does not tell it again.
     void signInNotKeptIsToldOnce() {
-        m_guard->take();
         TestPlatform platform;
         platform.secrets->failWrites = true;
         AppSession session;
         Theme::setSession(&session);
         QmlHarness::View shown;
-        m_guard->watch(shown.engine());
+        watch(shown.engine());
         QVERIFY2(shown.loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(shown.error()));
         session.setStatus(QStringLiteral("PendingProfile"));
@@ -426,14 +412,11 @@ Rectangle {
         session.setRefreshToken(QStringLiteral("rt"));
         QVERIFY(QmlHarness::waitAtRest(shown.window()));
         QVERIFY(!QmlHarness::topModalPopup(shown.window()));
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // --- the sign-in screen's wiring: what the learner does reaches the view-model, and back
 
     void loginViewWiring() {
-        m_guard->take();
         TestPlatform platform;
         platform.transport->on("POST", QStringLiteral("/api/v1/sms/code"),
                                FakeTransport::Reply::json(200, Fixtures::json("auth/code-sent.json")));
@@ -442,7 +425,7 @@ Rectangle {
         AppSession session;
         Theme::setSession(&session);
         QmlHarness::View shown;
-        m_guard->watch(shown.engine());
+        watch(shown.engine());
         QVERIFY2(shown.loadType(QStringLiteral("LoginView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(shown.error()));
         QQuickItem *view = shown.root();
@@ -505,9 +488,6 @@ Rectangle {
         QTRY_VERIFY(!vm->alertVisible());
         QVERIFY(!alert->property("visible").toBool());
         QVERIFY(!session.isLoggedIn());
-
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // The header shape of the birth-month screen: square top corners, rounded bottom ones.
@@ -547,25 +527,22 @@ Rectangle {
 
     // The check itself: a view with a broken binding must not pass.
     void aBrokenBindingFails() {
-        m_guard->take();
         QmlHarness::View shown;
-        m_guard->watch(shown.engine());
+        watch(shown.engine());
         QVERIFY(shown.loadData("import QtQuick\nItem { width: missing.size }", {},
                                QUrl(QStringLiteral("qrc:/Broken.qml"))));
-        QTRY_VERIFY(!m_guard->warnings().isEmpty());
-        QVERIFY(!m_guard->take().isEmpty());
+        // Taken as they come: the suite fails any case that leaves a warning behind.
+        QStringList caught;
+        QTRY_VERIFY(!(caught << takeWarnings()).isEmpty());
     }
 
 private:
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
-
     // Loads the file, shows it in a window for a few frames and fails on any QML warning or error. Given the
     // session the view follows, it also fails on a text that cannot be read, in the light or the dark scheme.
     void show(const QString &url, const QVariantMap &properties, AppSession *session = nullptr) {
-        m_guard->take();
         {
             QmlHarness::View shown;
-            m_guard->watch(shown.engine());
+            watch(shown.engine());
             QVERIFY2(shown.load(QUrl(url), properties), qPrintable(shown.error()));
             QVERIFY(QmlHarness::waitAtRest(shown.window()));
             QVERIFY(!shown.window().grabWindow().isNull());
@@ -585,8 +562,6 @@ private:
                     3000);
             }
         }
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 };
 

@@ -2,7 +2,6 @@
 // scheme: each control shown lies in the window or in a list or page that scrolls to it (nothing is laid out
 // wider than the window without a way to scroll sideways), and each text reads against what it is drawn on.
 // Saves a picture of each when QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "CompanionChatViewModel.h"
 #include "ContrastCheck.h"
@@ -10,7 +9,7 @@
 #include "HomeInboxViewModel.h"
 #include "LocalService.h"
 #include "OnboardingFlowViewModel.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "QuorvelApp.h"
 #include "RootTabViewModel.h"
 #include "WindowPlacement.h"
@@ -86,11 +85,10 @@ using QmlHarness::topOf;
 
 } // namespace
 
-class TestScreens : public QObject {
+class TestScreens : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
     std::unique_ptr<LocalService> m_service;
     std::unique_ptr<QmlHarness::View> m_app;
 
@@ -102,7 +100,7 @@ private:
         m_service->session->setOnboardingDone(pastFirstRun);
         m_service->session->setProfileAsked(pastFirstRun);
         m_app = std::make_unique<QmlHarness::View>(WindowPlacement::minimumSize);
-        m_guard->watch(m_app->engine());
+        watch(m_app->engine());
         return m_app->loadType(QStringLiteral("RootView"),
                                {{"session", QVariant::fromValue(m_service->session.get())}});
     }
@@ -159,16 +157,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
     void cleanupTestCase() {
         m_app.reset();
         m_service.reset();
-        const QStringList warnings = m_guard->take();
-        m_guard.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        expectNoWarnings();
+        PageSuite::cleanupTestCase();
     }
 
     // A new account: the birth month first, then the questionnaire over the shell, page by page.

@@ -8,7 +8,6 @@
 // window of the root view; each step asserts what the learner sees. Saves a numbered picture per step when
 // QVL_SCREENSHOT_DIR names a folder.
 #include "ApiClient.h"
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Await.h"
 #include "CompanionChatViewModel.h"
@@ -29,12 +28,12 @@
 #include "MembershipPurchases.h"
 #include "OnboardingAPIClient.h"
 #include "OnboardingFlowViewModel.h"
+#include "PageSuite.h"
 #include "PhotoMatchViewModel.h"
 #include "Platform.h"
 #include "PracticeViewModel.h"
 #include "ProfileBirthViewModel.h"
 #include "PurchaseConfirmation.h"
-#include "QmlHarness.h"
 #include "QuestionBankViewModel.h"
 #include "QuorvelApp.h"
 #include "RobotStore.h"
@@ -111,7 +110,7 @@ const devserver::learning::SampleQuestion *sampleQuestion(qint64 id) {
 
 } // namespace
 
-class TestWalkE2E : public QObject {
+class TestWalkE2E : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private:
@@ -121,7 +120,6 @@ private:
     QTemporaryDir m_storeFolder;
     std::unique_ptr<Platform::Override> m_services;
     std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
     // The app's window from the birth month on: the root view on the walk's session.
     std::unique_ptr<QmlHarness::View> m_app;
     // What the walk carries from one step to the next.
@@ -190,7 +188,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        AppFonts::install(*qGuiApp);
+        PageSuite::initTestCase();
         m_server.setNewUserStatus("PendingProfile");
         m_server.fixUsageClock(LocalService::noonInBeijing()); // the learner is a minor
         QVERIFY(m_server.start(0) > 0);
@@ -204,7 +202,6 @@ private Q_SLOTS:
             PurchaseConfirmation::shared().confirmer());
         m_services = std::make_unique<Platform::Override>(services);
         RobotStore::shared().setAutoSpeak(false);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
         m_session = std::make_unique<AppSession>();
         // The screens' scheme follows the walk's session, as the app's follows its one session.
         Theme::setSession(m_session.get());
@@ -217,16 +214,15 @@ private Q_SLOTS:
         m_network.reset();
         m_platform.reset();
         m_server.stop();
-        const QStringList warnings = m_guard->take();
-        m_guard.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        expectNoWarnings();
+        PageSuite::cleanupTestCase();
     }
 
     // The sign-in screen, signed out: number, consent, the code sent, the development code, in.
     void signIn() {
         QVERIFY(!m_session->isLoggedIn());
         QmlHarness::View login(m_size);
-        m_guard->watch(login.engine());
+        watch(login.engine());
         QVERIFY2(
             login.loadType(QStringLiteral("LoginView"), {{"session", QVariant::fromValue(m_session.get())}}),
             qPrintable(login.error()));
@@ -254,7 +250,7 @@ private Q_SLOTS:
     // A new account is asked its birth month first, once, and confirms it in a dialog.
     void birthMonth() {
         m_app = std::make_unique<QmlHarness::View>(m_size);
-        m_guard->watch(m_app->engine());
+        watch(m_app->engine());
         QVERIFY2(
             m_app->loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(m_session.get())}}),
             qPrintable(m_app->error()));

@@ -1,15 +1,13 @@
 #include "Analytics.h"
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "ChatStrings.h"
 #include "CompanionEvent.h"
 #include "MotionSettings.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "RobotCatalog.h"
 #include "RobotStore.h"
 #include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -103,13 +101,12 @@ bool clickItem(QQuickItem *item) {
 
 Q_DECLARE_METATYPE(Properties)
 
-class TestCompanionViews : public QObject {
+class TestCompanionViews : public QmlHarness::PageSuite {
     Q_OBJECT
 
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<AppSession> m_session;
     QQmlEngine *m_engine = nullptr;
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
 
     QObject *create(const QString &type, const QVariantMap &properties) {
         QQmlComponent component(m_engine, QmlHarness::moduleUrl(type));
@@ -126,29 +123,24 @@ class TestCompanionViews : public QObject {
             qWarning().noquote() << component.errorString();
         return object;
     }
-    void expectNoWarnings() {
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
 
 private Q_SLOTS:
     void initTestCase() {
-        AppFonts::install(*qGuiApp);
+        PageSuite::initTestCase();
         m_platform = std::make_unique<TestPlatform>();
         m_session = std::make_unique<AppSession>();
         m_session->setAccessToken(QStringLiteral("tok"));
         m_engine = new QQmlEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-        m_guard->watch(*m_engine);
+        watch(*m_engine);
     }
     void cleanupTestCase() {
         delete m_engine;
         m_engine = nullptr;
-        m_guard.reset();
+        PageSuite::cleanupTestCase();
     }
     void init() {
-        m_guard->take();
+        PageSuite::init();
         m_platform->transport->requests.clear();
     }
 
@@ -179,7 +171,6 @@ private Q_SLOTS:
         QVERIFY(shown.show(create(type, properties(*m_session))));
         QVERIFY(QmlHarness::waitAtRest(*shown.window));
         shown.object.reset();
-        expectNoWarnings();
     }
 
     // The dots run on the robots' clock only while seen and not at all with reduced motion, and are named
@@ -212,7 +203,6 @@ private Q_SLOTS:
         store.setActiveLanguage(QStringLiteral("en-US"));
         QCOMPARE(accessibleName(), ChatStrings::forLanguage(QStringLiteral("en-US")).statusThinking);
         store.resetActiveLanguage();
-        expectNoWarnings();
     }
 
     // A tap on the header opens the card (recorded with the count) and shows the snippets; a second folds it.
@@ -243,7 +233,6 @@ private Q_SLOTS:
         QVERIFY(!card->property("expanded").toBool());
         QTRY_COMPARE(card->implicitHeight(), folded);
         QCOMPARE(analytics.queuedCount(), before + 1);
-        expectNoWarnings();
     }
 
     // The heart, the dots and both card states side by side, light and dark.
@@ -292,7 +281,6 @@ Rectangle {
                      dark ? QStringLiteral("chat-extras-dark") : QStringLiteral("chat-extras"));
         }
         m_session->setDarkMode(false);
-        expectNoWarnings();
     }
 
     // The sheet as the learner uses it: it opens on the stored choice, a row tap moves the check, typing is
@@ -362,7 +350,6 @@ Rectangle {
         QCOMPARE(sent.last().body, QByteArray(R"({"name":"小星abc","persona":"calm"})"));
         // Saving never closes the sheet: the presenter does.
         QVERIFY(sheet.property("opened").toBool());
-        expectNoWarnings();
     }
 
     // While a reply is read aloud its speak icon breathes; when the reading stops the icon is whole again,
@@ -422,7 +409,6 @@ Item {
         QCOMPARE(
             chat->property("spoken").toStringList(),
             (QStringList{QStringLiteral("移项要变号。"), QStringLiteral("m1"), QStringLiteral("learning")}));
-        expectNoWarnings();
     }
 };
 

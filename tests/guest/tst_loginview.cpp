@@ -1,12 +1,11 @@
 // The sign-in screen as the learner uses it: real clicks and keys on the shown view, offscreen.
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Brand.h"
 #include "Fixtures.h"
 #include "LinkFallback.h"
 #include "LinkRecorder.h"
 #include "LoginViewModel.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "TestPlatform.h"
 
 #include <QGuiApplication>
@@ -64,17 +63,16 @@ QQuickItem *fieldOf(View &view, const char *row) {
 
 } // namespace
 
-class TestLoginView : public QObject {
+class TestLoginView : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
 
     std::unique_ptr<View> open(QSize size) {
         auto view = std::make_unique<View>(size);
-        m_guard->watch(view->engine());
+        watch(view->engine());
         if (!view->loadType(QStringLiteral("LoginView"), {{"session", QVariant::fromValue(m_session.get())}}))
             qWarning("%s", qPrintable(view->error()));
         return view;
@@ -84,9 +82,8 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
     void init() {
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
+        PageSuite::init();
         m_platform = std::make_unique<TestPlatform>();
         m_platform->transport->on("POST", codePath,
                                   FakeTransport::Reply::json(200, Fixtures::json("auth/code-sent.json")));
@@ -97,9 +94,7 @@ private Q_SLOTS:
     void cleanup() {
         m_session.reset();
         m_platform.reset();
-        const QStringList warnings = m_guard->take();
-        m_guard.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        PageSuite::cleanup();
     }
 
     // Number, consent, code: each click does what it says the first time, on the app's window sizes.
@@ -225,7 +220,7 @@ private Q_SLOTS:
                                   FakeTransport::Reply::json(400, R"({"message":"验证码错误"})"));
         m_session = std::make_unique<AppSession>();
         View view(QSize(1100, 760));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Core\nimport Quorvel.Guest\n"
                                "Item {\n"
                                "    required property AppSession session\n"

@@ -119,7 +119,6 @@ private Q_SLOTS:
         const int loads = page.platform.transport->count(InboxAPIClient::listPath);
         QVERIFY(page.view->click(page.shown("inboxReload")));
         QTRY_COMPARE(page.platform.transport->count(InboxAPIClient::listPath), loads + 1);
-        expectNoWarnings();
     }
 
     // An answer of 60 000 notices (some 15 MB, under the answer's limit) fills the page's 50 rows and no
@@ -152,7 +151,6 @@ private Q_SLOTS:
         QVERIFY(!page.view->find("inboxRow_51"));
         QCOMPARE(page.vm()->messages().size(), 50);
         QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the window went %1 ms unanswered").arg(longest)));
-        expectNoWarnings();
     }
 
     // A row opens the sheet and is read at once; the action opens its screen inside the sheet; "完成" closes.
@@ -188,7 +186,6 @@ private Q_SLOTS:
         QVERIFY(page.view->click(page.sheetItem("sheetCloseButton")));
         QTRY_VERIFY(!page.vm()->hasSelection());
         QTRY_VERIFY(!page.sheetItem("inboxDetailStack"));
-        expectNoWarnings();
     }
 
     // Each kind's action opens its screen in the sheet; kinds without one show no button.
@@ -261,7 +258,6 @@ private Q_SLOTS:
         QVERIFY(screen.settle());
         QVERIFY(screen.view->click(QmlHarness::findItem(top, QStringLiteral("backButton"), true)));
         QTRY_COMPARE(screen.sheetItem("inboxDetailStack")->property("depth").toInt(), 1);
-        expectNoWarnings();
     }
 
     // "全部已读" in the bar while anything is unread; after the answer every row and badge is read.
@@ -276,7 +272,6 @@ private Q_SLOTS:
         QCOMPARE(page.platform.transport->requests.last().body, QByteArray(R"({"ids":[1,2,4]})"));
         QCOMPARE(textsBelow(page.shown("inboxHeader")).value(1), QStringLiteral("全部已读"));
         QCOMPARE(textsBelow(page.shown("inboxChips")), (QStringList{"全部", "学习", "题库", "活动", "系统"}));
-        expectNoWarnings();
     }
 
     // A failed load: the failure in place of the list (no counts, no chips, never "暂无通知"), no alert;
@@ -296,7 +291,6 @@ private Q_SLOTS:
         QVERIFY(page.view->click(QmlHarness::findItem(page.shown("inboxFailure"), "emptyStateAction", true)));
         QTRY_VERIFY(page.shown("inboxHeader"));
         QVERIFY(!page.shown("inboxFailure"));
-        expectNoWarnings();
     }
 
     // The page goes away while its requests run: the late answers find nothing to write into.
@@ -308,7 +302,6 @@ private Q_SLOTS:
         QTRY_COMPARE(page.platform.transport->count(InboxAPIClient::listPath), 1);
         page.view.reset();
         QTRY_COMPARE(page.platform.transport->waiting(), 0); // the answer comes to no page
-        expectNoWarnings();
     }
 };
 

@@ -1,15 +1,11 @@
 // The home header's stats row and the today card, loaded offscreen against scripted answers: no QML warning,
 // the pieces the learner sees, and (with QVL_SCREENSHOT_DIR) a picture of each.
-#include "AppFonts.h"
-#include "AppSession.h"
 #include "Fixtures.h"
 #include "LearningPathFixture.h"
 #include "LearningPlan.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "StudyReportClient.h"
-#include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 
@@ -27,23 +23,10 @@ using QmlHarness::textsBelow;
 
 } // namespace
 
-class TestHomeStatsViews : public QObject {
+class TestHomeStatsViews : public QmlHarness::PageSuite {
     Q_OBJECT
 
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
-
-    void expectNoWarnings() {
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
-
     // The row on the header's gradient: no chip until the answers arrive, then both.
     void heroStatsRow_data() {
         QTest::addColumn<bool>("withPath");
@@ -65,9 +48,8 @@ private Q_SLOTS:
         if (withPath)
             session.setLastPathId(7);
 
-        m_guard->take();
         QmlHarness::View shown(QSize(360, 64));
-        m_guard->watch(shown.engine());
+        watch(shown.engine());
         QVERIFY2(shown.loadData(R"(
 import QtQuick
 import Quorvel.Core
@@ -99,11 +81,7 @@ Rectangle {
         QCOMPARE(platform.transport->count(pathRoute), withPath ? 1 : 0);
         QVERIFY(row->height() > 0);
         QCOMPARE(row->property("spacing").toReal(), 8.0);
-        if (!QmlHarness::screenshotFolder().isEmpty()) {
-            QVERIFY(QmlHarness::saveScreenshot(shown.window(), withPath ? QStringLiteral("home-hero-stats")
-                                                                        : QStringLiteral("home-hero-days")));
-        }
-        expectNoWarnings();
+        shoot(shown, withPath ? QStringLiteral("home-hero-stats") : QStringLiteral("home-hero-days"));
     }
 
     // The card with a path, with none, and after the path failed; light and dark.
@@ -152,9 +130,8 @@ Rectangle {
         session.setLastPathId(lastPathId);
         session.setDarkMode(dark);
 
-        m_guard->take();
         QmlHarness::View shown(QSize(360, 180));
-        m_guard->watch(shown.engine());
+        watch(shown.engine());
         QVERIFY2(shown.loadData(R"(
 import QtQuick
 import Quorvel.Core
@@ -186,10 +163,7 @@ Rectangle {
         QVERIFY(card->height() >= (size == QLatin1String("L") ? 100 : 80) + 32);
         QCOMPARE(QmlHarness::findItem(card, QStringLiteral("todayProgressBar"), true) != nullptr,
                  texts.last().contains(QStringLiteral("已完成")));
-        if (!shot.isEmpty() && !QmlHarness::screenshotFolder().isEmpty()) {
-            QVERIFY(QmlHarness::saveScreenshot(shown.window(), shot));
-        }
-        expectNoWarnings();
+        shoot(shown, shot);
     }
 };
 

@@ -80,7 +80,6 @@ private Q_SLOTS:
         QTRY_COMPARE(page.platform.transport->waiting(), 0);
         QVERIFY(page.shown("summaryCard"));
         QVERIFY(!page.shown("reportFailed"));
-        expectNoWarnings();
     }
 
     void failed() {
@@ -94,7 +93,6 @@ private Q_SLOTS:
         QCOMPARE(texts.value(1), ApiError::badServerResponse().message());
         QVERIFY(!page.shown("studyReportList"));
         shoot(page, QStringLiteral("study-report-failed"));
-        expectNoWarnings();
     }
 
     // The page goes away while its request runs: the late answer finds nothing to write into.
@@ -106,7 +104,6 @@ private Q_SLOTS:
         QTRY_COMPARE(page.platform.transport->count(StudyReportClient::path), 1);
         page.view.reset();
         QTRY_COMPARE(page.platform.transport->waiting(), 0); // the answer comes to no page
-        expectNoWarnings();
     }
 };
 

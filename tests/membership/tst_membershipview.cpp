@@ -110,7 +110,6 @@ private Q_SLOTS:
         QSignalSpy orders(page.view->root(), SIGNAL(ordersRequested()));
         QVERIFY(page.view->click(page.shown("ordersRow")));
         QTRY_COMPARE(orders.size(), 1);
-        expectNoWarnings();
     }
 };
 

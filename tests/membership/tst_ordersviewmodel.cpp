@@ -4,15 +4,11 @@
 // QML, offscreen and free of warnings: the page's spinner, rows and a cancel; the purchase confirmation sheet
 // opening for the store's question, each way of closing it giving its answer. Saves pictures when
 // QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
-#include "AppSession.h"
 #include "Await.h"
 #include "OrdersViewModel.h"
+#include "PageSuite.h"
 #include "PurchaseConfirmation.h"
-#include "QmlHarness.h"
-#include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -49,20 +45,12 @@ QStringList rowsOf(const OrdersViewModel &vm) {
     return rows;
 }
 
-void shoot(QQuickWindow &window, const QString &name) {
-    if (!QmlHarness::screenshotFolder().isEmpty()) {
-        QVERIFY(QmlHarness::saveScreenshot(window, name));
-    }
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(FakeTransport::Reply)
 
-class TestOrdersViewModel : public QObject {
+class TestOrdersViewModel : public QmlHarness::PageSuite {
     Q_OBJECT
-
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
 
     struct Page {
         TestPlatform platform;
@@ -245,16 +233,10 @@ private Q_SLOTS:
 
     // --- as QML
 
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
     void init() {
-        m_guard->take();
+        PageSuite::init();
         PurchaseConfirmation::shared().decline(); // nothing left open by a failed row
     }
-    void cleanup() { QCOMPARE(m_guard->take(), QStringList()); }
 
     void ordersPage() {
         TestPlatform platform;
@@ -266,7 +248,7 @@ private Q_SLOTS:
                                                       order("QV20250102C3", "Verifying", "78.00", "null")}))
                                    .after(300));
         QmlHarness::View view(QSize(430, 760));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("OrdersView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
         const auto rows = [&view] {
@@ -285,7 +267,7 @@ private Q_SLOTS:
             return findItem(rows().at(row), "orderState")->property("color");
         };
         QVERIFY(colour(1) != colour(0) && colour(2) == colour(0)); // only "Paid" stands out
-        shoot(view.window(), QStringLiteral("orders"));
+        shoot(view, QStringLiteral("orders"));
 
         // "取消" asks at once and shows the answer in its row; the list is not reloaded.
         platform.transport->on("POST", listPath + "/QV20250301A1/cancel",
@@ -307,7 +289,7 @@ private Q_SLOTS:
             orders << order(QStringLiteral("QV%1").arg(i, 6, 10, QLatin1Char('0')), "Paid");
         platform.transport->on("GET", listPath, Reply::json(200, list(orders)));
         QmlHarness::View view(QSize(430, 760));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         // The note of the rows left out is an info line, shown only when asked for.
         QLoggingCategory::setFilterRules(QStringLiteral("quorvel.platform.info=true"));
         const auto unfiltered = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
@@ -340,7 +322,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         PurchaseConfirmation &confirmation = PurchaseConfirmation::shared();
         QmlHarness::View view(QSize(430, 760));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Membership\n"
                                "Item { Rectangle { anchors.fill: parent; color: \"#F2F2F7\" }\n"
                                "PurchaseConfirmSheet {} }"),
@@ -355,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(find("purchasePrice")->property("text").toString(), QStringLiteral("¥30.00"));
         QVERIFY(QmlHarness::waitAtRest(view.window())); // risen into place
         if (how == QLatin1String("confirm")) {
-            shoot(view.window(), QStringLiteral("purchase-confirm"));
+            shoot(view, QStringLiteral("purchase-confirm"));
             QVERIFY(view.click(find("purchaseConfirmButton")));
         } else if (how == QLatin1String("cancel")) {
             QVERIFY(view.click(find("sheetCloseButton")));

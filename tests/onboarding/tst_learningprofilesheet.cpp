@@ -1,15 +1,13 @@
 // The learning-profile sheet and the gate that shows it: the save and its answers (a sheet let go in its own
 // done handler included), "以后再说", when the gate asks and what it does with the answer, and the sheet
 // loaded offscreen with its pictures.
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Await.h"
 #include "LearningProfileSheetViewModel.h"
 #include "MainGateViewModel.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -59,18 +57,10 @@ QQuickItem *entryNamed(QQuickItem *root, const QString &text) {
 
 Q_DECLARE_METATYPE(FakeTransport::Reply)
 
-class TestLearningProfileSheet : public QObject {
+class TestLearningProfileSheet : public QmlHarness::PageSuite {
     Q_OBJECT
 
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
-
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
-
     // "保存" sends the answers as they stand; success says done while still busy, a failure keeps the answers
     // and shows the server's message or the client's own text.
     void save_data() {
@@ -373,7 +363,7 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 900));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         QVERIFY2(view.loadData(sheetScene, {{"session", QVariant::fromValue(&session)}},
                                QUrl(QStringLiteral("qrc:/tests/LearningProfileSheetScene.qml"))),
                  qPrintable(view.error()));
@@ -398,7 +388,7 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::visibleTitled(content, QStringLiteral("editionChip"), QStringLiteral("人教版"))
                     ->property("selected")
                     .toBool());
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("profile-sheet")));
+        shoot(view, QStringLiteral("profile-sheet"));
 
         // Taps write the answers: the teacher tile retitles the grade card.
         QVERIFY(view.click(
@@ -408,20 +398,18 @@ private Q_SLOTS:
         vm->answers()->setNickname(QStringLiteral("小岚"));
         vm->answers()->setSchool(QStringLiteral("第一中学"));
         vm->answers()->setEdition(QStringLiteral("bs"));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("profile-sheet-filled")));
+        shoot(view, QStringLiteral("profile-sheet-filled"));
 
         // Saving: the answer is held, both buttons are off and the sheet stays.
         platform.transport->on("PUT", profilePath,
                                Reply::json(503, R"({"message":"服务繁忙，请稍后再试"})").after(400));
         vm->save();
         QTRY_VERIFY(vm->busy());
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("profile-sheet-saving")));
+        shoot(view, QStringLiteral("profile-sheet-saving"));
         QTRY_VERIFY_WITH_TIMEOUT(vm->alertVisible(), 3000);
         QCOMPARE(vm->message(), QStringLiteral("服务繁忙，请稍后再试"));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("profile-sheet-error")));
+        shoot(view, QStringLiteral("profile-sheet-error"));
         QCOMPARE(vm->answers()->nickname(), QStringLiteral("小岚"));
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 };
 

@@ -1,10 +1,8 @@
 // The onboarding form kit loaded offscreen: every piece loads without a QML warning, the header's top line
 // and the step bar, the field's limit against an input method's composition, the minutes picker, the stars,
 // the bottom bar while busy, and (with QVL_SCREENSHOT_DIR) a picture of all of them together.
-#include "AppFonts.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QTest>
@@ -44,29 +42,15 @@ void commitText(QQuickItem *input, const QString &text) {
 
 } // namespace
 
-class TestOnbKitViews : public QObject {
+class TestOnbKitViews : public QmlHarness::PageSuite {
     Q_OBJECT
 
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
-
-    void expectNoWarnings() {
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-
     bool show(QmlHarness::View &view, const QByteArray &qml) {
-        m_guard->take();
-        m_guard->watch(view.engine());
+        watch(view.engine());
         return view.loadData(qml);
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
-
     // Each piece alone, with its inputs given and with only the required ones.
     void loadsWithoutWarnings_data() {
         QTest::addColumn<QByteArray>("piece");
@@ -103,7 +87,6 @@ private Q_SLOTS:
         QVERIFY(item);
         QVERIFY(item->implicitHeight() >= 0);
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        expectNoWarnings();
     }
 
     // The mouse wheel scrolls a region menu taller than its room, notch by notch both ways, as the arrow keys
@@ -148,7 +131,6 @@ private Q_SLOTS:
         const qreal up = settledAt();
         QVERIFY2(up < down, qPrintable(QStringLiteral("%1 -> %2").arg(down).arg(up)));
         QVERIFY(menu->property("opened").toBool());
-        expectNoWarnings();
     }
 
     // The header's top line and the bar's segments as drawn.
@@ -199,7 +181,6 @@ private Q_SLOTS:
                 QVERIFY(qAbs(segment->width() - shown.first()->width()) <= 1);
             QVERIFY(shown.first()->width() > 0);
         }
-        expectNoWarnings();
     }
 
     // The caller writes back what the field hands it; the entry shows the composition whole and cuts only
@@ -248,7 +229,6 @@ private Q_SLOTS:
         QCOMPARE(root->property("value").toString(), QString());
         QCOMPARE(input->property("text").toString(), QString());
         QTRY_VERIFY(!view.find(QStringLiteral("onbFieldClear"), true));
-        expectNoWarnings();
     }
 
     // A text from the caller over the limit stays until the learner edits it; the edit keeps its beginning.
@@ -269,7 +249,6 @@ private Q_SLOTS:
         commitText(input, QStringLiteral("7"));
         QCOMPARE(root->property("value").toString(), QStringLiteral("1234"));
         QCOMPARE(input->property("text").toString(), QStringLiteral("1234"));
-        expectNoWarnings();
     }
 
     void minutesPicker() {
@@ -313,7 +292,6 @@ private Q_SLOTS:
         QVERIFY2(value >= 40 && value <= 55, qPrintable(QString::number(value)));
         QCOMPARE(std::fmod(value, 5.0), 0.0);
         QCOMPARE(selectedPresets(), value == 45 ? QStringList{"45"} : QStringList{});
-        expectNoWarnings();
     }
 
     void starRow() {
@@ -341,7 +319,6 @@ private Q_SLOTS:
         QCOMPARE(filled(), 5);
         QCOMPARE(view.find(QStringLiteral("levelWord"))->property("text").toString(),
                  QStringLiteral("非常拿手"));
-        expectNoWarnings();
     }
 
     // A tap only reports; the look follows the caller's `selected`.
@@ -364,7 +341,6 @@ private Q_SLOTS:
         for (const char *name : {"option", "compact", "chip"})
             QVERIFY(!view.find(QString::fromLatin1(name))->property("selected").toBool());
         QVERIFY(!view.find(QStringLiteral("optionTileSubtitle"), true));
-        expectNoWarnings();
     }
 
     void bottomBar_data() {
@@ -394,7 +370,6 @@ private Q_SLOTS:
         if (secondaryButton)
             QVERIFY(view.click(secondaryButton));
         QCOMPARE(view.root()->property("taps").toInt(), taps);
-        expectNoWarnings();
     }
 
     // Every piece on one page, as the profile sheet and the questionnaire combine them.
@@ -484,8 +459,7 @@ private Q_SLOTS:
     })")),
                  qPrintable(view.error()));
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-kit")));
-        expectNoWarnings();
+        shoot(view, QStringLiteral("onboarding-kit"));
     }
 };
 

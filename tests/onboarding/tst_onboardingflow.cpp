@@ -1,15 +1,13 @@
 // The first-run questionnaire: where each step leads (the start step that names one of the flow's own pages
 // and step names that cannot be sent included), the exact requests of each step, failures, skipping it all,
 // what each step shows, and the flow loaded offscreen as the gate declares it, with a picture of each page.
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Await.h"
 #include "OnboardingFlowViewModel.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "Symbols.h"
 #include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -99,18 +97,10 @@ using QmlHarness::textsBelow;
 
 Q_DECLARE_METATYPE(FakeTransport::Reply)
 
-class TestOnboardingFlow : public QObject {
+class TestOnboardingFlow : public QmlHarness::PageSuite {
     Q_OBJECT
 
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
-
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
-
     // Where each action leads, what it sends, and what it leaves in the session.
     void transitions_data() {
         QTest::addColumn<bool>("asked");
@@ -483,7 +473,7 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 900));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         QVERIFY2(view.loadData(flowScene, {{"session", QVariant::fromValue(&session)}},
                                QUrl(QStringLiteral("qrc:/tests/OnboardingFlowScene.qml"))),
                  qPrintable(view.error()));
@@ -516,7 +506,7 @@ private Q_SLOTS:
                            "全部跳过，直接使用"}),
                  QString());
         QVERIFY(!QmlHarness::findItem(content, QStringLiteral("headerStepBar"), true));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-intro")));
+        shoot(view, QStringLiteral("onboarding-intro"));
 
         // Enter is the primary button: "开始" leads to the profile.
         QTest::keyClick(&view.window(), Qt::Key_Return);
@@ -524,7 +514,7 @@ private Q_SLOTS:
         QCOMPARE(showsAll({"基本信息", "1/4", "我是", "当前年级", "每天想学多久", "下一步", "跳过这一步"}),
                  QString());
         QVERIFY(!QmlHarness::findItem(content, QStringLiteral("headerBadge"), true));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-profile")));
+        shoot(view, QStringLiteral("onboarding-profile"));
 
         QVERIFY(view.click(QmlHarness::findItem(content, QStringLiteral("secondaryButton"), true)));
         settle(QStringLiteral("goal"));
@@ -539,7 +529,7 @@ private Q_SLOTS:
         QTRY_VERIFY(QmlHarness::visibleTitled(content, "targetTile", "补上落下的内容")
                         ->property("selected")
                         .toBool());
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-goal")));
+        shoot(view, QStringLiteral("onboarding-goal"));
 
         platform.transport->on("PUT", onboarding + "goal", next("diagnosis"));
         QVERIFY(view.click(QmlHarness::findItem(content, QStringLiteral("primaryButton"), true)));
@@ -552,7 +542,7 @@ private Q_SLOTS:
         QCOMPARE(dividers.size(), 3); // none under the last row
         vm->setScore(QStringLiteral("geometry"), 5);
         QTRY_VERIFY(textsBelow(content).contains(QStringLiteral("非常拿手")));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-diagnosis")));
+        shoot(view, QStringLiteral("onboarding-diagnosis"));
 
         platform.transport->on("PUT", onboarding + "diagnosis", noNext);
         QVERIFY(view.click(QmlHarness::findItem(content, QStringLiteral("primaryButton"), true)));
@@ -565,7 +555,7 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::visibleTitled(content, "reminderTile", "适中")->property("selected").toBool());
         QVERIFY(view.click(QmlHarness::visibleTitled(content, "reminderTile", "多一点")));
         QTRY_COMPARE(vm->reminder(), QStringLiteral("high"));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-contract")));
+        shoot(view, QStringLiteral("onboarding-contract"));
 
         platform.transport->on("PUT", onboarding + "contract", busyServer.after(300));
         platform.transport->on("PUT", onboarding + "contract", done); // the second try
@@ -574,15 +564,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(vm->alertVisible(), 3000);
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QCOMPARE(showsAll({"伙伴约定"}), QString());
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("onboarding-error")));
+        shoot(view, QStringLiteral("onboarding-error"));
         QTest::keyClick(&view.window(), Qt::Key_Escape); // closes the alert, never the flow
         QTRY_VERIFY(!vm->alertVisible());
         QVERIFY(popup->property("opened").toBool());
 
         QVERIFY(view.click(QmlHarness::findItem(content, QStringLiteral("primaryButton"), true)));
         QTRY_COMPARE(view.root()->property("finishedCount").toInt(), 1);
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 };
 

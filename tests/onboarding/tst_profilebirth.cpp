@@ -1,12 +1,11 @@
 // The birth-month capture: the year list and month clamp, the age across the Shanghai midnight, the bands,
 // the request and its answers (the late ones included), and the page loaded offscreen.
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "AuthAPIClient.h"
 #include "Await.h"
 #include "OnboardingAPIClient.h"
+#include "PageSuite.h"
 #include "ProfileBirthViewModel.h"
-#include "QmlHarness.h"
 #include "Symbols.h"
 #include "TestPlatform.h"
 #include "Theme.h"
@@ -40,18 +39,10 @@ void signIn(AppSession &session, const QString &token = QStringLiteral("tok")) {
 
 } // namespace
 
-class TestProfileBirth : public QObject {
+class TestProfileBirth : public QmlHarness::PageSuite {
     Q_OBJECT
 
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
-
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
-
     // The clock is read in Shanghai: late on 31 December UTC is already the new year there.
     void yearListAndInitialPick_data() {
         QTest::addColumn<QDateTime>("now");
@@ -612,9 +603,8 @@ private Q_SLOTS:
                                Reply::json(400, R"({"message":"出生年月不正确"})"));
         AppSession session;
         signIn(session);
-        m_guard->take();
         QmlHarness::View shown(QmlHarness::screenshotSize(QSize(390, 844)));
-        m_guard->watch(shown.engine());
+        watch(shown.engine());
         QVERIFY2(
             shown.loadType(QStringLiteral("ProfileBirthView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(shown.error()));
@@ -639,19 +629,17 @@ private Q_SLOTS:
         QCOMPARE(model->month(), 3);
         QCOMPARE(shown.find(QStringLiteral("yearWheel"))->property("currentIndex").toInt(), 14);
         QTRY_COMPARE(shown.find(QStringLiteral("monthWheel"))->property("currentIndex").toInt(), 2);
-        QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("profile-birth")));
+        shoot(shown, QStringLiteral("profile-birth"));
 
         QVERIFY(shown.click(QStringLiteral("confirmButton")));
         QTRY_VERIFY(model->confirming());
         QVERIFY(QmlHarness::waitAtRest(shown.window()));
-        QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("profile-birth-confirm")));
+        shoot(shown, QStringLiteral("profile-birth-confirm"));
         model->confirm();
         QTRY_VERIFY(model->alertVisible());
         QVERIFY(!model->busy());
         QVERIFY(QmlHarness::waitAtRest(shown.window()));
-        QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("profile-birth-error")));
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        shoot(shown, QStringLiteral("profile-birth-error"));
     }
 };
 

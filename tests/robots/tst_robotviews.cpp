@@ -1,12 +1,10 @@
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "MotionSettings.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "RobotStore.h"
 #include "SpeechPlayer.h"
 #include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -27,13 +25,6 @@ using Properties = std::function<QVariantMap(AppSession &)>;
 
 QString moduleFile(const QString &type) {
     return QmlHarness::moduleUrl(type).toString();
-}
-
-// Set up by initTestCase for the whole suite.
-QmlHarness::WarningGuard *guard = nullptr;
-
-QStringList takeWarnings() {
-    return guard->take();
 }
 
 // A window showing `root`, sized to it.
@@ -79,14 +70,12 @@ void saveShot(QQuickWindow &window, const QString &name) {
 
 Q_DECLARE_METATYPE(Properties)
 
-class TestRobotViews : public QObject {
+class TestRobotViews : public QmlHarness::PageSuite {
     Q_OBJECT
 
-private:
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<AppSession> m_session;
     QQmlEngine *m_engine = nullptr;
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
 
     QObject *create(const QUrl &url, const QVariantMap &properties) {
         QQmlComponent component(m_engine, url);
@@ -115,7 +104,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        AppFonts::install(*qGuiApp);
+        PageSuite::initTestCase();
         m_platform = std::make_unique<TestPlatform>();
         // No catalog request of a view may reach a network in this suite.
         m_platform->transport->fallback = [](const HttpRequest &) {
@@ -124,17 +113,13 @@ private Q_SLOTS:
         m_session = std::make_unique<AppSession>();
         m_engine = new QQmlEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-        m_guard->watch(*m_engine);
-        guard = m_guard.get();
+        watch(*m_engine);
     }
     void cleanupTestCase() {
         delete m_engine;
         m_engine = nullptr;
-        guard = nullptr;
-        m_guard.reset();
+        PageSuite::cleanupTestCase();
     }
-    void init() { takeWarnings(); }
 
     void loadsWithoutWarnings_data() {
         QTest::addColumn<QString>("type");
@@ -188,8 +173,6 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::waitAtRest(*shown.window));
         shown.object.reset();
         m_session->setDarkMode(false);
-        const QStringList warnings = takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // Every robot of the built-in catalog (all three shapes, all five accessories) in every mood, at a moment
@@ -246,8 +229,6 @@ Rectangle {
             saveShot(*shown.window, still ? QStringLiteral("avatar-gallery-reduce-motion")
                                           : QStringLiteral("avatar-gallery"));
         }
-        const QStringList warnings = takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // The banner in its two sizes and with a caller's bubble, light and dark; the stage in both layouts over
@@ -300,8 +281,6 @@ Rectangle {
                      dark ? QStringLiteral("banner-stage-dark") : QStringLiteral("banner-stage"));
         }
         m_session->setDarkMode(false);
-        const QStringList warnings = takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
     // The sheet as it first shows, in the dark scheme, and after the chat switched to English with a catalog
@@ -345,8 +324,6 @@ Rectangle {
         store.resetActiveLanguage();
         store.setVoice(std::nullopt);
         m_session->setDarkMode(false);
-        const QStringList warnings = takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 };
 

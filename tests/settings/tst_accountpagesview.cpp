@@ -3,15 +3,11 @@
 // its control and one by a swipe, and "全部清空" through its confirmation. Saves pictures when
 // QVL_SCREENSHOT_DIR names a folder.
 #include "AccountAPIClient.h"
-#include "AppFonts.h"
-#include "AppSession.h"
 #include "CompanionMemories.h"
 #include "MemoriesViewModel.h"
+#include "PageSuite.h"
 #include "ProfileBirthInfoViewModel.h"
-#include "QmlHarness.h"
-#include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 
@@ -31,71 +27,40 @@ const QByteArray memories = R"({"items":[
 
 } // namespace
 
-class TestAccountPagesView : public QObject {
+class TestAccountPagesView : public QmlHarness::PageSuite {
     Q_OBJECT
 
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
-
-    struct Page {
-        TestPlatform platform;
-        AppSession session;
-        QmlHarness::View view{QSize(430, 760)};
-
-        Page() { session.setAccessToken(QStringLiteral("tok")); }
-        bool load(const QString &type) {
-            return view.loadType(type, {{"session", QVariant::fromValue(&session)}});
-        }
-        QQuickItem *shown(const QString &name) const { return view.find(name, true); }
-        QQuickItem *overlay(const QString &name) {
-            return QmlHarness::findItem(view.window().contentItem(), name, true);
-        }
+    struct Page : QmlHarness::SessionPage {
+        Page() : SessionPage(QSize(430, 760)) {}
         // Top to bottom: the list's delegates are not kept in the order of their rows.
         QList<QQuickItem *> rows() const {
-            QList<QQuickItem *> found = QmlHarness::visibleNamed(view.root(), QStringLiteral("memoryRow"));
+            QList<QQuickItem *> found = QmlHarness::visibleNamed(view->root(), QStringLiteral("memoryRow"));
             std::ranges::sort(found, {}, [](const QQuickItem *row) { return row->mapToScene({0, 0}).y(); });
             return found;
         }
     };
 
-    void expectNoWarnings() {
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-    void shoot(Page &page, const QString &name) {
-        if (QmlHarness::screenshotFolder().isEmpty())
-            return;
-        QVERIFY(QmlHarness::saveScreenshot(page.view.window(), name));
-    }
-
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
-    void init() { m_guard->take(); }
-
     void accountInformation() {
         Page page;
         page.platform.transport->on(
             "GET", AccountAPIClient::mePath,
             Reply::json(200,
                         R"({"user_id":7,"tenant_id":1,"status":"Active","birth_year_month":"2012-09"})"));
-        m_guard->watch(page.view.engine());
-        QVERIFY2(page.load(QStringLiteral("ProfileBirthInfoView")), qPrintable(page.view.error()));
+        watch(page.view->engine());
+        QVERIFY2(page.loadType(QStringLiteral("ProfileBirthInfoView")), qPrintable(page.view->error()));
         QTRY_VERIFY(textsBelow(page.shown("accountSection")).contains(QStringLiteral("2012-09")));
         QCOMPARE(textsBelow(page.shown("accountSection")),
                  (QStringList{"出生年月", "2012-09", "账号状态", "正常",
                               "出生年月只能填写一次。填错了请联系客服修改。"}));
         shoot(page, QStringLiteral("account-information"));
-        expectNoWarnings();
     }
 
     void memoriesPage() {
         Page page;
         page.platform.transport->on("GET", memoriesPath, Reply::json(200, memories).after(300));
-        m_guard->watch(page.view.engine());
-        QVERIFY2(page.load(QStringLiteral("MemoriesView")), qPrintable(page.view.error()));
+        watch(page.view->engine());
+        QVERIFY2(page.loadType(QStringLiteral("MemoriesView")), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("memoriesLoading"));
         QVERIFY(!page.shown("clearAllButton") && !page.shown("emptyRow"));
         QTRY_COMPARE(page.rows().size(), 3);
@@ -111,44 +76,43 @@ private Q_SLOTS:
         // The visible control only asks, about that memory and on top: "取消" keeps it, "删除" deletes it.
         page.platform.transport->fallback = [](const HttpRequest &) { return Reply::json(204, ""); };
         const auto question = [&]() -> QQuickItem * {
-            QQuickItem *top = QmlHarness::topModalPopup(page.view.window());
+            QQuickItem *top = QmlHarness::topModalPopup(page.view->window());
             return top && top->parent()->objectName() == QStringLiteral("memoryDeleteConfirm") ? top
                                                                                                : nullptr;
         };
         for (const char *answer : {"alertButton1", "alertButton0"}) {
-            QVERIFY(page.view.click(
+            QVERIFY(page.view->click(
                 QmlHarness::findItem(page.rows().at(1), QStringLiteral("deleteMemoryButton"), true)));
             QTRY_VERIFY(question() && textsBelow(question()).contains(QStringLiteral("移项时容易忘记变号")));
-            QVERIFY(QmlHarness::waitAtRest(page.view.window())); // its opening transition has ended
-            QVERIFY(page.view.click(page.overlay(answer)));
+            QVERIFY(QmlHarness::waitAtRest(page.view->window())); // its opening transition has ended
+            QVERIFY(page.view->click(page.overlayItem(answer)));
             QTRY_VERIFY(!question());
         }
         QTRY_COMPARE(page.rows().size(), 2);
         QCOMPARE(page.platform.transport->count(memoriesPath + "/m2"), 1);
 
         // A swipe to the left shows "删除" on the first row.
-        QVERIFY(QmlHarness::waitAtRest(page.view.window()));
+        QVERIFY(QmlHarness::waitAtRest(page.view->window()));
         QQuickItem *row = page.rows().at(0);
         const QPoint from = row->mapToScene(QPointF(row->width() - 90, row->height() / 2)).toPoint();
-        QTest::mousePress(&page.view.window(), Qt::LeftButton, {}, from);
+        QTest::mousePress(&page.view->window(), Qt::LeftButton, {}, from);
         for (int dx = 10; dx <= 150; dx += 10)
-            QTest::mouseMove(&page.view.window(), from - QPoint(dx, 0), 10);
-        QTest::mouseRelease(&page.view.window(), Qt::LeftButton, {}, from - QPoint(150, 0));
+            QTest::mouseMove(&page.view->window(), from - QPoint(dx, 0), 10);
+        QTest::mouseRelease(&page.view->window(), Qt::LeftButton, {}, from - QPoint(150, 0));
         QTRY_VERIFY(QmlHarness::findItem(row, QStringLiteral("swipeDeleteButton"), true));
         shoot(page, QStringLiteral("memories-swiped"));
-        QVERIFY(page.view.click(QmlHarness::findItem(row, QStringLiteral("swipeDeleteButton"), true)));
+        QVERIFY(page.view->click(QmlHarness::findItem(row, QStringLiteral("swipeDeleteButton"), true)));
         QTRY_COMPARE(page.rows().size(), 1);
 
         // "全部清空" asks first, then empties the list.
-        QVERIFY(page.view.click(page.shown("clearAllButton")));
-        QTRY_VERIFY(page.overlay("alertButton0"));
+        QVERIFY(page.view->click(page.shown("clearAllButton")));
+        QTRY_VERIFY(page.overlayItem("alertButton0"));
         shoot(page, QStringLiteral("memories-confirm"));
-        QVERIFY(page.view.click(page.overlay("alertButton0")));
+        QVERIFY(page.view->click(page.overlayItem("alertButton0")));
         QTRY_VERIFY(page.shown("emptyRow"));
         QVERIFY(!page.shown("clearAllButton"));
         QCOMPARE(page.platform.transport->count(memoriesPath), 2);
         shoot(page, QStringLiteral("memories-empty"));
-        expectNoWarnings();
     }
 };
 

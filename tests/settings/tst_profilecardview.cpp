@@ -1,13 +1,9 @@
 // The profile card, the quick-action row and the page of an unknown route as QML, offscreen against scripted
 // answers and free of warnings: the card's texts with and without a profile and its reload each time it comes
 // back on screen. Saves pictures when QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
-#include "AppSession.h"
 #include "OnboardingAPIClient.h"
-#include "QmlHarness.h"
-#include "TestPlatform.h"
+#include "PageSuite.h"
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -68,69 +64,44 @@ Rectangle {
 
 } // namespace
 
-class TestProfileCardView : public QObject {
+class TestProfileCardView : public QmlHarness::PageSuite {
     Q_OBJECT
 
-    std::unique_ptr<QmlHarness::WarningGuard> m_guard;
-
-    struct Scene {
-        TestPlatform platform;
-        AppSession session;
-        QmlHarness::View view{QSize(430, 420)};
-
-        Scene() { session.setAccessToken(QStringLiteral("tok")); }
-        bool load() { return view.loadData(scene, {{"session", QVariant::fromValue(&session)}}); }
-        QQuickItem *shown(const QString &name) const { return view.find(name, true); }
+    struct Scene : QmlHarness::SessionPage {
+        Scene() : SessionPage(QSize(430, 420)) {}
+        bool load() { return loadData(scene); }
         int profileLoads() const {
             return platform.transport->count(OnboardingAPIClient::learningProfilePath);
         }
     };
 
-    void expectNoWarnings() {
-        const QStringList warnings = m_guard->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-    void shoot(QmlHarness::View &view, const QString &name) {
-        if (QmlHarness::screenshotFolder().isEmpty())
-            return;
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), name));
-    }
-
 private Q_SLOTS:
-    void initTestCase() {
-        AppFonts::install(*qGuiApp);
-        m_guard = std::make_unique<QmlHarness::WarningGuard>();
-    }
-    void cleanupTestCase() { m_guard.reset(); }
-    void init() { m_guard->take(); }
-
     void card() {
         Scene page;
         Reply reply = Reply::json(200, R"({"filled":true,"nickname":"🐼小满","grade":8,"edition":"bs",
                                            "province":"浙江","city":"杭州","daily_minutes":30})");
         page.platform.transport->fallback = [&reply](const HttpRequest &) { return reply; };
-        m_guard->watch(page.view.engine());
-        QVERIFY2(page.load(), qPrintable(page.view.error()));
+        watch(page.view->engine());
+        QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_COMPARE(page.shown("profileName")->property("text").toString(), QStringLiteral("🐼小满"));
         QCOMPARE(textsBelow(page.shown("card")), (QStringList{"🐼", "🐼小满", "初二", "北师大版", "浙江 · 杭州",
                                                               "每日目标 30 分钟 · 坚持就是进步"}));
-        shoot(page.view, QStringLiteral("profile-card"));
+        shoot(page, QStringLiteral("profile-card"));
 
         // Covered by a pushed page and back on top: loaded afresh, now without a profile.
         QCOMPARE(page.profileLoads(), 1);
         reply = Reply::json(404, "{}");
-        QMetaObject::invokeMethod(page.view.root(), "cover");
+        QMetaObject::invokeMethod(page.view->root(), "cover");
         QTRY_VERIFY(!page.shown("card"));
         QCOMPARE(page.profileLoads(), 1);
-        QMetaObject::invokeMethod(page.view.root(), "uncover");
+        QMetaObject::invokeMethod(page.view->root(), "uncover");
         QTRY_COMPARE(page.profileLoads(), 2);
         QTRY_VERIFY(page.shown("profileHint"));
         QVERIFY(textsBelow(page.shown("card")).contains(QStringLiteral("岚帆伴同学")));
         QVERIFY(!page.shown("profileChips"));
-        shoot(page.view, QStringLiteral("profile-card-generic"));
+        shoot(page, QStringLiteral("profile-card-generic"));
         page.session.setDarkMode(true);
-        shoot(page.view, QStringLiteral("profile-card-dark"));
-        expectNoWarnings();
+        shoot(page, QStringLiteral("profile-card-dark"));
     }
 
     // The "我的" page with 10 000 characters in every text the service gives it: the page keeps the window's
@@ -160,7 +131,7 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 860));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         QVERIFY2(view.loadData(QmlHarness::routedScene(R"(SettingsHostView { pageId: "settings_root" })"),
                                {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
@@ -182,19 +153,17 @@ private Q_SLOTS:
         QQuickItem *section = view.find(QStringLiteral("settingsSection"), true);
         QVERIFY2(section->height() < 600, qPrintable(QString::number(section->height())));
         shoot(view, QStringLiteral("settings-long-texts"));
-        expectNoWarnings();
     }
 
     void unavailableRoute() {
         TestPlatform platform;
         QmlHarness::View view(QSize(430, 560));
-        m_guard->watch(view.engine());
+        watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("NativeRouteUnavailableView")), qPrintable(view.error()));
         QSignalSpy closed(view.root(), SIGNAL(closeRequested()));
         QVERIFY(view.click(QStringLiteral("backButton")));
         QCOMPARE(closed.size(), 1);
         shoot(view, QStringLiteral("route-unavailable"));
-        expectNoWarnings();
     }
 };
 

@@ -71,7 +71,6 @@ private Q_SLOTS:
         for (const char *name : {"todaySection", "dailySection", "periodSection", "saveButton"})
             QVERIFY2(!page.shown(QString::fromLatin1(name)), name);
         shoot(page, QStringLiteral("study-limits-adult"));
-        expectNoWarnings();
     }
 
     // The enforced page: its texts, the stepper by pointer, the rows edited by keyboard and removed by their
@@ -146,7 +145,6 @@ private Q_SLOTS:
         QVERIFY(page.view->click(page.overlayItem("alertButton0")));
         QTRY_VERIFY(!page.vm()->alertVisible());
         QCOMPARE(page.rowTexts().size(), 3); // the edits stay
-        expectNoWarnings();
     }
 
     // A row swiped to the left shows "删除", which removes that row.
@@ -168,7 +166,6 @@ private Q_SLOTS:
         shoot(page, QStringLiteral("study-limits-swiped"));
         QVERIFY(page.view->click(QmlHarness::findItem(row, QStringLiteral("swipeRemoveButton"), true)));
         QTRY_COMPARE(page.rowTexts(), QStringList{"12:00-13:30"});
-        expectNoWarnings();
     }
 
     // A failed load: the failure in place of the page, no spinner waiting for nothing, no alert; "重新加载"
@@ -189,7 +186,6 @@ private Q_SLOTS:
             page.view->click(QmlHarness::findItem(page.shown("limitsFailure"), "emptyStateAction", true)));
         QTRY_VERIFY(page.shown("limitsList"));
         QVERIFY(!page.shown("limitsFailure"));
-        expectNoWarnings();
     }
 
     // The inbox's study-limits action opens the page through the router, with the session, and it loads.
@@ -210,7 +206,6 @@ private Q_SLOTS:
         QVERIFY(page.view->click(page.overlayItem("detailAction")));
         QTRY_VERIFY(page.overlayItem("todaySection"));
         QCOMPARE(page.platform.transport->count(limitsPath), 1);
-        expectNoWarnings();
     }
 };
 

@@ -30,13 +30,17 @@ void PageSuite::watch(QQmlEngine &engine) {
     m_guard->watch(engine);
 }
 
+QStringList PageSuite::takeWarnings() {
+    return m_guard->take();
+}
+
 void PageSuite::expectNoWarnings() {
     const QStringList warnings = m_guard->take();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
-void PageSuite::shoot(SessionPage &page, const QString &name) {
-    QVERIFY(saveScreenshot(page.view->window(), name));
+void PageSuite::shoot(View &view, const QString &name) {
+    QVERIFY(saveScreenshot(view.window(), name));
 }
 
 void PageSuite::initTestCase() {
@@ -50,6 +54,10 @@ void PageSuite::cleanupTestCase() {
 
 void PageSuite::init() {
     m_guard->take();
+}
+
+void PageSuite::cleanup() {
+    expectNoWarnings();
 }
 
 } // namespace QmlHarness

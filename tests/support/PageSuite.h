@@ -13,7 +13,8 @@
 
 // What the suites of one page in QML share: a case's page (the platform's fakes, a signed-in session and an
 // offscreen view) and the suite around it (the app's fonts, one guard that fails a case on any QML warning,
-// pictures when QVL_SCREENSHOT_DIR names a folder).
+// pictures when QVL_SCREENSHOT_DIR names a folder). A suite with set-up of its own calls these slots from
+// its own.
 namespace QmlHarness {
 
 // The session is signed in with the token "tok", handed to the page as its `session` and followed by the
@@ -28,7 +29,7 @@ struct SessionPage {
     // A type of the app's modules, or inline QML standing for the file `url`; false with view->error() set
     // when it cannot be shown.
     bool loadType(const QString &type);
-    bool loadData(const QByteArray &qml, const QUrl &url);
+    bool loadData(const QByteArray &qml, const QUrl &url = QUrl(QStringLiteral("qrc:/tests/Scene.qml")));
 
     template <typename ViewModel>
     ViewModel *viewModel() const {
@@ -46,15 +47,20 @@ class PageSuite : public QObject {
 protected:
     // Also collects what this engine reports itself.
     void watch(QQmlEngine &engine);
-    // Fails the case when QML warned since it began.
+    // Fails the case at once when QML warned since it began; every case is also checked once it has ended.
     void expectNoWarnings();
+    // What QML warned since the case began, or since the last take, and a fresh start.
+    QStringList takeWarnings();
     // A picture of the page's window named `name`, when pictures are asked for.
-    void shoot(SessionPage &page, const QString &name);
+    void shoot(View &view, const QString &name);
+    void shoot(SessionPage &page, const QString &name) { shoot(*page.view, name); }
 
-private Q_SLOTS:
+protected Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    // A warning a case did not check for itself, its page's closing included, fails it here.
+    void cleanup();
 
 private:
     std::unique_ptr<WarningGuard> m_guard;
