@@ -123,7 +123,6 @@ private Q_SLOTS:
         QFETCH(QString, subject);
         QFETCH(QStringList, effects);
         QmlHarness::SessionPage page(QSize(480, 320));
-        watch(page.view->engine());
         const QByteArray scene =
             "import QtQuick\nimport Quorvel.Ui\nItem {\n id: root\n property var session\n"
             " property bool on: false\n property var hits: []\n"
@@ -164,7 +163,6 @@ private Q_SLOTS:
     // activate the row around it.
     void fieldKeepsItsKeys() {
         QmlHarness::SessionPage page(QSize(480, 200));
-        watch(page.view->engine());
         QVERIFY2(page.loadData("import QtQuick\nimport Quorvel.Ui\nItem {\n property var session\n"
                                " property int accepted: 0\n"
                                " BrandInputRow { objectName: \"input\"; x: 30; y: 30; width: 300;"
@@ -188,7 +186,6 @@ private Q_SLOTS:
     // with a click it shows none. Escape closes it without going anywhere else.
     void alertFollowsTheKeyboard() {
         QmlHarness::SessionPage page(QSize(480, 360));
-        watch(page.view->engine());
         QVERIFY2(page.loadData(
                      "import QtQuick\nimport Quorvel.Ui\nItem {\n property var session\n"
                      " property int chosen: -1\n"
@@ -251,7 +248,6 @@ private Q_SLOTS:
         if (tab == -1)
             service.session->signOut();
         QmlHarness::View view(QSize(1000, 760));
-        watch(view.engine());
         QVERIFY2(view.loadType(screen, {{"session", QVariant::fromValue(service.session.get())}}),
                  qPrintable(view.error()));
         QQuickWindow &window = view.window();
@@ -311,7 +307,6 @@ private Q_SLOTS:
     void escapeGoesBack() {
         LocalService service(QStringLiteral("13800138000"));
         QmlHarness::View view(QSize(1000, 1200));
-        watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("RootTabView"),
                                {{"session", QVariant::fromValue(service.session.get())}}),
                  qPrintable(view.error()));

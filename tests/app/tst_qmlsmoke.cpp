@@ -295,7 +295,6 @@ private Q_SLOTS:
         AppSession session;
         Theme::setSession(&session);
         QmlHarness::View view(QSize(800, 600));
-        watch(view.engine());
         QVERIFY2(
             view.loadType(QStringLiteral("PhotoMatchView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(view.error()));
@@ -323,7 +322,6 @@ private Q_SLOTS:
         Theme::setSession(&session);
         session.setDarkMode(dark);
         QmlHarness::View shown;
-        watch(shown.engine());
         const QByteArray qml = QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Layouts
@@ -397,7 +395,6 @@ Rectangle {
         AppSession session;
         Theme::setSession(&session);
         QmlHarness::View shown;
-        watch(shown.engine());
         QVERIFY2(shown.loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(shown.error()));
         session.setStatus(QStringLiteral("PendingProfile"));
@@ -425,7 +422,6 @@ Rectangle {
         AppSession session;
         Theme::setSession(&session);
         QmlHarness::View shown;
-        watch(shown.engine());
         QVERIFY2(shown.loadType(QStringLiteral("LoginView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(shown.error()));
         QQuickItem *view = shown.root();
@@ -528,7 +524,6 @@ Rectangle {
     // The check itself: a view with a broken binding must not pass.
     void aBrokenBindingFails() {
         QmlHarness::View shown;
-        watch(shown.engine());
         QVERIFY(shown.loadData("import QtQuick\nItem { width: missing.size }", {},
                                QUrl(QStringLiteral("qrc:/Broken.qml"))));
         // Taken as they come: the suite fails any case that leaves a warning behind.
@@ -542,7 +537,6 @@ private:
     void show(const QString &url, const QVariantMap &properties, AppSession *session = nullptr) {
         {
             QmlHarness::View shown;
-            watch(shown.engine());
             QVERIFY2(shown.load(QUrl(url), properties), qPrintable(shown.error()));
             QVERIFY(QmlHarness::waitAtRest(shown.window()));
             QVERIFY(!shown.window().grabWindow().isNull());

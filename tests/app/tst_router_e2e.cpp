@@ -2,16 +2,14 @@
 // another feature's page on the tab's stack, with the app's session, and the page's back control returns.
 // The home tab's inbox tool, a message's action inside the inbox sheet, a nested settings page and the
 // membership tile of "我的". Saves pictures when QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Destination.h"
 #include "HomeInboxViewModel.h"
 #include "LocalService.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "RootTabViewModel.h"
 #include "SettingsHostViewModel.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -37,12 +35,11 @@ QQuickItem *named(QQuickItem *root, const QString &name, const char *property, c
 
 } // namespace
 
-class TestRouterE2E : public QObject {
+class TestRouterE2E : public QmlHarness::PageSuite {
     Q_OBJECT
 
     std::unique_ptr<LocalService> m_service;
     std::unique_ptr<QmlHarness::View> m_view;
-    QmlHarness::WarningGuard m_guard;
 
     void shoot(const QString &name) {
         if (QmlHarness::screenshotFolder().isEmpty())
@@ -72,13 +69,13 @@ class TestRouterE2E : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        AppFonts::install(*qGuiApp);
+        PageSuite::initTestCase();
         m_service = std::make_unique<LocalService>(QStringLiteral("13800138000"));
         m_view = std::make_unique<QmlHarness::View>(QSize(1000, 1700));
-        m_guard.watch(m_view->engine());
         QVERIFY2(m_view->loadType(QStringLiteral("RootTabView"),
                                   {{"session", QVariant::fromValue(m_service->session.get())}}),
                  qPrintable(m_view->error()));
+        expectNoWarnings(); // the cases check only what comes in while they run
     }
 
     // The inbox tool of the home page: the inbox on the home stack, then a membership message's action
@@ -154,7 +151,6 @@ private Q_SLOTS:
         expectTop(stack, "MembershipView");
         shoot(QStringLiteral("router-membership"));
         back(stack);
-        QCOMPARE(m_guard.warnings(), QStringList());
     }
 };
 

@@ -100,7 +100,6 @@ private:
         m_service->session->setOnboardingDone(pastFirstRun);
         m_service->session->setProfileAsked(pastFirstRun);
         m_app = std::make_unique<QmlHarness::View>(WindowPlacement::minimumSize);
-        watch(m_app->engine());
         return m_app->loadType(QStringLiteral("RootView"),
                                {{"session", QVariant::fromValue(m_service->session.get())}});
     }

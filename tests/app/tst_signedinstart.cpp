@@ -3,19 +3,17 @@
 // the rest notice), and each of those still comes when it is called for, with its keys: the editor when
 // editing begins, the purchase sheet on a purchase (Escape declines, Return buys), the rest notice when the
 // server calls a rest, also on a start with the rest already called, and again after it was lifted once.
-#include "AppFonts.h"
 #include "Await.h"
 #include "HomeLayoutStore.h"
 #include "HomeLayoutViewModel.h"
 #include "LocalService.h"
 #include "MainGateViewModel.h"
+#include "PageSuite.h"
 #include "PurchaseConfirmation.h"
-#include "QmlHarness.h"
 #include "YouthModeGuard.h"
 
 #include <httplib.h>
 
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlAbstractUrlInterceptor>
@@ -64,13 +62,12 @@ void callRest(const LocalService &service, const QString &phone, bool rest) {
 
 } // namespace
 
-class TestSignedInStart : public QObject {
+class TestSignedInStart : public QmlHarness::PageSuite {
     Q_OBJECT
 
     std::unique_ptr<LocalService> m_service;
     FileRecorder m_files;
     std::unique_ptr<QmlHarness::View> m_view;
-    std::unique_ptr<QmlHarness::WarningGuard> m_warnings;
     QStringList m_atFirstFrame;
     // Whether the youth guard or the home layout had asked the service anything by then.
     bool m_askedBeforeFirstFrame = false;
@@ -99,8 +96,6 @@ class TestSignedInStart : public QObject {
                 }
             },
             Qt::DirectConnection);
-        m_warnings = std::make_unique<QmlHarness::WarningGuard>();
-        m_warnings->watch(m_view->engine());
         m_view->engine().addUrlInterceptor(&m_files);
         return m_view->loadType(QStringLiteral("RootView"),
                                 {{"session", QVariant::fromValue(m_service->session.get())}});
@@ -112,16 +107,12 @@ class TestSignedInStart : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     void cleanup() {
         if (m_view)
             m_view->engine().removeUrlInterceptor(&m_files);
-        if (m_warnings)
-            QCOMPARE(m_warnings->warnings(), QStringList());
         m_view.reset();
-        m_warnings.reset();
         m_service.reset();
+        PageSuite::cleanup();
     }
 
     // The first frame (the shell, its tab bar, the home page with its search) is made without the controls

@@ -222,7 +222,6 @@ private Q_SLOTS:
     void signIn() {
         QVERIFY(!m_session->isLoggedIn());
         QmlHarness::View login(m_size);
-        watch(login.engine());
         QVERIFY2(
             login.loadType(QStringLiteral("LoginView"), {{"session", QVariant::fromValue(m_session.get())}}),
             qPrintable(login.error()));
@@ -250,7 +249,6 @@ private Q_SLOTS:
     // A new account is asked its birth month first, once, and confirms it in a dialog.
     void birthMonth() {
         m_app = std::make_unique<QmlHarness::View>(m_size);
-        watch(m_app->engine());
         QVERIFY2(
             m_app->loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(m_session.get())}}),
             qPrintable(m_app->error()));

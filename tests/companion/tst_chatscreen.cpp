@@ -2,12 +2,11 @@
 // confirmation dialog load without a QML warning and show what the conversation holds. With
 // QVL_SCREENSHOT_DIR naming a folder it saves a picture of each.
 
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "CompanionChatViewModel.h"
 #include "LinkFallback.h"
 #include "LinkRecorder.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "RobotStore.h"
 #include "TestPlatform.h"
 #include "TextBlocks.h"
@@ -133,15 +132,18 @@ struct LongChat {
 
 Q_DECLARE_METATYPE(Scene)
 
-class TestChatScreen : public QObject {
+class TestChatScreen : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() {
-        AppFonts::install(*qGuiApp);
+        PageSuite::initTestCase();
         RobotStore::shared().setAutoSpeak(false);
     }
-    void cleanup() { RobotStore::shared().setLanguage(QStringLiteral("zh-CN")); }
+    void cleanup() {
+        RobotStore::shared().setLanguage(QStringLiteral("zh-CN"));
+        PageSuite::cleanup();
+    }
 
     void screens_data() {
         QTest::addColumn<Scene>("scene");
@@ -228,7 +230,6 @@ private Q_SLOTS:
     }
     void screens() {
         QFETCH(Scene, scene);
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
@@ -247,7 +248,6 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 860));
-        guard.watch(view.engine());
         QVariantMap properties{{"session", QVariant::fromValue(&session)}, {"frameTime", 1000.0}};
         if (!scene.initialMessage.isEmpty()) {
             properties.insert("scene", "qa");
@@ -296,7 +296,6 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-") + QTest::currentDataTag()));
         hold->finish();
         QTRY_VERIFY(!vm->isStreaming());
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // A buddy's name has no bound on the service: one of 10 000 characters stays on one line, cut short, and
@@ -308,7 +307,6 @@ private Q_SLOTS:
     }
     void longNameIsElided() {
         QFETCH(bool, compact);
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
@@ -322,7 +320,6 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 860));
-        guard.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("CompanionChatView"),
                                {{"session", QVariant::fromValue(&session)}, {"frameTime", 1000.0}}),
                  qPrintable(view.error()));
@@ -364,7 +361,6 @@ private Q_SLOTS:
             QVERIFY(QRectF(0, 0, 430, 860).contains(sceneRect(title)));
         QVERIFY(QmlHarness::saveScreenshot(view.window(),
                                            QStringLiteral("chat-long-name-") + QTest::currentDataTag()));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // A fresh chat shows its greeting where the learner reads it: in the list's visible area below the robot
@@ -377,7 +373,6 @@ private Q_SLOTS:
     }
     void greetingShowsOnFirstDisplay() {
         QFETCH(QSize, size);
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
@@ -385,7 +380,6 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(size);
-        guard.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("CompanionChatView"),
                                {{"session", QVariant::fromValue(&session)}, {"frameTime", 1000.0}}),
                  qPrintable(view.error()));
@@ -401,7 +395,6 @@ private Q_SLOTS:
         QVERIFY2(
             shown.contains(text),
             qPrintable(QStringLiteral("greeting from %1, list from %2").arg(text.top()).arg(shown.top())));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The list keeps its end in view while the last entry grows: a reply streaming in, a card arriving under
@@ -415,9 +408,7 @@ private Q_SLOTS:
     }
     void keepsTheNewestInView() {
         QFETCH(QString, grows);
-        QmlHarness::WarningGuard guard;
         LongChat chat;
-        guard.watch(chat.view.engine());
         QVERIFY2(chat.open(3), qPrintable(chat.view.error()));
         if (grows == u"hint")
             chat.vm->apply(CompanionEvent{CompanionEvents::Hint{1, 3, {}}}, chat.reply,
@@ -451,7 +442,6 @@ private Q_SLOTS:
         }
         QVERIFY(QmlHarness::saveScreenshot(chat.view.window(),
                                            QStringLiteral("chat-follows-") + QTest::currentDataTag()));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // Scrolling the list on the software renderer paints only inside the list: all the way down, the title
@@ -543,7 +533,6 @@ private Q_SLOTS:
     // A reply that runs on past its limit is cut: the text that came stays in its bubble, from its first
     // words, and the failure shows under it.
     void cutReplyKeepsItsText() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
@@ -614,7 +603,6 @@ private Q_SLOTS:
     // from it to the dialler (spaces and hyphens left out, full-width digits read, a note not dialled); a
     // line with nothing dialable has no button, its text selectable.
     void crisisLinesDial() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
@@ -633,7 +621,6 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 860));
-        guard.watch(view.engine());
         QVERIFY2(
             view.loadType(QStringLiteral("CompanionChatView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(view.error()));
@@ -678,7 +665,6 @@ private Q_SLOTS:
             return note->mapToScene({}).y() - lines.at(1)->mapToScene({0, lines.at(1)->height()}).y();
         };
         QTRY_VERIFY2(gap() >= 0 && gap() < 20, "the number shows right under its line");
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // However much is pasted, the composer grows to five lines and then scrolls: the send button stays in the
@@ -692,7 +678,6 @@ private Q_SLOTS:
     }
     void longPastes() {
         QFETCH(QString, pasted);
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(200, sse({{"delta", delta("收到")}}));
@@ -700,7 +685,6 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 860));
-        guard.watch(view.engine());
         QVERIFY2(
             view.loadType(QStringLiteral("CompanionChatView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(view.error()));
@@ -730,7 +714,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!vm->isStreaming());
         QCOMPARE(vm->messages().rows().size(), 3);
         QCOMPARE(vm->input(), QString());
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // One answer growing to 20 000 characters over 4 000 deltas, each drawn before the next arrives.

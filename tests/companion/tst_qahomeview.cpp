@@ -1,15 +1,13 @@
 // The question-and-answer tab as QML: the page with its plan card in each of its three states, free of QML
 // warnings, and the shell pushing the chat for each way the tab opens it. Saves pictures of the tab when
 // QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "LearningPlan.h"
 #include "LearningPlanCardViewModel.h"
+#include "PageSuite.h"
 #include "QAHomeViewModel.h"
-#include "QmlHarness.h"
 #include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -70,12 +68,10 @@ QAHomeViewModel *viewModelOf(QQuickItem *home) {
 
 Q_DECLARE_METATYPE(FakeTransport::Reply)
 
-class TestQAHomeView : public QObject {
+class TestQAHomeView : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     void cardStates_data() {
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<State>("state");
@@ -97,13 +93,11 @@ private Q_SLOTS:
         QFETCH(State, state);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, hidden);
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->on("GET", LearningPlanClient::planPath, reply);
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QmlHarness::screenshotSize());
-        guard.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("QAHomeView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
         QAHomeViewModel *vm = viewModelOf(view.root());
@@ -126,19 +120,16 @@ private Q_SLOTS:
             QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-hot-questions")));
         }
         QTRY_VERIFY(vm->planCard()->planLoaded()); // no answer left pending past the test
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // A question chip of the plan card reached by Tab shows its whole focus ring: the row clips the chips
     // that scroll past its ends, never the ring above and below a chip.
     void planChipRingShowsWhole() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->on("GET", LearningPlanClient::planPath, Reply::json(200, plan));
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 900));
-        guard.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("QAHomeView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
         QTRY_COMPARE(viewModelOf(view.root())->planCard()->state(), State::Plan);
@@ -151,7 +142,6 @@ private Q_SLOTS:
         QVERIFY(ring->height() > chip->height());
         QCOMPARE(QmlHarness::unclippedBox(ring), QmlHarness::sceneBox(ring));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-plan-chip-ring")));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The shell's 问答 tab pushes the chat with what the tapped link asks for.
@@ -186,7 +176,6 @@ private Q_SLOTS:
         QFETCH(QString, initialMessage);
         QFETCH(QString, subject);
         QFETCH(QString, title);
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->fallback = [](const HttpRequest &request) {
             return request.url.path() == LearningPlanClient::planPath ? Reply::json(200, plan)
@@ -200,7 +189,6 @@ private Q_SLOTS:
         session.setAccessToken(QStringLiteral("tok"));
         session.setStatus(QStringLiteral("Active"));
         QmlHarness::View view(QmlHarness::screenshotSize());
-        guard.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("RootTabView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
         // The third of five tabs, in the bar along the bottom.
@@ -241,7 +229,6 @@ private Q_SLOTS:
 
         QTRY_COMPARE(platform.transport->count(LearningPlanClient::planPath), 2);
         QTRY_VERIFY(QmlHarness::findItem(view.root(), QStringLiteral("qaHome"), true));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 };
 

@@ -1,4 +1,3 @@
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Brand.h"
 #include "FeatureDetailViewModel.h"
@@ -8,7 +7,7 @@
 #include "LearningAPIClient.h"
 #include "LinkOpener.h"
 #include "LinkRecorder.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "Symbols.h"
 #include "TestPlatform.h"
 
@@ -165,12 +164,10 @@ std::pair<QQuickItem *, QQuickItem *> openTermsNotice(QmlHarness::View &view, QQ
 
 } // namespace
 
-class TestGuestHome : public QObject {
+class TestGuestHome : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     // --- the cards
 
     void builtInCardsAndWhereTheyLead_data() {
@@ -611,7 +608,6 @@ private Q_SLOTS:
     // been on screen, not for its first frame, nor while that frame's swap is still being announced (it
     // would hold up everyone else who waits for it); the menu's "安心学习" then scrolls to those cards.
     void belowTheFoldComesAfterTheFirstFrame() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         GuestPage home;
         QVERIFY2(home.place(), qPrintable(home.error));
@@ -659,7 +655,6 @@ private Q_SLOTS:
     // and the part below the fold come by their files, the menu on the first press of its button.
     void firstFrameNeedsNoControls() {
         LoadRecorder recorder;
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         GuestPage home;
         QVERIFY2(home.place(&recorder), qPrintable(home.error));
@@ -688,7 +683,6 @@ private Q_SLOTS:
 
     // The card for a link nothing could open is made only while it shows, with the number to copy.
     void linkFallbackCardComesWhenALinkFails() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         LinkRecorder links;
         links.succeed = false;
@@ -712,11 +706,9 @@ private Q_SLOTS:
     // covers neither the footer nor the sign-up button, the wheel over it still scrolls the page, its
     // address breaks only after a "/" or a ".", and Escape closes it.
     void linkNoticeOnTheDesktop() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         AppSession session;
         QmlHarness::View view(QSize(390, 700));
-        guard.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("GuestHomeView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
         QQuickItem *page = view.find(QStringLiteral("guestPage"));
@@ -750,7 +742,6 @@ private Q_SLOTS:
 
         QTest::keyClick(&view.window(), Qt::Key_Escape);
         QTRY_VERIFY(!view.find(QStringLiteral("linkFallbackCard")));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The link notice never lies over the sign-up button, however the page is scrolled under it: opened at
@@ -805,7 +796,6 @@ private Q_SLOTS:
     // and each then opens on that first request, tied to the model as before (its closing reaches it).
     void sheetsLoadWhenTheyOpen() {
         LoadRecorder recorder;
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->on("GET", LearningAPIClient::chaptersPath,
                                FakeTransport::Reply::json(200, R"({"items":[]})"));
@@ -856,7 +846,6 @@ private Q_SLOTS:
     }
 
     void viewWiring() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->on("GET", LearningAPIClient::chaptersPath,
                                FakeTransport::Reply::json(200, R"({"items":[{"code":"c1","subject":"math",
@@ -975,7 +964,6 @@ private Q_SLOTS:
         const int requestsBefore = platform.transport->count(LearningAPIClient::chaptersPath);
         vm->openCatalog();
         QTRY_COMPARE(platform.transport->count(LearningAPIClient::chaptersPath), requestsBefore + 1);
-        QVERIFY2(guard.warnings().isEmpty(), qPrintable(guard.warnings().join(u'\n')));
     }
 };
 

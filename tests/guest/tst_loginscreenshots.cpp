@@ -1,28 +1,26 @@
 // Pictures of the sign-in screen in its main states, for looking at the layout: set QVL_SCREENSHOT_DIR to a
 // folder (and optionally QVL_SCREENSHOT_SIZE=WIDTHxHEIGHT) and run it under any platform plugin. Without the
 // folder it skips.
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Fixtures.h"
 #include "LoginViewModel.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
 
-class TestLoginScreenshots : public QObject {
+class TestLoginScreenshots : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() {
         if (QmlHarness::screenshotFolder().isEmpty())
             QSKIP("QVL_SCREENSHOT_DIR is not set");
-        AppFonts::install(*qGuiApp);
+        PageSuite::initTestCase();
         m_size = QmlHarness::screenshotSize();
     }
 
@@ -46,9 +44,7 @@ private Q_SLOTS:
                 : FakeTransport::Reply::json(400, R"({"message":"验证码错误，请重新输入"})"));
         AppSession session;
 
-        QmlHarness::WarningGuard guard;
         QmlHarness::View shown(m_size);
-        guard.watch(shown.engine());
         QVERIFY2(shown.loadType(QStringLiteral("LoginView"),
                                 {{"session", QVariant::fromValue(&session)}, {"closable", true}}),
                  qPrintable(shown.error()));
@@ -83,7 +79,6 @@ private Q_SLOTS:
 
         QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("login-") + state));
         QTRY_VERIFY_WITH_TIMEOUT(!vm->busy(), 3000); // let a sign-in under way end with its screen
-        QVERIFY2(guard.warnings().isEmpty(), qPrintable(guard.warnings().join(u'\n')));
     }
 
 private:

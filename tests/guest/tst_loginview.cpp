@@ -72,7 +72,6 @@ private:
 
     std::unique_ptr<View> open(QSize size) {
         auto view = std::make_unique<View>(size);
-        watch(view->engine());
         if (!view->loadType(QStringLiteral("LoginView"), {{"session", QVariant::fromValue(m_session.get())}}))
             qWarning("%s", qPrintable(view->error()));
         return view;
@@ -220,7 +219,6 @@ private Q_SLOTS:
                                   FakeTransport::Reply::json(400, R"({"message":"验证码错误"})"));
         m_session = std::make_unique<AppSession>();
         View view(QSize(1100, 760));
-        watch(view.engine());
         QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Core\nimport Quorvel.Guest\n"
                                "Item {\n"
                                "    required property AppSession session\n"

@@ -82,7 +82,6 @@ private Q_SLOTS:
     void inbox() {
         Page page;
         page.answer(sampleInbox());
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("inboxRow_5"));
         QCOMPARE(textsBelow(page.shown("inboxHeader")),
@@ -137,7 +136,6 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("quorvel.platform.info=true"));
         const auto unfiltered = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("has 60000 rows; the first 50")));
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         qint64 longest = 0;
         QElapsedTimer sinceTick;
@@ -157,7 +155,6 @@ private Q_SLOTS:
     void detail() {
         Page page;
         page.answer(sampleInbox());
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("inboxRow_1"));
         QVERIFY(page.view->click(page.shown("inboxRow_1")));
@@ -233,7 +230,6 @@ private Q_SLOTS:
             Reply::json(200, R"({"daily_minutes":60,"blocked_periods":[],"enforced":false,"editable":false,)"
                              R"("used_minutes":0,"remaining_minutes":0})"));
         screen.answer({inboxMessage(1, kind, true)});
-        watch(screen.view->engine());
         QVERIFY2(screen.load(), qPrintable(screen.view->error()));
         QTRY_VERIFY(screen.shown("inboxRow_1"));
         QVERIFY(screen.view->click(screen.shown("inboxRow_1")));
@@ -264,7 +260,6 @@ private Q_SLOTS:
     void markAllRead() {
         Page page;
         page.answer(sampleInbox());
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("markAllReadButton"));
         QVERIFY(page.view->click(page.shown("markAllReadButton")));
@@ -279,7 +274,6 @@ private Q_SLOTS:
     void failedLoad() {
         Page page;
         page.list = Reply::json(500, {});
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("inboxFailure"));
         QCOMPARE(textsBelow(page.shown("inboxFailure")),
@@ -297,7 +291,6 @@ private Q_SLOTS:
     void closedWhileRunning() {
         Page page;
         page.list = Reply::json(200, inboxAnswer(sampleInbox())).after(40);
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_COMPARE(page.platform.transport->count(InboxAPIClient::listPath), 1);
         page.view.reset();

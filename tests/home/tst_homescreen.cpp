@@ -4,13 +4,12 @@
 // when QVL_SCREENSHOT_DIR names a folder.
 
 #include "Analytics.h"
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "ContrastCheck.h"
 #include "Destination.h"
 #include "HomeLayoutStore.h"
 #include "HomeSearchViewModel.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "QuestionBankViewModel.h"
 #include "TestPlatform.h"
 
@@ -61,7 +60,6 @@ QStringList toolClicks(qsizetype from) {
 }
 
 struct Home {
-    QmlHarness::WarningGuard guard;
     TestPlatform platform;
     AppSession session;
     QmlHarness::View view;
@@ -78,7 +76,6 @@ struct Home {
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
         };
-        guard.watch(view.engine());
     }
     bool load() {
         if (!view.loadData(QmlHarness::routedScene("HomeLayoutView"),
@@ -114,12 +111,10 @@ struct Home {
 
 } // namespace
 
-class TestHomeScreen : public QObject {
+class TestHomeScreen : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     // One width constant decides the columns: just below it two, from it on four.
     void columnsFollowTheWidth_data() {
         QTest::addColumn<int>("width");
@@ -152,7 +147,6 @@ private Q_SLOTS:
         if (!picture.isEmpty()) {
             QVERIFY(QmlHarness::saveScreenshot(home.view.window(), picture));
         }
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The companion header is made only once the layout has a companion: while the layout is on its way (as
@@ -165,7 +159,6 @@ private Q_SLOTS:
         QVERIFY(home.view.find(QStringLiteral("homeSearch"), true));
         QTRY_VERIFY(home.store->hasCompanion());
         QTRY_VERIFY(home.view.find(QStringLiteral("companionHeader"), true));
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The page opens at its top, the companion header whole under the bar, however late the layout comes
@@ -196,7 +189,6 @@ private Q_SLOTS:
         const QStringList past = QmlHarness::textsPastTheWindow(home.view.root());
         QVERIFY2(past.isEmpty(), qPrintable(past.join(u'\n')));
         QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-long-texts")));
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     void opensAtTheTop_data() {
@@ -218,7 +210,6 @@ private Q_SLOTS:
         QVERIFY(grid->property("atYBeginning").toBool());
         QVERIFY2(header->mapToItem(grid, QPointF(0, 0)).y() >= 16,
                  qPrintable(QString::number(header->mapToItem(grid, QPointF(0, 0)).y())));
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The row of hot questions scrolls within the page's column, as wide as the search row, however wide the
@@ -266,7 +257,6 @@ private Q_SLOTS:
         QVERIFY(ring->height() > chip->height());
         QCOMPARE(QmlHarness::unclippedBox(ring), QmlHarness::sceneBox(ring));
         QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-hot-question-ring")));
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The today tile: its grey panel inside the card's corners, the picture on the panel, the panel set off
@@ -299,7 +289,6 @@ private Q_SLOTS:
         const QColor fill =
             QmlHarness::findItem(tile, QStringLiteral("homeCardFill"))->property("color").value<QColor>();
         QVERIFY(panel->property("color").value<QColor>() != fill);
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     void failureShowsTheBuiltInLayout() {
@@ -310,7 +299,6 @@ private Q_SLOTS:
         QVERIFY(home.view.find(QStringLiteral("homeCard_c_inbox"), true));
         QVERIFY(home.view.find(QStringLiteral("homeCard_c_today"), true));
         QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-fallback")));
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The page's menu and its alert are made when first called for, not with the page: the alert when the
@@ -346,7 +334,6 @@ private Q_SLOTS:
         QCOMPARE(home.stack->findChild<QObject *>(QStringLiteral("homeAlert")), alert);
         QCOMPARE(alert->property("message").toString(), HomeLayoutStore::offlineEditMessage);
         QVERIFY(!home.store->editing());
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     void editorHidesShowsAndResizes() {
@@ -365,7 +352,6 @@ private Q_SLOTS:
         QCOMPARE(home.store->draftVisible().last().id, QStringLiteral("c_inbox"));
         QVERIFY(home.view.click(QStringLiteral("homeCancelButton")));
         QTRY_VERIFY(home.view.find(QStringLiteral("homeGrid"), true));
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The keyboard moves a card as a drag does: its handle is a Tab stop that Up and Down move, and Alt+Up or
@@ -426,7 +412,6 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(inSight());
         QVERIFY(ringShownOn(size));
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The editor reads in either scheme: its bar's "取消" and "保存", its rows and their size chips.
@@ -464,7 +449,6 @@ private Q_SLOTS:
         QTRY_VERIFY(home.view.find(QStringLiteral("homeGrid"), true));
         QVERIFY(home.settle());
         QCOMPARE(menu->mapToScene(QPointF(0, 0)), before);
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // Each tool pushes its page; the event comes when the page is shown, and again on coming back to it.
@@ -522,7 +506,6 @@ private Q_SLOTS:
         QVERIFY(home.back());
         QTRY_COMPARE(home.depth(), 1);
         QCOMPARE(toolClicks(before).size(), 2);
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     void cardsOpenTheirScreens_data() {
@@ -562,7 +545,6 @@ private Q_SLOTS:
         if (page == "LearningHomeView") // pushed from the home, it has a way back
             QVERIFY(QmlHarness::findItem(home.current(), QStringLiteral("backButton"), true));
         QVERIFY(toolClicks(before).isEmpty()); // cards are not tools
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // Enter in the field and a hot question both open the chat with the question; leaving it ends the search.
@@ -585,7 +567,6 @@ private Q_SLOTS:
         vm->tapKeyword(5);
         QTRY_COMPARE(home.depth(), 2);
         QCOMPARE(home.current()->property("initialMessage").toString(), QStringLiteral("密度公式怎么用"));
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 
     // The question bank, opened from the dock, asks the chat about the chosen point on the same stack.
@@ -619,7 +600,6 @@ private Q_SLOTS:
         QCOMPARE(home.current()->property("initialMessage").toString(),
                  QStringLiteral("给我出几道「数轴」的练习题"));
         QCOMPARE(home.current()->property("session").value<AppSession *>(), &home.session);
-        QCOMPARE(home.guard.warnings(), QStringList());
     }
 };
 

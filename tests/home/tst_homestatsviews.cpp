@@ -49,7 +49,6 @@ private Q_SLOTS:
             session.setLastPathId(7);
 
         QmlHarness::View shown(QSize(360, 64));
-        watch(shown.engine());
         QVERIFY2(shown.loadData(R"(
 import QtQuick
 import Quorvel.Core
@@ -131,7 +130,6 @@ Rectangle {
         session.setDarkMode(dark);
 
         QmlHarness::View shown(QSize(360, 180));
-        watch(shown.engine());
         QVERIFY2(shown.loadData(R"(
 import QtQuick
 import Quorvel.Core

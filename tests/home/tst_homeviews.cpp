@@ -1,10 +1,9 @@
 // The home page's pieces as QML, free of warnings: the card surface and its shadow, the tool dock at a narrow
 // and a wide width, the search block driven by keyboard, button, chips and the mouse wheel, and the
 // placeholder page on a stack and alone. Saves pictures when QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
 #include "HomeSearchViewModel.h"
 #include "HomeTools.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "Theme.h"
 
 #include <QGuiApplication>
@@ -147,17 +146,13 @@ StackView {
 
 } // namespace
 
-class TestHomeViews : public QObject {
+class TestHomeViews : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     // The panel in the secondary grouped colour, and a shadow under it even on the software renderer.
     void cardSurface() {
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(380, 220));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(surfaceScene), qPrintable(view.error()));
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         const QImage image = view.window().grabWindow();
@@ -168,21 +163,17 @@ private Q_SLOTS:
         QVERIFY(lightness(image, {190, 164}) < lightness(image, {190, 210}));
         QVERIFY(lightness(image, {190, 164}) < lightness(image, {190, 36}));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-card-surface")));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // Every picture the home page names, as the tiles show it.
     void artwork() {
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(420, 200));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(artworkScene), qPrintable(view.error()));
         const QList<QQuickItem *> arts = allNamed(view.root(), QStringLiteral("art"));
         QCOMPARE(arts.size(), 10);
         for (QQuickItem *art : arts)
             QVERIFY2(art->property("loaded").toBool(), qPrintable(art->property("source").toString()));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-artwork")));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     void toolDock_data() {
@@ -194,9 +185,7 @@ private Q_SLOTS:
     // tool's page.
     void toolDock() {
         QFETCH(int, width);
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(width, 240));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(dockScene), qPrintable(view.error()));
         QQuickItem *dock = view.find(QStringLiteral("dock"));
         QVERIFY(dock);
@@ -237,14 +226,11 @@ private Q_SLOTS:
         for (const QList<QVariant> &call : requested)
             asked << call.first().toString();
         QCOMPARE(asked, HomeTools::toolKeys());
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // Typing and the return key; a blank question through the button; a chip reached with the wheel.
     void searchSection() {
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(390, 200));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(searchScene), qPrintable(view.error()));
         QQuickItem *section = view.find(QStringLiteral("search"));
         auto *vm = section->property("viewModel").value<HomeSearchViewModel *>();
@@ -315,14 +301,11 @@ private Q_SLOTS:
         QCOMPARE(chat.count(), 1);
         QCOMPARE(chat.takeFirst().first().toString(), QStringLiteral("密度公式怎么用"));
         QCOMPARE(field->property("text").toString(), QString());
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // Pushed from the dock: the tool's title in the bar and in the middle, the note, a way back.
     void comingSoonOnAStack() {
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(390, 600));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(stackScene), qPrintable(view.error()));
         QQuickItem *stack = view.root();
         QCOMPARE(stack->property("depth").toInt(), 2);
@@ -337,20 +320,16 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-coming-soon")));
         QVERIFY(view.click(findItem(bar, QStringLiteral("backButton"), true)));
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     void comingSoonAlone() {
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(390, 600));
-        guard.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("ComingSoonView"),
                                {{"title", QStringLiteral("讲解视频")}, {"note", QStringLiteral("稍后开放")}}),
                  qPrintable(view.error()));
         QSignalSpy closed(view.root(), SIGNAL(closeRequested()));
         QVERIFY(view.click(view.find(QStringLiteral("backButton"), true)));
         QCOMPARE(closed.count(), 1);
-        QCOMPARE(guard.warnings(), QStringList());
     }
 };
 

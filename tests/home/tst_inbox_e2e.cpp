@@ -3,16 +3,14 @@
 // of at most 50, and a weekly report's action opening the study report inside the detail sheet, reached from
 // the home tab's tool dock; and a practice set asked for on the question bank screen arriving as a notice of
 // what that screen then lists. Saves pictures when QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
 #include "HomeInboxViewModel.h"
 #include "InboxAPIClient.h"
 #include "LocalService.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "QuestionBankViewModel.h"
 
 #include <httplib.h>
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,12 +45,10 @@ std::optional<bool> readOnServer(const LocalService &service, qint64 id) {
 
 } // namespace
 
-class TestInboxE2E : public QObject {
+class TestInboxE2E : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     void markAllRead() {
         LocalService service(kPhone);
         HomeInboxViewModel vm;
@@ -161,8 +157,6 @@ private Q_SLOTS:
     void weeklyReportAction() {
         LocalService service(kPhone);
         QmlHarness::View view(QSize(1000, 900));
-        QmlHarness::WarningGuard guard;
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(QmlHarness::routedScene("HomeLayoutView"),
                                {{"session", QVariant::fromValue(service.session.get())}}),
                  qPrintable(view.error()));
@@ -217,7 +211,6 @@ private Q_SLOTS:
         QCOMPARE(report->property("title").toString(), QStringLiteral("学情报告"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(report, QStringLiteral("summaryCard")).value(0), 10000);
         QCOMPARE(stack->property("depth").toInt(), 2); // inside the sheet, not on the home's stack
-        QCOMPARE(guard.warnings(), QStringList());
     }
 };
 

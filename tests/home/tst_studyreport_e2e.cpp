@@ -2,14 +2,12 @@
 // it, the report tool in the dock, every section of the page, then a refresh by F5 that the stand-in answers
 // with a body of the wrong shape, which keeps the report on show. Saves a picture when QVL_SCREENSHOT_DIR
 // names a folder.
-#include "AppFonts.h"
 #include "LearningContent.h"
 #include "LocalService.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 
 #include <httplib.h>
 
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QTest>
@@ -46,12 +44,10 @@ using QmlHarness::textsBelow;
 
 } // namespace
 
-class TestStudyReportE2E : public QObject {
+class TestStudyReportE2E : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     void openedFromTheToolDock() {
         LocalService service(QStringLiteral("13800138000"));
         const auto &chapter = devserver::learning::chapters().at(0);
@@ -59,8 +55,6 @@ private Q_SLOTS:
         QVERIFY(answerPoint(service, chapter.points[1], {false, false, false})); // weak
 
         QmlHarness::View view(QSize(1000, 900));
-        QmlHarness::WarningGuard guard;
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(QmlHarness::routedScene("HomeLayoutView"),
                                {{"session", QVariant::fromValue(service.session.get())}}),
                  qPrintable(view.error()));
@@ -112,7 +106,6 @@ private Q_SLOTS:
         QVERIFY(!visibleNamed(page, QStringLiteral("reportFailed")).value(0));
         QCOMPARE(textsBelow(visibleNamed(page, QStringLiteral("summaryCard")).value(0)).value(1),
                  QStringLiteral("做题 6 道 · 答对 3 道 · 正确率 50%"));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 };
 

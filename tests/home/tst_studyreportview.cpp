@@ -54,7 +54,6 @@ private Q_SLOTS:
     void report() {
         Page page;
         page.answer(Reply::json(200, Fixtures::json("home/study-report.json")).after(50));
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("reportLoading"));
         QCOMPARE(textsBelow(page.shown("reportLoading")), QStringList{"加载报告…"});
@@ -85,7 +84,6 @@ private Q_SLOTS:
     void failed() {
         Page page;
         page.answer(Reply::json(500, "{}"));
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("reportFailed"));
         const QStringList texts = textsBelow(page.shown("reportFailed"));
@@ -99,7 +97,6 @@ private Q_SLOTS:
     void closedMidLoad() {
         Page page;
         page.answer(Reply::json(200, Fixtures::json("home/study-report.json")).after(40));
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_COMPARE(page.platform.transport->count(StudyReportClient::path), 1);
         page.view.reset();

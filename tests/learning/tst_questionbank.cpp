@@ -492,7 +492,6 @@ private Q_SLOTS:
             FakeTransport::Reply::json(200, R"({"items":[{"code":"k1","name":"正数和负数"}]})"));
         AppSession session;
         QmlHarness::View view(QSize(430, 932));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(R"(
             import QtQuick
             import Quorvel.Core
@@ -539,7 +538,6 @@ private Q_SLOTS:
         };
         AppSession session;
         QmlHarness::View view(QSize(430, 932));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(R"(
             import QtQuick
             import QtQuick.Controls.Basic

@@ -3,14 +3,13 @@
 // practice screen.
 
 #include "Analytics.h"
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "AuthAPIClient.h"
 #include "Await.h"
 #include "DevServer.h"
+#include "PageSuite.h"
 #include "Platform.h"
 #include "PracticeViewModel.h"
-#include "QmlHarness.h"
 #include "QuestionBankViewModel.h"
 #include "TestPlatform.h"
 
@@ -20,7 +19,7 @@
 #include <algorithm>
 #include <memory>
 
-class TestQuestionBankEndToEnd : public QObject {
+class TestQuestionBankEndToEnd : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private:
@@ -32,7 +31,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        AppFonts::install(*qGuiApp);
+        PageSuite::initTestCase();
         QVERIFY(m_server.start(0) > 0);
         const QString base = QString::fromStdString(m_server.baseUrl());
         m_platform = std::make_unique<TestPlatform>(QJsonObject{{QStringLiteral("QVLApiBaseURL"), base},
@@ -55,12 +54,11 @@ private Q_SLOTS:
         m_network.reset();
         m_platform.reset();
         m_server.stop();
+        PageSuite::cleanupTestCase();
     }
 
     void chaptersToPractice() {
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(430, 932));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(R"(
             import QtQuick
             import QtQuick.Controls.Basic
@@ -131,7 +129,6 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(practice, "leave"));
         QTRY_COMPARE(view.root()->property("depth").toInt(), 1);
         QCOMPARE(vm->questions().first(), shown);
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     void requestForAPoint() {

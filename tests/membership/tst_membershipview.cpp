@@ -62,7 +62,6 @@ private Q_SLOTS:
         page.platform.appStore->catalogue = {{"qvl.member.quarter", "学习会员季卡", "¥78.00"}};
         auto sheet = std::make_shared<Completion>();
         page.platform.appStore->answers = {FakeAppStore::Answer::success().heldUntil(sheet)};
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         page.vm()->reloadDelayMs = 400; // long enough to see the buttons held
 

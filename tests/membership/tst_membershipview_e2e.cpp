@@ -2,14 +2,12 @@
 // app's own "确认购买" sheet: the free tier and the SKUs on sale, a tap on a price opens the sheet, paying
 // reports success and the new tier, and "我的订单" pushes the orders page with the paid order. Saves
 // pictures when QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
 #include "LocalAppStore.h"
 #include "LocalService.h"
 #include "MembershipPurchases.h"
+#include "PageSuite.h"
 #include "PurchaseConfirmation.h"
-#include "QmlHarness.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,12 +15,10 @@
 using QmlHarness::textsBelow;
 using QmlHarness::visibleNamed;
 
-class TestMembershipViewE2E : public QObject {
+class TestMembershipViewE2E : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     void buyAndSeeTheOrder() {
         LocalService service(QStringLiteral("13800138601"));
         QTemporaryDir dir;
@@ -33,8 +29,6 @@ private Q_SLOTS:
         Platform::Override store(services);
 
         QmlHarness::View view(QmlHarness::screenshotSize(QSize(430, 1000)));
-        QmlHarness::WarningGuard guard;
-        guard.watch(view.engine());
         QVERIFY2(view.loadData("import QtQuick\nimport QtQuick.Controls.Basic\nimport Quorvel.Core\n"
                                "import Quorvel.Membership\n"
                                "Item { id: root; property AppSession session\n"
@@ -81,7 +75,6 @@ private Q_SLOTS:
                  qPrintable(texts.join(u'|')));
         QVERIFY(!QmlHarness::findItem(row, QStringLiteral("cancelOrderButton"), true));
         shoot(QStringLiteral("orders-e2e"));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 };
 

@@ -248,7 +248,6 @@ private Q_SLOTS:
                                                       order("QV20250102C3", "Verifying", "78.00", "null")}))
                                    .after(300));
         QmlHarness::View view(QSize(430, 760));
-        watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("OrdersView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
         const auto rows = [&view] {
@@ -289,7 +288,6 @@ private Q_SLOTS:
             orders << order(QStringLiteral("QV%1").arg(i, 6, 10, QLatin1Char('0')), "Paid");
         platform.transport->on("GET", listPath, Reply::json(200, list(orders)));
         QmlHarness::View view(QSize(430, 760));
-        watch(view.engine());
         // The note of the rows left out is an info line, shown only when asked for.
         QLoggingCategory::setFilterRules(QStringLiteral("quorvel.platform.info=true"));
         const auto unfiltered = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
@@ -322,7 +320,6 @@ private Q_SLOTS:
         QFETCH(QString, how);
         PurchaseConfirmation &confirmation = PurchaseConfirmation::shared();
         QmlHarness::View view(QSize(430, 760));
-        watch(view.engine());
         QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Membership\n"
                                "Item { Rectangle { anchors.fill: parent; color: \"#F2F2F7\" }\n"
                                "PurchaseConfirmSheet {} }"),

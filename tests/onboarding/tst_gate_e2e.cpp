@@ -2,17 +2,15 @@
 // asked again, the youth guard's heartbeats adding up on the server, and the rest overlay, forced by the
 // stand-in's control, lying over the whole window, an open sheet of the tab shell included; and the overlay
 // holding the keyboard from what lies beneath it. Saves pictures when QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
 #include "LocalService.h"
 #include "MainGateViewModel.h"
 #include "OnboardingAPIClient.h"
 #include "OnboardingFlowViewModel.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "YouthModeGuard.h"
 
 #include <httplib.h>
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,12 +56,10 @@ void becomeMinor(const LocalService &service) {
 
 } // namespace
 
-class TestGateE2E : public QObject {
+class TestGateE2E : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     // A new learner is led through the questionnaire, profile page included, once: afterwards neither the
     // questionnaire nor the profile sheet is offered again, and the gate asks the server nothing more.
     void newLearnerWalksTheQuestionnaire() {
@@ -71,8 +67,6 @@ private Q_SLOTS:
         LocalService service(QStringLiteral("13800138203"), "Active");
         AppSession &session = *service.session;
         auto view = std::make_unique<QmlHarness::View>(QSize(430, 900));
-        QmlHarness::WarningGuard warnings;
-        warnings.watch(view->engine());
         QVERIFY2(view->loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view->error()));
         OnboardingFlowViewModel *flow = nullptr;
@@ -106,7 +100,6 @@ private Q_SLOTS:
                                  10000);
         QCOMPARE(service.server.requestCount("/api/v1/me/onboarding"), overviewReads);
         QCOMPARE(service.server.requestCount("/api/v1/me/learning-profile"), profileReads);
-        QCOMPARE(warnings.warnings(), QStringList());
     }
 
     // Three beats of a minute each are three minutes used today on the server, while the learner is free;
@@ -184,8 +177,6 @@ private Q_SLOTS:
         service.server.fixUsageClock(midnight + qint64(minutes) * 60 * 1000);
 
         QmlHarness::View view(QSize(900, 700));
-        QmlHarness::WarningGuard warnings;
-        warnings.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("RootView"),
                                {{"session", QVariant::fromValue(service.session.get())}}),
                  qPrintable(view.error()));
@@ -195,7 +186,6 @@ private Q_SLOTS:
                  message);
         QCOMPARE(visibleNamed(window, QStringLiteral("restUsage")).value(0)->property("text").toString(),
                  used);
-        QCOMPARE(warnings.warnings(), QStringList());
     }
 
     // The stand-in forces a rest while a sheet of the tab shell is open: the overlay lies above it, takes
@@ -205,8 +195,6 @@ private Q_SLOTS:
         service.session->setOnboardingDone(true);
         service.session->setProfileAsked(true);
         QmlHarness::View view(QSize(900, 700));
-        QmlHarness::WarningGuard warnings;
-        warnings.watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("RootView"),
                                {{"session", QVariant::fromValue(service.session.get())}}),
                  qPrintable(view.error()));
@@ -260,7 +248,6 @@ private Q_SLOTS:
         QVERIFY(view.click(area));
         QCOMPARE(sheet->property("presses").toInt(), 2);
         delete sheet;
-        QCOMPARE(warnings.warnings(), QStringList());
     }
 
     // The rest overlay hides what lies beneath it and holds the keyboard as it holds the mouse: an alert
@@ -277,8 +264,6 @@ private Q_SLOTS:
     void overlayHoldsTheKeyboard() {
         QFETCH(QString, beneath);
         QmlHarness::View view(QSize(600, 500));
-        QmlHarness::WarningGuard warnings;
-        warnings.watch(view.engine());
         QVERIFY2(view.loadData(R"(
             import QtQuick
             import QtQuick.Controls.Basic
@@ -366,7 +351,6 @@ private Q_SLOTS:
             QTest::keyClick(window, Qt::Key_Escape);
             QTRY_VERIFY(!alert->property("visible").toBool());
         }
-        QCOMPARE(warnings.warnings(), QStringList());
     }
 };
 

@@ -363,7 +363,6 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 900));
-        watch(view.engine());
         QVERIFY2(view.loadData(sheetScene, {{"session", QVariant::fromValue(&session)}},
                                QUrl(QStringLiteral("qrc:/tests/LearningProfileSheetScene.qml"))),
                  qPrintable(view.error()));

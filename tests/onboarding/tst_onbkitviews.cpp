@@ -45,10 +45,7 @@ void commitText(QQuickItem *input, const QString &text) {
 class TestOnbKitViews : public QmlHarness::PageSuite {
     Q_OBJECT
 
-    bool show(QmlHarness::View &view, const QByteArray &qml) {
-        watch(view.engine());
-        return view.loadData(qml);
-    }
+    bool show(QmlHarness::View &view, const QByteArray &qml) { return view.loadData(qml); }
 
 private Q_SLOTS:
     // Each piece alone, with its inputs given and with only the required ones.

@@ -473,7 +473,6 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 900));
-        watch(view.engine());
         QVERIFY2(view.loadData(flowScene, {{"session", QVariant::fromValue(&session)}},
                                QUrl(QStringLiteral("qrc:/tests/OnboardingFlowScene.qml"))),
                  qPrintable(view.error()));

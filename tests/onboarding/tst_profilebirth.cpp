@@ -604,7 +604,6 @@ private Q_SLOTS:
         AppSession session;
         signIn(session);
         QmlHarness::View shown(QmlHarness::screenshotSize(QSize(390, 844)));
-        watch(shown.engine());
         QVERIFY2(
             shown.loadType(QStringLiteral("ProfileBirthView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(shown.error()));

@@ -1,7 +1,6 @@
 // The practice screen, the wrong book and an entry's page offscreen against a scripted service: they load
 // without a QML warning, show what the service answered, and (with QVL_SCREENSHOT_DIR) leave a picture each.
 
-#include "AppFonts.h"
 #include "AppSession.h"
 #include "Fixtures.h"
 #include "PageSuite.h"
@@ -154,14 +153,11 @@ QQuickItem *buttonTitled(QQuickItem *root, const QString &text) {
 
 } // namespace
 
-class TestPracticeScreens : public QObject {
+class TestPracticeScreens : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     void gradedPractice() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->on("POST", "/api/v1/practice/answers", FakeTransport::Reply::json(200, graded));
         platform.transport->fallback = [](const HttpRequest &) {
@@ -169,7 +165,6 @@ private Q_SLOTS:
         };
         AppSession session;
         QmlHarness::View view(QSize(430, 860));
-        guard.watch(view.engine());
         const QVariantList options{
             QVariantMap{{"hasLabel", true}, {"label", "A"}, {"hasText", true}, {"text", "0"}},
             QVariantMap{{"hasLabel", true}, {"label", "B"}, {"hasText", true}, {"text", "2"}},
@@ -192,15 +187,12 @@ private Q_SLOTS:
         QVERIFY(view.find("resultSection", true) && view.find("solutionSection", true));
         QVERIFY(!view.find("submitButton", true));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "practice-graded"));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     void wrongBookAndEntry() {
-        QmlHarness::WarningGuard guard;
         WrongBookPage page(book);
         QmlHarness::View &view = *page.view;
         TestPlatform &platform = page.platform;
-        guard.watch(view.engine());
         QVERIFY2(page.load(), qPrintable(view.error()));
         QTRY_VERIFY(view.find("wrongItemRow", true));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "wrong-book"));
@@ -238,7 +230,6 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.find("tagsRow", true) && view.find("redoRow", true));
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "wrong-item"));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The error causes are sentences: on a narrow window each wraps whole, none is cut with "…".
@@ -249,10 +240,8 @@ private Q_SLOTS:
                "method":"把“相反意义的量”只看成文字上的对立，没有先规定哪一边为正再写出带符号的数",
                "misconception":"以为 0 也是负数，因为它比所有正数都小，所以在判断时把 0 和负数放在了一起",
                "tags":["符号","0 的意义","相反意义的量","规定正方向"]}}]})";
-        QmlHarness::WarningGuard guard;
         WrongBookPage page(longCauses);
         QmlHarness::View &view = *page.view;
-        guard.watch(view.engine());
         QVERIFY2(page.load(), qPrintable(view.error()));
         QTRY_VERIFY(view.find("wrongItemRow", true));
         QVERIFY(view.click(view.find("wrongItemRow", true)));
@@ -269,7 +258,6 @@ private Q_SLOTS:
             QVERIFY(value->mapToItem(row, QPointF(0, value->height())).y() <= row->height());
         }
         QVERIFY(QmlHarness::saveScreenshot(view.window(), "wrong-item-long-causes"));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     void photoMatch_data() {
@@ -284,7 +272,6 @@ private Q_SLOTS:
     void photoMatch() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, section);
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         platform.transport->on("POST", "/api/v1/practice/questions/match",
                                FakeTransport::Reply::json(200, answer));
@@ -293,7 +280,6 @@ private Q_SLOTS:
         };
         AppSession session;
         QmlHarness::View view(QSize(430, 860));
-        guard.watch(view.engine());
         QVERIFY2(view.loadType("PhotoMatchView", {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
         auto *vm = view.root()->property("viewModel").value<PhotoMatchViewModel *>();
@@ -307,14 +293,12 @@ private Q_SLOTS:
         QVERIFY(view.find("pickPhoto", true));
         QVERIFY(
             QmlHarness::saveScreenshot(view.window(), QStringLiteral("photo-") + QTest::currentDataTag()));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // "从相册选" where the file dialog cannot be made (its folder list module is missing): the learner reads
     // why, the screen stays, and the button can be tried again. First of the dialog's tests: once a dialog
     // has loaded the module, the process knows it without its files.
     void albumWithoutDialogModule() {
-        QmlHarness::WarningGuard guard;
         TestPlatform platform;
         AppSession session;
         QmlHarness::View view(QSize(430, 860));
@@ -334,7 +318,7 @@ private Q_SLOTS:
             QVERIFY(view.click(QmlHarness::findItem(view.window().contentItem(), "alertButton0", true)));
             QTRY_VERIFY(vm->message().isEmpty());
         }
-        const QStringList warnings = guard.take();
+        const QStringList warnings = takeWarnings();
         QVERIFY2(!warnings.isEmpty() && warnings.first().contains("Qt.labs.folderlistmodel"),
                  qPrintable(warnings.join('\n')));
     }
@@ -351,15 +335,12 @@ private Q_SLOTS:
         FreshHome home;
         if (hasPictures)
             QVERIFY(QDir(home.path()).mkdir("Pictures"));
-        QmlHarness::WarningGuard guard;
         PhotoPage page;
-        guard.watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QObject *dialog = page.openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->property("currentFolder").toUrl(),
                  QUrl::fromLocalFile(hasPictures ? home.filePath("Pictures") : home.path()));
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The file dialog draws an entry as chosen only once it is: a lone picture in the folder the dialog opens
@@ -378,10 +359,8 @@ private Q_SLOTS:
         QVERIFY(Fixtures::printed(QStringLiteral("负数")).save(picture));
         if (moved)
             QVERIFY(Fixtures::printed(QStringLiteral("正数")).save(home.filePath("Pictures/a.png")));
-        QmlHarness::WarningGuard guard;
         PhotoPage page;
         QmlHarness::View &view = *page.view;
-        guard.watch(view.engine());
         QVERIFY2(page.load(), qPrintable(view.error()));
         QObject *dialog = page.openDialog();
         QVERIFY(dialog);
@@ -417,7 +396,6 @@ private Q_SLOTS:
         QVERIFY(view.click(open));
         QTRY_COMPARE(accepted.size(), 1);
         QTRY_VERIFY(!page.vm()->showPicker());
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // "从相册选" opens the file dialog; a picture picked in it with the mouse is read on this machine and its
@@ -444,7 +422,6 @@ private Q_SLOTS:
                 qputenv("TESSDATA_PREFIX", dataBefore);
         });
 
-        QmlHarness::WarningGuard guard;
         PhotoPage page;
         QmlHarness::View &view = *page.view;
         TestPlatform &platform = page.platform;
@@ -452,7 +429,6 @@ private Q_SLOTS:
             "POST", "/api/v1/practice/questions/match",
             FakeTransport::Reply::json(200, R"({"matched":true,"matched_by":"exact","question":
             {"question_id":901011,"stem":{"text":"下列各数中，是负数的是（  ）"}}})"));
-        guard.watch(view.engine());
         QVERIFY2(page.load(), qPrintable(view.error()));
         PhotoMatchViewModel *vm = page.vm();
         QObject *dialog = page.openDialog();
@@ -488,14 +464,11 @@ private Q_SLOTS:
             QVERIFY(!view.find("readingSpinner", true));
             QVERIFY(platform.transport->requests.isEmpty());
         }
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The camera picker is made only on a machine with a camera; here it must at least be well formed.
     void cameraPickerLoads() {
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(430, 860));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(R"(
             import QtQuick
             import Quorvel.Practice
@@ -505,7 +478,6 @@ private Q_SLOTS:
             })"),
                  qPrintable(view.error()));
         QTRY_VERIFY(view.root()->property("ready").toBool());
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The wrong book with 1 000 entries: from the answer's arrival to the first frame showing its rows.

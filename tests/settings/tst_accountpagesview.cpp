@@ -47,7 +47,6 @@ private Q_SLOTS:
             "GET", AccountAPIClient::mePath,
             Reply::json(200,
                         R"({"user_id":7,"tenant_id":1,"status":"Active","birth_year_month":"2012-09"})"));
-        watch(page.view->engine());
         QVERIFY2(page.loadType(QStringLiteral("ProfileBirthInfoView")), qPrintable(page.view->error()));
         QTRY_VERIFY(textsBelow(page.shown("accountSection")).contains(QStringLiteral("2012-09")));
         QCOMPARE(textsBelow(page.shown("accountSection")),
@@ -59,7 +58,6 @@ private Q_SLOTS:
     void memoriesPage() {
         Page page;
         page.platform.transport->on("GET", memoriesPath, Reply::json(200, memories).after(300));
-        watch(page.view->engine());
         QVERIFY2(page.loadType(QStringLiteral("MemoriesView")), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("memoriesLoading"));
         QVERIFY(!page.shown("clearAllButton") && !page.shown("emptyRow"));

@@ -81,7 +81,6 @@ private Q_SLOTS:
         Reply reply = Reply::json(200, R"({"filled":true,"nickname":"🐼小满","grade":8,"edition":"bs",
                                            "province":"浙江","city":"杭州","daily_minutes":30})");
         page.platform.transport->fallback = [&reply](const HttpRequest &) { return reply; };
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_COMPARE(page.shown("profileName")->property("text").toString(), QStringLiteral("🐼小满"));
         QCOMPARE(textsBelow(page.shown("card")), (QStringList{"🐼", "🐼小满", "初二", "北师大版", "浙江 · 杭州",
@@ -131,7 +130,6 @@ private Q_SLOTS:
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
         QmlHarness::View view(QSize(430, 860));
-        watch(view.engine());
         QVERIFY2(view.loadData(QmlHarness::routedScene(R"(SettingsHostView { pageId: "settings_root" })"),
                                {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view.error()));
@@ -158,7 +156,6 @@ private Q_SLOTS:
     void unavailableRoute() {
         TestPlatform platform;
         QmlHarness::View view(QSize(430, 560));
-        watch(view.engine());
         QVERIFY2(view.loadType(QStringLiteral("NativeRouteUnavailableView")), qPrintable(view.error()));
         QSignalSpy closed(view.root(), SIGNAL(closeRequested()));
         QVERIFY(view.click(QStringLiteral("backButton")));

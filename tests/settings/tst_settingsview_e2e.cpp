@@ -3,19 +3,17 @@
 // native route and tile opening its screen; signing out after the confirmation; the built-in page when the
 // service cannot be reached; and a nested page pushed and popped many times leaving no store behind. Saves
 // pictures when QVL_SCREENSHOT_DIR names a folder.
-#include "AppFonts.h"
 #include "Destination.h"
 #include "LinkFallback.h"
 #include "LinkRecorder.h"
 #include "LocalService.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "SettingsHostViewModel.h"
 #include "SettingsRows.h"
 
 #include <httplib.h>
 
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
@@ -50,13 +48,12 @@ bool isA(QObject *item, const char *type) {
 
 } // namespace
 
-class TestSettingsViewE2E : public QObject {
+class TestSettingsViewE2E : public QmlHarness::PageSuite {
     Q_OBJECT
 
     // Tall enough for every row of the root page.
     struct Tab {
         explicit Tab(AppSession *session) : view(QmlHarness::screenshotSize(QSize(430, 1900))) {
-            guard.watch(view.engine());
             loaded = view.loadData(stackScene, {{"session", QVariant::fromValue(session)}});
             stack = loaded ? view.root() : nullptr;
         }
@@ -79,7 +76,6 @@ class TestSettingsViewE2E : public QObject {
         }
 
         QmlHarness::View view;
-        QmlHarness::WarningGuard guard;
         bool loaded = false;
         QQuickItem *stack = nullptr;
     };
@@ -104,10 +100,13 @@ class TestSettingsViewE2E : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        AppFonts::install(*qGuiApp);
+        PageSuite::initTestCase();
         service = std::make_unique<LocalService>(QStringLiteral("13800138701"));
     }
-    void cleanupTestCase() { service.reset(); }
+    void cleanupTestCase() {
+        service.reset();
+        PageSuite::cleanupTestCase();
+    }
 
     void rootPageToggleAndNestedPage() {
         AppSession &session = *service->session;
@@ -152,7 +151,6 @@ private Q_SLOTS:
         QVERIFY(tab.view.click(tab.row(QStringLiteral("深色模式"))));
         QVERIFY(!session.darkMode());
         QTRY_COMPARE_WITH_TIMEOUT(savedDarkMode(), QJsonValue(false), 10000);
-        QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
     void routesOpenTheirScreens_data() {
@@ -205,7 +203,6 @@ private Q_SLOTS:
         QVERIFY2(isA(tab.top(), screen.toLatin1()), tab.top()->metaObject()->className());
         QTRY_VERIFY(!tab.stack->property("busy").toBool());
         QVERIFY(service->settled(tab.view.window())); // the screen's first answer
-        QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
     // 帮助中心 on the about page opens the stand-in's help page: its answers, and rows that lead on to the
@@ -228,7 +225,6 @@ private Q_SLOTS:
         QVERIFY2(isA(tab.top(), "StudyLimitsView"), tab.top()->metaObject()->className());
         QTRY_VERIFY(!tab.stack->property("busy").toBool());
         QVERIFY(service->settled(tab.view.window())); // the screen's first answer
-        QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
     // A route this build does not know leads to the update page, never to nothing.
@@ -239,7 +235,6 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.depth(), 2);
         QVERIFY(isA(tab.top(), "NativeRouteUnavailableView"));
         QTRY_VERIFY(textsBelow(tab.top()).contains(QStringLiteral("升级后可用")));
-        QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
     // Pages pushed and popped, some before their answer is in: every store but the root page's current one
@@ -272,7 +267,6 @@ private Q_SLOTS:
         QCOMPARE(tab.view.root()->findChildren<SettingsStore *>(),
                  QList<SettingsStore *>{storeOf(tab.top())});
         QVERIFY(!storeOf(tab.top())->hasErrorMessage());
-        QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
     // Back from a page pushed over it, "我的" is where the learner had scrolled it, also once reloaded.
@@ -312,7 +306,6 @@ private Q_SLOTS:
             QTRY_VERIFY(!QmlHarness::findItem(overlay, QStringLiteral("alertButton0"), true));
             QCOMPARE(own.session->isLoggedIn(), button == 1);
         }
-        QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
     // A click on a legal page's row opens its address: on the server's root and about pages, and on the
@@ -379,7 +372,6 @@ private Q_SLOTS:
         QTest::mouseClick(&tab.view.window(), Qt::LeftButton, {},
                           row->mapToScene(QPointF(row->width() / 2, 28)).toPoint());
         QTRY_VERIFY(!QmlHarness::findItem(row, QStringLiteral("settingsLinkFallback"), true));
-        QCOMPARE(tab.guard.warnings(), QStringList());
     }
 
     // The service cannot be reached: the built-in page and its alert; closing the alert clears the message.

@@ -59,7 +59,6 @@ private Q_SLOTS:
     void adult() {
         Page page;
         page.platform.transport->on("GET", limitsPath, Reply::json(200, adultLimits).after(300));
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("limitsLoading"));
         QVERIFY(!page.shown("limitsList"));
@@ -78,7 +77,6 @@ private Q_SLOTS:
     void enforced() {
         Page page;
         page.platform.transport->on("GET", limitsPath, Reply::json(200, enforcedLimits));
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("todaySection"));
         const QStringList texts = textsBelow(page.shown("limitsList"));
@@ -151,7 +149,6 @@ private Q_SLOTS:
     void swipeToDelete() {
         Page page;
         page.platform.transport->on("GET", limitsPath, Reply::json(200, enforcedLimits));
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_COMPARE(page.rowTexts().size(), 2);
         QVERIFY(QmlHarness::waitAtRest(page.view->window())); // laid out
@@ -174,7 +171,6 @@ private Q_SLOTS:
         Page page;
         page.platform.transport->on("GET", limitsPath, Reply::json(503, "{}"));
         page.platform.transport->on("GET", limitsPath, Reply::json(200, enforcedLimits));
-        watch(page.view->engine());
         QVERIFY2(page.load(), qPrintable(page.view->error()));
         QTRY_VERIFY(page.shown("limitsFailure"));
         QCOMPARE(textsBelow(page.shown("limitsFailure")),
@@ -195,7 +191,6 @@ private Q_SLOTS:
         page.platform.transport->on("GET", InboxAPIClient::listPath,
                                     Reply::json(200, inboxAnswer({inboxMessage(1, "safety_notice", true)})));
         page.platform.transport->on("GET", limitsPath, Reply::json(200, enforcedLimits));
-        watch(page.view->engine());
         QVERIFY2(page.view->loadData(inboxScene, {{"session", QVariant::fromValue(&page.session)}},
                                      QUrl(QStringLiteral("qrc:/tests/InboxWithLimits.qml"))),
                  qPrintable(page.view->error()));

@@ -153,6 +153,8 @@ View::View(QSize size) : m_window(std::make_unique<QQuickView>()) {
         if (m_root)
             m_root->setHeight(m_window->height());
     });
+    if (activeGuard)
+        activeGuard->watch(engine());
 }
 
 View::~View() {

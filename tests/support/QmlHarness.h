@@ -38,7 +38,8 @@ QObject *rootPageOf(QQuickItem *router);
 
 // Collects the warnings and errors of QML code (bindings, type loading, console) for its lifetime: both
 // what the engines report through QQmlEngine::warnings of a watched engine and what reaches the message
-// handler from QML categories or files. One guard at a time; the previous handler keeps receiving everything.
+// handler from QML categories or files. A View made while a guard is active is watched by it. One guard at a
+// time; the previous handler keeps receiving everything.
 class WarningGuard {
 public:
     WarningGuard();

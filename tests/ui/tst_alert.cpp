@@ -1,5 +1,4 @@
-#include "AppFonts.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "TestPlatform.h"
 
 #include <QQuickItem>
@@ -10,12 +9,10 @@
 // The alert's buttons as drawn: two side by side when their labels fit their halves, stacked when one does
 // not, every label clear of the alert's edges and of the hairline between the buttons. And where an alert or
 // a menu lies among the popups open in the window.
-class TestAlert : public QObject {
+class TestAlert : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     void buttonsKeepTheirLabelsInside_data() {
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<bool>("sideBySide");
@@ -28,9 +25,7 @@ private Q_SLOTS:
         QFETCH(QStringList, labels);
         QFETCH(bool, sideBySide);
         TestPlatform platform;
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(480, 800));
-        guard.watch(view.engine());
         QVariantList buttons;
         for (const QString &label : labels)
             buttons << QVariantMap{{"text", label}};
@@ -72,7 +67,6 @@ private Q_SLOTS:
         }
         if (labels.size() == 2)
             QCOMPARE(drawn[0].top() == drawn[1].top(), sideBySide);
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // However long a message (a server's error text has no bound), the alert stays in the window with every
@@ -91,9 +85,7 @@ private Q_SLOTS:
         QFETCH(QStringList, labels);
         QFETCH(int, windowHeight);
         TestPlatform platform;
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(480, windowHeight));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Ui\nItem {\n"
                                "    property alias alert: alert\n"
                                "    Alert { id: alert; title: \"请求失败\" }\n"
@@ -148,7 +140,6 @@ private Q_SLOTS:
         QTRY_COMPARE(triggered.size(), 1);
         QCOMPARE(triggered.first().first().toInt(), int(labels.size()) - 1);
         QTRY_VERIFY(!alert->property("visible").toBool());
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // An alert or a menu opens on top of the popup it lies in and of every other one open, but beneath a
@@ -184,9 +175,7 @@ private Q_SLOTS:
         QFETCH(QString, opening);
         QFETCH(QString, seen);
         TestPlatform platform;
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(600, 600));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(R"(import QtQuick
 import QtQuick.Templates as T
 import Quorvel.Ui
@@ -232,7 +221,6 @@ Item {
         // An open alert dims the whole window beneath it, its white covers included.
         if (seen == opening && opening.endsWith(u"Alert"))
             QVERIFY(view.window().grabWindow().pixelColor(3, 3).lightness() < 200);
-        QCOMPARE(guard.warnings(), QStringList());
     }
 };
 

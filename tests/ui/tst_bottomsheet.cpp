@@ -1,5 +1,4 @@
-#include "AppFonts.h"
-#include "QmlHarness.h"
+#include "PageSuite.h"
 #include "TestPlatform.h"
 
 #include <QQuickItem>
@@ -8,12 +7,10 @@
 // A sheet slides up from the window's bottom edge to rest at its detent, every time it opens: closed and
 // opened again (the store's "确认购买" after a declined purchase, a message's sheet opened twice) it rests in
 // the same place, drawn inside the window, and not at the edge where its closing left it.
-class TestBottomSheet : public QObject {
+class TestBottomSheet : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppFonts::install(*qGuiApp); }
-
     void restsAtItsDetentEachTimeItOpens_data() {
         QTest::addColumn<QString>("detent");
         QTest::newRow("medium") << QStringLiteral("SheetDetent.Medium");
@@ -22,9 +19,7 @@ private Q_SLOTS:
     void restsAtItsDetentEachTimeItOpens() {
         QFETCH(QString, detent);
         TestPlatform platform;
-        QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(480, 800));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Ui\nItem {\n"
                                "    property alias sheet: sheet\n"
                                "    BottomSheet { id: sheet; title: \"详情\"; allowsMedium: true; detent: " +
@@ -51,7 +46,6 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(sheet, "close");
             QTRY_VERIFY(!sheet->property("visible").toBool());
         }
-        QCOMPARE(guard.warnings(), QStringList());
     }
 };
 

@@ -1,9 +1,8 @@
 // Pull-to-refresh in a list, offscreen: whatever the height of the list's header, a list at rest shows no
 // spinner and is not pulled, a short drag lets go without a refresh, and a long one refreshes once; F5
 // refreshes.
-#include "QmlHarness.h"
+#include "PageSuite.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 
@@ -45,7 +44,7 @@ void dragDown(QQuickWindow &window, int distance) {
 
 } // namespace
 
-class TestRefreshControl : public QObject {
+class TestRefreshControl : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -64,8 +63,6 @@ private Q_SLOTS:
         QFETCH(int, distance);
         QFETCH(int, refreshes);
         QmlHarness::View view(QSize(400, 600));
-        QmlHarness::WarningGuard guard;
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(scene(header)), qPrintable(view.error()));
         QQuickItem *list = view.root();
         auto *control = list->property("control").value<QQuickItem *>();
@@ -77,7 +74,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!list->property("moving").toBool());
         QCOMPARE(list->property("refreshes").toInt(), refreshes);
         QCOMPARE(control->property("pulled").toReal(), 0.0);
-        QCOMPARE(guard.warnings(), QStringList());
     }
 
     // The platform's refresh key refreshes too.

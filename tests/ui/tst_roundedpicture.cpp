@@ -276,7 +276,6 @@ private Q_SLOTS:
         QFETCH(bool, withArt);
         QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(400, 200));
-        guard.watch(view.engine());
         const QByteArray scene =
             "import QtQuick\n"
             "import Quorvel.Ui\n"

@@ -129,7 +129,6 @@ private Q_SLOTS:
         const int below = int(shape.height()) + 120;
         QmlHarness::WarningGuard guard;
         QmlHarness::View view(QSize(600, 900));
-        guard.watch(view.engine());
         QVERIFY2(view.loadData(kScene, {{QStringLiteral("cornerRadius"), radius},
                                         {QStringLiteral("blur"), blur},
                                         {QStringLiteral("alpha"), alpha},
