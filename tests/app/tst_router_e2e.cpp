@@ -77,6 +77,12 @@ private Q_SLOTS:
                  qPrintable(m_view->error()));
         expectNoWarnings(); // the cases check only what comes in while they run
     }
+    void cleanupTestCase() {
+        m_view.reset();
+        m_service.reset();
+        expectNoWarnings();
+        PageSuite::cleanupTestCase();
+    }
 
     // The inbox tool of the home page: the inbox on the home stack, then a membership message's action
     // (the membership page) inside its sheet, the home stack untouched.

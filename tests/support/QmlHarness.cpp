@@ -109,7 +109,7 @@ WarningGuard::~WarningGuard() {
 }
 
 void WarningGuard::watch(QQmlEngine &engine) {
-    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [this](const QList<QQmlError> &errors) {
+    QObject::connect(&engine, &QQmlEngine::warnings, &m_receiver, [this](const QList<QQmlError> &errors) {
         for (const QQmlError &error : errors)
             add(error.toString());
     });

@@ -59,6 +59,8 @@ private:
 
     mutable QMutex m_mutex;
     QStringList m_warnings;
+    // What the watched engines' reports go through: gone with the guard, they stop reaching it.
+    QObject m_receiver;
     QtMessageHandler m_previous = nullptr;
 };
 
