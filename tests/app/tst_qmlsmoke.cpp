@@ -249,8 +249,7 @@ private Q_SLOTS:
                  qPrintable(view.error()));
         QTRY_VERIFY(view.find(QStringLiteral("exercisesCard"), true));
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(),
-                                           QStringLiteral("lesson-cards-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("lesson-cards-") + QTest::currentDataTag());
         const QImage shown = view.window().grabWindow();
         int cards = 0;
         QList<QQuickItem *> pending{view.root()};
@@ -305,7 +304,7 @@ private Q_SLOTS:
                      qPrintable(shown().join(u'|')));
         QVERIFY(!shown().contains(QStringLiteral("Open")));
         QVERIFY(!shown().contains(QStringLiteral("Filter")));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("photo-dialog-chinese")));
+        shoot(view, QStringLiteral("photo-dialog-chinese"));
     }
 
     // Every piece of the shared kit once, together as a screen uses them, with the sheet and the alert open;

@@ -41,11 +41,6 @@ class TestRouterE2E : public QmlHarness::PageSuite {
     std::unique_ptr<LocalService> m_service;
     std::unique_ptr<QmlHarness::View> m_view;
 
-    void shoot(const QString &name) {
-        if (QmlHarness::screenshotFolder().isEmpty())
-            return;
-        QVERIFY(QmlHarness::saveScreenshot(m_view->window(), name));
-    }
     // The page's own back control, as the learner uses it, and the stack back at its root. The page it
     // left is destroyed, not kept: a popped page that stayed would hold its models and pictures for good.
     void back(QQuickItem *stack) {
@@ -98,7 +93,7 @@ private Q_SLOTS:
         auto *messages = inbox->property("viewModel").value<HomeInboxViewModel *>();
         QVERIFY(messages);
         QTRY_VERIFY_WITH_TIMEOUT(messages->total() > 0, kWait);
-        shoot(QStringLiteral("router-inbox"));
+        shoot(*m_view, QStringLiteral("router-inbox"));
 
         int membership = -1;
         for (int i = 0; i < messages->rows().count() && membership < 0; ++i)
@@ -117,7 +112,7 @@ private Q_SLOTS:
             QVERIFY(sheet);
             expectTop(sheet, "MembershipView");
             QCOMPARE(depthOf(stack), 2); // inside the sheet, not on the home stack
-            shoot(QStringLiteral("router-inbox-membership"));
+            shoot(*m_view, QStringLiteral("router-inbox-membership"));
             back(sheet);
             QVERIFY(m_view->click(visibleNamed(overlay, QStringLiteral("sheetCloseButton")).value(0)));
             QTRY_VERIFY_WITH_TIMEOUT(!messages->hasSelection(), kWait);
@@ -147,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(m_view->click(row));
         expectTop(stack, "SettingsHostView");
         QCOMPARE(topOf(stack)->property("pageId").toString(), QStringLiteral("settings_about"));
-        shoot(QStringLiteral("router-settings-about"));
+        shoot(*m_view, QStringLiteral("router-settings-about"));
         back(stack);
 
         QQuickItem *tile = nullptr;
@@ -155,7 +150,7 @@ private Q_SLOTS:
             (tile = named(stack, QStringLiteral("quickActionTile"), "route", "native/membership")), kWait);
         QVERIFY(m_view->click(tile));
         expectTop(stack, "MembershipView");
-        shoot(QStringLiteral("router-membership"));
+        shoot(*m_view, QStringLiteral("router-membership"));
         back(stack);
     }
 };

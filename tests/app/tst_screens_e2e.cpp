@@ -120,7 +120,7 @@ private:
             QGuiApplication::setPalette(dark ? QuorvelApp::darkPalette() : palette);
             QVERIFY(QmlHarness::waitAtRest(m_app->window()));
             const QString name = screen + (dark ? QStringLiteral("-dark") : QString());
-            QVERIFY(QmlHarness::saveScreenshot(m_app->window(), QStringLiteral("screen-") + name));
+            shoot(*m_app, QStringLiteral("screen-") + name);
             // Colours that fade to the scheme's have come in.
             QList<ContrastCheck::Finding> findings;
             (void)QTest::qWaitFor(

@@ -293,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         for (const QString &name : scene.expected)
             QVERIFY2(view.find(name, true), qPrintable(name));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("chat-") + QTest::currentDataTag());
         hold->finish();
         QTRY_VERIFY(!vm->isStreaming());
     }
@@ -359,8 +359,7 @@ private Q_SLOTS:
         QQuickItem *title = view.find(QStringLiteral("pageTitle"), true);
         if (title)
             QVERIFY(QRectF(0, 0, 430, 860).contains(sceneRect(title)));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(),
-                                           QStringLiteral("chat-long-name-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("chat-long-name-") + QTest::currentDataTag());
     }
 
     // A fresh chat shows its greeting where the learner reads it: in the list's visible area below the robot
@@ -440,8 +439,7 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY2(chat.endInView(last), qPrintable(last));
         }
-        QVERIFY(QmlHarness::saveScreenshot(chat.view.window(),
-                                           QStringLiteral("chat-follows-") + QTest::currentDataTag()));
+        shoot(chat.view, QStringLiteral("chat-follows-") + QTest::currentDataTag());
     }
 
     // Scrolling the list on the software renderer paints only inside the list: all the way down, the title
@@ -527,7 +525,7 @@ private Q_SLOTS:
                 reply.endsWith(editors.last()->property("text").toString()));
         QVERIFY2(shown <= 5 * TextBlocks::kMaxBlock,
                  qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(reply.size())));
-        QVERIFY(QmlHarness::saveScreenshot(chat.view.window(), QStringLiteral("chat-long-reply-%1").arg(at)));
+        shoot(chat.view, QStringLiteral("chat-long-reply-%1").arg(at));
     }
 
     // A reply that runs on past its limit is cut: the text that came stays in its bubble, from its first
@@ -576,7 +574,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(newestInView(), 20000); // laying out the reply is slow on a busy machine
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QTRY_VERIFY(newestInView());
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-cut-reply-end")));
+        shoot(view, QStringLiteral("chat-cut-reply-end"));
         // The reply, from its start, where the learner scrolls up to (the list's position set for the
         // hundreds of notches of the wheel it would take), and stays. The list makes and drops its rows as
         // it moves: the row is looked up anew.
@@ -596,7 +594,7 @@ private Q_SLOTS:
         QTRY_VERIFY(showsItsStart());
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(showsItsStart());
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("chat-cut-reply")));
+        shoot(view, QStringLiteral("chat-cut-reply"));
     }
 
     // Every help line of a crisis card shows as the service wrote it. A click on one hands the number read
@@ -707,8 +705,7 @@ private Q_SLOTS:
         // The field grew from one line to five at most; the chat keeps the rest.
         QVERIFY2(listHeight - list->height() <= 5 * 20 + 26 - 50,
                  qPrintable(QStringLiteral("%1 -> %2").arg(listHeight).arg(list->height())));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(),
-                                           QStringLiteral("chat-paste-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("chat-paste-") + QTest::currentDataTag());
 
         QVERIFY(view.click(send));
         QTRY_VERIFY(!vm->isStreaming());

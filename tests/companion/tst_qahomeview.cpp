@@ -111,13 +111,13 @@ private Q_SLOTS:
             QVERIFY2(!view.find(name, true), qPrintable(name));
         QCOMPARE(QmlHarness::findItem(view.root(), "subjectCell", true) != nullptr, true);
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("qa-") + QTest::currentDataTag());
 
         if (state == State::Plan) {
             QQuickItem *flick = view.find(QStringLiteral("qaFlickable"));
             flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
             QVERIFY(QmlHarness::waitAtRest(view.window()));
-            QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-hot-questions")));
+            shoot(view, QStringLiteral("qa-hot-questions"));
         }
         QTRY_VERIFY(vm->planCard()->planLoaded()); // no answer left pending past the test
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(QQuickTest::qWaitForPolish(&view.window()));
         QVERIFY(ring->height() > chip->height());
         QCOMPARE(QmlHarness::unclippedBox(ring), QmlHarness::sceneBox(ring));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-plan-chip-ring")));
+        shoot(view, QStringLiteral("qa-plan-chip-ring"));
     }
 
     // The shell's 问答 tab pushes the chat with what the tapped link asks for.
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QTRY_COMPARE(vm->planCard()->state(), State::Plan);
         QCOMPARE(platform.transport->count(LearningPlanClient::planPath), 1);
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-tab")));
+        shoot(view, QStringLiteral("qa-tab"));
 
         QQuickItem *target = nullptr;
         QTRY_VERIFY((target = delegateAt(home, link, index)));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         // Covered by the chat once the push settles: the tab is off screen.
         QTRY_VERIFY(!home->isVisible());
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("qa-chat-pushed")));
+        shoot(view, QStringLiteral("qa-chat-pushed"));
 
         // Back from the chat the tab is on screen again and loads the plan again.
         QQmlExpression pop(qmlContext(stack), stack, QStringLiteral("pop()"));

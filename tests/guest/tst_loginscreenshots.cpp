@@ -77,7 +77,7 @@ private Q_SLOTS:
             vm->setAgreed(true);
         }
 
-        QVERIFY(QmlHarness::saveScreenshot(shown.window(), QStringLiteral("login-") + state));
+        shoot(shown, QStringLiteral("login-") + state);
         QTRY_VERIFY_WITH_TIMEOUT(!vm->busy(), 3000); // let a sign-in under way end with its screen
     }
 

@@ -243,8 +243,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(alert->property("opened").toBool(), 20000);
         QCOMPARE(alert->property("message").toString(), message);
         QVERIFY(QmlHarness::waitAtRest(view.window())); // the alert's entrance has ended
-        QVERIFY(QmlHarness::saveScreenshot(view.window(),
-                                           QStringLiteral("login-failure-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("login-failure-") + QTest::currentDataTag());
         auto *panel = alert->property("background").value<QQuickItem *>();
         QQuickItem *seen = QmlHarness::itemDrawnAt(view.window(), QmlHarness::centreOf(panel));
         QVERIFY2(

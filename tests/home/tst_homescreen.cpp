@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(named(grid, QStringLiteral("toolButton")).size() == 8);
         QVERIFY(!home.view.find(QStringLiteral("homeFallbackNote"), true));
         if (!picture.isEmpty()) {
-            QVERIFY(QmlHarness::saveScreenshot(home.view.window(), picture));
+            shoot(home.view, picture);
         }
     }
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
                  "the first card is on the first screen");
         const QStringList past = QmlHarness::textsPastTheWindow(home.view.root());
         QVERIFY2(past.isEmpty(), qPrintable(past.join(u'\n')));
-        QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-long-texts")));
+        shoot(home.view, QStringLiteral("home-long-texts"));
     }
 
     void opensAtTheTop_data() {
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(QQuickTest::qWaitForPolish(&home.view.window()));
         QVERIFY(ring->height() > chip->height());
         QCOMPARE(QmlHarness::unclippedBox(ring), QmlHarness::sceneBox(ring));
-        QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-hot-question-ring")));
+        shoot(home.view, QStringLiteral("home-hot-question-ring"));
     }
 
     // The today tile: its grey panel inside the card's corners, the picture on the panel, the panel set off
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(home.view.find(QStringLiteral("homeFallbackNote"), true));
         QVERIFY(home.view.find(QStringLiteral("homeCard_c_inbox"), true));
         QVERIFY(home.view.find(QStringLiteral("homeCard_c_today"), true));
-        QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-fallback")));
+        shoot(home.view, QStringLiteral("home-fallback"));
     }
 
     // The page's menu and its alert are made when first called for, not with the page: the alert when the
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(home.store->draftVisible().at(2).size, QStringLiteral("L"));
         QVERIFY(home.view.click(QmlHarness::findItem(row, QStringLiteral("hideButton"))));
         QTRY_VERIFY(home.view.find(QStringLiteral("homeEditorHiddenRow_c_inbox"), true));
-        QVERIFY(QmlHarness::saveScreenshot(home.view.window(), QStringLiteral("home-editor")));
+        shoot(home.view, QStringLiteral("home-editor"));
         QVERIFY(home.view.click(QmlHarness::findItem(
             home.view.find(QStringLiteral("homeEditorHiddenRow_c_inbox")), QStringLiteral("showButton"))));
         QTRY_VERIFY(!home.view.find(QStringLiteral("homeEditorHidden"), true));
@@ -429,8 +429,7 @@ private Q_SLOTS:
         home.store->beginEditing();
         QTRY_VERIFY(home.view.find(QStringLiteral("sizeButton"), true));
         QVERIFY(home.settle());
-        QVERIFY(QmlHarness::saveScreenshot(home.view.window(),
-                                           QStringLiteral("home-editor-") + QTest::currentDataTag()));
+        shoot(home.view, QStringLiteral("home-editor-") + QTest::currentDataTag());
         const auto findings = ContrastCheck::lowContrastTexts(home.view.window());
         QVERIFY2(findings.isEmpty(), qPrintable(ContrastCheck::describe(findings)));
     }

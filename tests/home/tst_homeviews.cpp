@@ -162,7 +162,7 @@ private Q_SLOTS:
         // less so.
         QVERIFY(lightness(image, {190, 164}) < lightness(image, {190, 210}));
         QVERIFY(lightness(image, {190, 164}) < lightness(image, {190, 36}));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-card-surface")));
+        shoot(view, QStringLiteral("home-card-surface"));
     }
 
     // Every picture the home page names, as the tiles show it.
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(arts.size(), 10);
         for (QQuickItem *art : arts)
             QVERIFY2(art->property("loaded").toBool(), qPrintable(art->property("source").toString()));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-artwork")));
+        shoot(view, QStringLiteral("home-artwork"));
     }
 
     void toolDock_data() {
@@ -216,8 +216,7 @@ private Q_SLOTS:
         const QStringList texts = shownTexts(dock);
         QVERIFY(!texts.contains(QStringLiteral("今日学习")));
         QVERIFY(texts.contains(QStringLiteral("拍照识题")));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(),
-                                           QStringLiteral("home-tooldock-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("home-tooldock-") + QTest::currentDataTag());
 
         QSignalSpy requested(dock, SIGNAL(toolRequested(QString)));
         for (QQuickItem *button : buttons)
@@ -239,7 +238,7 @@ private Q_SLOTS:
         QQuickItem *field = view.find(QStringLiteral("searchField"));
         QVERIFY(!view.find(QStringLiteral("askButton"), true));
         QVERIFY(shownTexts(section).contains(QStringLiteral("大家都在问")));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-search")));
+        shoot(view, QStringLiteral("home-search"));
 
         // Return key on an empty field: nothing.
         QVERIFY(view.click(field));
@@ -253,7 +252,7 @@ private Q_SLOTS:
         commitText(field, QStringLiteral("  勾股  "));
         QCOMPARE(vm->query(), QStringLiteral("  勾股  "));
         QTRY_VERIFY(view.find(QStringLiteral("askButton"), true));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-search-typed")));
+        shoot(view, QStringLiteral("home-search-typed"));
         QTest::keyClick(&view.window(), Qt::Key_Return);
         QCOMPARE(chat.count(), 1);
         QCOMPARE(chat.takeFirst().first().toString(), QStringLiteral("勾股"));
@@ -295,7 +294,7 @@ private Q_SLOTS:
             turnWheel(view.window(), row, QPoint(0, -120));
             QVERIFY(row->property("contentX").toReal() > before);
         }
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-search-scrolled")));
+        shoot(view, QStringLiteral("home-search-scrolled"));
         commitText(field, QStringLiteral("已经输入的"));
         QVERIFY(view.click(density));
         QCOMPARE(chat.count(), 1);
@@ -317,7 +316,7 @@ private Q_SLOTS:
         const QStringList texts = shownTexts(findItem(page, QStringLiteral("comingSoonContent")));
         QVERIFY(texts.contains(QStringLiteral("讲解视频")));
         QVERIFY(texts.contains(QStringLiteral("会员可为知识点生成讲解视频，审核通过后可看（FR-VID）。")));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("home-coming-soon")));
+        shoot(view, QStringLiteral("home-coming-soon"));
         QVERIFY(view.click(findItem(bar, QStringLiteral("backButton"), true)));
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
     }

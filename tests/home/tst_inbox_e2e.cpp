@@ -201,8 +201,7 @@ private Q_SLOTS:
                                  20000);
         QTRY_COMPARE(readOnServer(service, id), std::optional<bool>(true));
         QVERIFY(QmlHarness::waitAtRest(view.window())); // the sheet has opened
-        if (!QmlHarness::screenshotFolder().isEmpty())
-            QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("inbox-weekly-report-e2e")));
+        shoot(view, QStringLiteral("inbox-weekly-report-e2e"));
         QVERIFY(view.click(action));
         QQuickItem *sheetStack = visibleNamed(overlay, QStringLiteral("inboxDetailStack")).value(0);
         QVERIFY(sheetStack);

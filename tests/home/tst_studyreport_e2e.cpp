@@ -91,9 +91,7 @@ private Q_SLOTS:
               QStringLiteral("掌握图 · 《%1》").arg(chapter.name)})
             QVERIFY2(texts.contains(expected), qPrintable(expected + " in " + texts.join(u'|')));
         QVERIFY(texts.last().startsWith(QStringLiteral("统计近 7 天的")));
-        if (!QmlHarness::screenshotFolder().isEmpty()) {
-            QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("study-report-e2e")));
-        }
+        shoot(view, QStringLiteral("study-report-e2e"));
 
         // The stand-in now answers with a body of the wrong shape: F5 keeps the report on show.
         httplib::Client control("127.0.0.1", service.server.port());

@@ -38,11 +38,10 @@ private Q_SLOTS:
                                {{"session", QVariant::fromValue(service.session.get())}}),
                  qPrintable(view.error()));
         QQuickItem *overlay = view.window().contentItem();
-        auto shoot = [&](const QString &name) { QVERIFY(QmlHarness::saveScreenshot(view.window(), name)); };
 
         QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(view.root(), QStringLiteral("buyButton")).size() == 4, 10000);
         QVERIFY(textsBelow(view.find(QStringLiteral("tierRow"))).contains(QStringLiteral("免费版")));
-        shoot(QStringLiteral("membership-e2e"));
+        shoot(view, QStringLiteral("membership-e2e"));
 
         QVERIFY(view.click(visibleNamed(view.root(), QStringLiteral("buyButton")).first()));
         QQuickItem *confirm = nullptr;
@@ -51,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(
             QmlHarness::findItem(overlay, QStringLiteral("purchasePrice"), true)->property("text").toString(),
             QStringLiteral("¥30.00"));
-        shoot(QStringLiteral("purchase-confirm-e2e"));
+        shoot(view, QStringLiteral("purchase-confirm-e2e"));
         QVERIFY(view.click(confirm));
 
         QQuickItem *ok = nullptr;
@@ -60,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(textsBelow(overlay).contains(MembershipPurchases::paidText));
         QTRY_VERIFY_WITH_TIMEOUT(
             textsBelow(view.find(QStringLiteral("tierRow"))).contains(QStringLiteral("学习会员")), 10000);
-        shoot(QStringLiteral("membership-paid-e2e"));
+        shoot(view, QStringLiteral("membership-paid-e2e"));
         QVERIFY(view.click(ok));
         QTRY_VERIFY(!QmlHarness::findItem(overlay, QStringLiteral("alertButton0"), true));
 
@@ -74,7 +73,7 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(QStringLiteral("已支付")) && texts.contains(QStringLiteral("¥30.00")),
                  qPrintable(texts.join(u'|')));
         QVERIFY(!QmlHarness::findItem(row, QStringLiteral("cancelOrderButton"), true));
-        shoot(QStringLiteral("orders-e2e"));
+        shoot(view, QStringLiteral("orders-e2e"));
     }
 };
 

@@ -237,8 +237,7 @@ private Q_SLOTS:
         QTest::keyClick(&view.window(), Qt::Key_Escape);
         QCOMPARE(sheet->property("presses").toInt(), 1);
         QVERIFY(sheet->property("opened").toBool());
-        if (!QmlHarness::screenshotFolder().isEmpty())
-            QVERIFY(QmlHarness::saveScreenshot(view.window(), QStringLiteral("youth-rest-overlay")));
+        shoot(view, QStringLiteral("youth-rest-overlay"));
 
         httplib::Client control("127.0.0.1", service.server.port());
         QVERIFY(control.Delete("/__dev/usage?phone=13800138202"));

@@ -294,9 +294,7 @@ private Q_SLOTS:
         QVERIFY(view.click(province));
         QTRY_VERIFY(entryNamed(layer, QStringLiteral("河北")));
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        QVERIFY(
-            QmlHarness::saveScreenshot(view.window(), QStringLiteral("region-menu-open-") +
-                                                          (overview.contains("false") ? "flow" : "sheet")));
+        shoot(view, QStringLiteral("region-menu-open-") + (overview.contains("false") ? "flow" : "sheet"));
         QVERIFY(pick(QStringLiteral("河北")));
         QTRY_COMPARE(province->property("value").toString(), QStringLiteral("河北"));
         QTRY_VERIFY(city->isEnabled());

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.find("resultSection", true) && view.find("solutionSection", true));
         QVERIFY(!view.find("submitButton", true));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), "practice-graded"));
+        shoot(view, "practice-graded");
     }
 
     void wrongBookAndEntry() {
@@ -195,7 +195,7 @@ private Q_SLOTS:
         TestPlatform &platform = page.platform;
         QVERIFY2(page.load(), qPrintable(view.error()));
         QTRY_VERIFY(view.find("wrongItemRow", true));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), "wrong-book"));
+        shoot(view, "wrong-book");
         QCOMPARE(platform.transport->requestsTo("/api/v1/wrong-book").first().url.query(),
                  QStringLiteral("state=active&due=false"));
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view.find("variantRow", true));
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.find("tagsRow", true) && view.find("redoRow", true));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), "wrong-item"));
+        shoot(view, "wrong-item");
     }
 
     // The error causes are sentences: on a narrow window each wraps whole, none is cut with "…".
@@ -257,7 +257,7 @@ private Q_SLOTS:
             QVERIFY(row->height() >= value->height());
             QVERIFY(value->mapToItem(row, QPointF(0, value->height())).y() <= row->height());
         }
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), "wrong-item-long-causes"));
+        shoot(view, "wrong-item-long-causes");
     }
 
     void photoMatch_data() {
@@ -291,8 +291,7 @@ private Q_SLOTS:
         // No camera on this machine: no "拍照", the file dialog only.
         QCOMPARE(view.find("takePhoto", true) != nullptr, PhotoMatchViewModel::cameraAvailable());
         QVERIFY(view.find("pickPhoto", true));
-        QVERIFY(
-            QmlHarness::saveScreenshot(view.window(), QStringLiteral("photo-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("photo-") + QTest::currentDataTag());
     }
 
     // "从相册选" where the file dialog cannot be made (its folder list module is missing): the learner reads
@@ -314,7 +313,7 @@ private Q_SLOTS:
             QObject *alert = view.root()->findChild<QObject *>("photoAlert");
             QTRY_VERIFY(alert->property("opened").toBool());
             QVERIFY(!vm->showPicker());
-            QVERIFY(QmlHarness::saveScreenshot(view.window(), "photo-album-unavailable"));
+            shoot(view, "photo-album-unavailable");
             QVERIFY(view.click(QmlHarness::findItem(view.window().contentItem(), "alertButton0", true)));
             QTRY_VERIFY(vm->message().isEmpty());
         }
@@ -383,8 +382,7 @@ private Q_SLOTS:
         // The folder's entries in place, what is drawn chosen and what "打开" opens agree.
         QTRY_VERIFY(lone() && !lone()->property("highlighted").toBool());
         QVERIFY(!open->isEnabled());
-        QVERIFY(QmlHarness::saveScreenshot(view.window(),
-                                           QStringLiteral("photo-album-lone-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("photo-album-lone-") + QTest::currentDataTag());
         // Chosen with the mouse, or with the arrow keys in the list.
         if (moved)
             QTest::keyClick(&view.window(), Qt::Key_Down);
@@ -445,14 +443,13 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(row());
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(), "photo-album-dialog"));
+        shoot(view, "photo-album-dialog");
         QVERIFY(view.click(row()));
         QVERIFY(view.click(buttonTitled(window, QStringLiteral("Open"))));
         QTRY_VERIFY(!vm->showPicker());
         QTRY_VERIFY_WITH_TIMEOUT(!vm->recognizing(), 180000); // a loaded machine reads slowly
         QVERIFY(QmlHarness::waitAtRest(view.window()));
-        QVERIFY(QmlHarness::saveScreenshot(view.window(),
-                                           QStringLiteral("photo-album-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("photo-album-") + QTest::currentDataTag());
         if (languageData) {
             QVERIFY2(vm->message().isEmpty(), qPrintable(vm->message()));
             QVERIFY(vm->stem().contains(QStringLiteral("负数")));

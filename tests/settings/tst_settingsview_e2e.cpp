@@ -94,10 +94,6 @@ class TestSettingsViewE2E : public QmlHarness::PageSuite {
         return body.value(QStringLiteral("prefs")).toObject().value(QStringLiteral("pref.dark_mode"));
     }
 
-    void shoot(Tab &tab, const QString &name) {
-        QVERIFY(QmlHarness::saveScreenshot(tab.view.window(), name));
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         PageSuite::initTestCase();
@@ -125,13 +121,13 @@ private Q_SLOTS:
         QCOMPARE(tab.row(QStringLiteral("当前版本"))->property("value").toString(),
                  SettingsRows::appVersion().value_or(QString()));
         QVERIFY(!tab.row(QStringLiteral("深色模式"))->property("on").toBool());
-        shoot(tab, QStringLiteral("settings-root-light"));
+        shoot(tab.view, QStringLiteral("settings-root-light"));
 
         QVERIFY(tab.view.click(tab.row(QStringLiteral("深色模式"))));
         QVERIFY(session.darkMode());
         QVERIFY(tab.row(QStringLiteral("深色模式"))->property("on").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(savedDarkMode(), QJsonValue(true), 10000);
-        shoot(tab, QStringLiteral("settings-root-dark"));
+        shoot(tab.view, QStringLiteral("settings-root-dark"));
 
         // The about page pushes, with its own title and no card; back on the root page, it loads afresh and
         // the saved choice comes back from the server.
@@ -142,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!QmlHarness::findItem(tab.top(), QStringLiteral("profileHeaderCard"), true));
         QVERIFY(tab.row(QStringLiteral("帮助中心")));
         session.setDarkMode(false);
-        shoot(tab, QStringLiteral("settings-nested"));
+        shoot(tab.view, QStringLiteral("settings-nested"));
         QVERIFY(tab.pop());
         QTRY_VERIFY_WITH_TIMEOUT(tab.depth() == 1 && tab.settled(), 10000);
         QVERIFY(session.darkMode());
@@ -219,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(tab.row(QStringLiteral("怎么登录？")));
         QCOMPARE(tab.row(QStringLiteral("伙伴出的题在哪里做？"))->property("value").toString(),
                  QStringLiteral("学习通知 › 去练习"));
-        shoot(tab, QStringLiteral("settings-help"));
+        shoot(tab.view, QStringLiteral("settings-help"));
         QVERIFY(tab.view.click(tab.row(QStringLiteral("学习时长管理"))));
         QTRY_COMPARE(tab.depth(), 4);
         QVERIFY2(isA(tab.top(), "StudyLimitsView"), tab.top()->metaObject()->className());
@@ -301,7 +297,7 @@ private Q_SLOTS:
                 (choice = QmlHarness::findItem(overlay, QStringLiteral("alertButton%1").arg(button), true)));
             QVERIFY(textsBelow(overlay).contains(QStringLiteral("确定退出登录？")));
             if (button == 0)
-                shoot(tab, QStringLiteral("settings-signout"));
+                shoot(tab.view, QStringLiteral("settings-signout"));
             QVERIFY(tab.view.click(choice));
             QTRY_VERIFY(!QmlHarness::findItem(overlay, QStringLiteral("alertButton0"), true));
             QCOMPARE(own.session->isLoggedIn(), button == 1);
@@ -391,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(tab.top()->property("title").toString(), QStringLiteral("我的"));
         for (const char *row : {"当前版本", "用户协议", "隐私政策", "儿童个人信息保护规则"})
             QVERIFY2(tab.row(QString::fromUtf8(row)), row);
-        shoot(tab, QStringLiteral("settings-fallback"));
+        shoot(tab.view, QStringLiteral("settings-fallback"));
         QVERIFY(tab.view.click(ok));
         QTRY_VERIFY(!QmlHarness::findItem(overlay, QStringLiteral("alertButton0"), true));
         QVERIFY(

@@ -115,8 +115,7 @@ private Q_SLOTS:
                 QmlHarness::itemDrawnAt(view.window(), QmlHarness::centreOf(button)), button));
         }
 
-        QVERIFY(
-            QmlHarness::saveScreenshot(view.window(), QStringLiteral("alert-") + QTest::currentDataTag()));
+        shoot(view, QStringLiteral("alert-") + QTest::currentDataTag());
         auto *message = QmlHarness::findItem(overlay, QStringLiteral("alertMessage"), true);
         QVERIFY(message);
         const bool scrolls = length > 1000;
