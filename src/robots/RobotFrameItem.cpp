@@ -245,8 +245,31 @@ void RobotFrameItem::setFrameTime(double t) {
 double RobotFrameItem::now() const {
     if (m_frameTime >= 0)
         return m_frameTime;
+    if (m_moment >= 0)
+        return m_moment;
     return RobotMotion::referenceSeconds(QDateTime::currentMSecsSinceEpoch());
 }
+
+// Everything one frame draws, and everything one tick compares, is of one moment. Read apart, the clock
+// moves on between the offset, the rest and the parts, and a slow paint of the rest puts them on two sides
+// of a blink's or an arm pose's edge: a frame of pieces that were never on screen together.
+class RobotFrameItem::MomentHold {
+public:
+    explicit MomentHold(const RobotFrameItem *item) : m_item(item), m_held(item->m_moment < 0) {
+        if (m_held)
+            m_item->m_moment = m_item->now();
+    }
+    ~MomentHold() {
+        if (m_held)
+            m_item->m_moment = -1;
+    }
+    MomentHold(const MomentHold &) = delete;
+    MomentHold &operator=(const MomentHold &) = delete;
+
+private:
+    const RobotFrameItem *m_item;
+    bool m_held;
+};
 
 void RobotFrameItem::itemChange(ItemChange change, const ItemChangeData &value) {
     QQuickItem::itemChange(change, value);
@@ -378,6 +401,7 @@ QImage RobotFrameItem::renderGround(const QRect &ground, qreal devicePixelRatio)
 
 QImage RobotFrameItem::renderFrame(qreal devicePixelRatio) {
     // Drawn with the offset of now; the node keeps the one it shows.
+    const MomentHold moment(this);
     const QPointF shown = m_offset;
     const auto restore = qScopeGuard([&] { m_offset = shown; });
     m_offset = restOffset(devicePixelRatio);
@@ -400,6 +424,7 @@ QImage RobotFrameItem::renderFrame(qreal devicePixelRatio) {
 }
 
 void RobotFrameItem::paintNode(RobotFrameNode *node, bool repaint) {
+    const MomentHold moment(this);
     QQuickWindow *w = window();
     const qreal ratio = w->effectiveDevicePixelRatio();
     const QPointF offset = restOffset(ratio);
@@ -474,6 +499,7 @@ void RobotFrameItem::onSynchronized() {
 }
 
 bool RobotFrameItem::frameChanges() const {
+    const MomentHold moment(this);
     for (int index = 0; index < kParts; ++index) {
         if (partRect(index).isEmpty())
             continue;

@@ -121,6 +121,9 @@ private:
     friend class RobotFrameClock;
 
     double m_frameTime = -1;
+    // The moment a frame being drawn, or a tick's comparison, is of; -1: none under way.
+    mutable double m_moment = -1;
+    class MomentHold; // holds it for its scope
     QTimer m_timer;   // a single redraw: the next edge of a blink
     int m_rateMs = 0; // on the shared clock at this interval; 0: not
     QList<QMetaObject::Connection> m_windowConnections;

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,8 @@ public:
     std::array<int, kParts> partPaintsOf{}; // of each part
     int groundPaints = 0;
     double lastPainted = -1;
+    int paintDelayMs = 0;         // how long painting the rest takes
+    double paintedAfterShown = 0; // by how much the rest's moment followed its offset's in the last frame
     mutable std::array<int, kParts> lastKeys{-1, -1}; // the key each part was last asked for
     mutable std::array<QSet<int>, kParts> keysAsked;  // every key each part was asked for
     // The moment and offset the node was last brought to (or asked about).
@@ -88,8 +91,10 @@ public:
     }
 
     void paint(QPainter *painter) override {
+        QThread::msleep(paintDelayMs);
         ++restPaints;
         lastPainted = now();
+        paintedAfterShown = lastPainted - lastShown;
         RobotAvatarItem::paint(painter);
     }
 
@@ -556,6 +561,22 @@ private Q_SLOTS:
         QVERIFY2(frames.count() <= oneRobot + oneRobot / 2, "the robots redrew in frames of their own");
         for (auto &robot : robots)
             robot->setParentItem(nullptr);
+    }
+
+    // A frame is of one moment however long its rest takes to paint: the rest drawn later than the offset
+    // was worked out would show, near a blink's or a pose's edge, a figure that was never there.
+    void aFrameIsOfOneMoment() {
+        TestPlatform platform;
+        QQuickWindow window;
+        window.resize(200, 200);
+        CountingAvatar item(robotWith("square", "glasses"), RobotMood::Waving, 76.0);
+        QVERIFY(showOnTheClock(window, item));
+        item.paintDelayMs = 30;
+        const int painted = item.restPaints;
+        item.update();
+        QTRY_VERIFY(item.restPaints > painted);
+        QCOMPARE(item.paintedAfterShown, 0.0);
+        item.setParentItem(nullptr);
     }
 
     // A tick of the clock swaps the picture in the item's node without marking the item changed (which would
