@@ -37,25 +37,59 @@ double stemSimilarity(const QString &a, const QString &b) {
     return 2.0 * shared / double(a.size() - 1 + b.size() - 1);
 }
 
-StemMatch matchStem(const QString &stem) {
-    const QString wanted = normalizedStem(stem);
+namespace {
+
+// The whole text and every run of up to kMaxStemLines non-empty lines of it, normalised: a stem misread here
+// and there is compared with the lines that hold it, not with its options as well.
+QStringList stemCandidates(const QString &text) {
+    QStringList lines;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QString kept = normalizedStem(line.toString());
+        if (!kept.isEmpty())
+            lines.append(kept);
+        if (lines.size() == kMaxMatchedLines)
+            break;
+    }
+    QStringList candidates{normalizedStem(text)};
+    for (qsizetype first = 0; first < lines.size(); ++first) {
+        QString run;
+        for (qsizetype last = first; last < lines.size() && last < first + kMaxStemLines; ++last) {
+            run += lines.at(last);
+            candidates.append(run);
+        }
+    }
+    candidates.removeDuplicates();
+    return candidates;
+}
+
+} // namespace
+
+StemMatch matchStem(const QString &text) {
+    const QStringList read = stemCandidates(text);
+    const QString &whole = read.constFirst();
+    StemMatch held;
+    qsizetype heldSize = 0;
     StemMatch best;
     double bestScore = kSimilar;
     for (const Chapter &chapter : chapters()) {
         for (const KnowledgePoint &point : chapter.points) {
             for (const SampleQuestion &question : point.questions) {
-                const QString candidate = normalizedStem(question.stem);
-                if (candidate == wanted)
-                    return {&question, true};
-                const double score = stemSimilarity(wanted, candidate);
-                if (score >= bestScore) {
-                    bestScore = score;
-                    best = {&question, false};
+                const QString stem = normalizedStem(question.stem);
+                if (stem.size() > heldSize && whole.contains(stem)) {
+                    held = {&question, true};
+                    heldSize = stem.size();
+                }
+                for (const QString &candidate : read) {
+                    const double score = stemSimilarity(candidate, stem);
+                    if (score > bestScore || (score == bestScore && !best.question)) {
+                        bestScore = score;
+                        best = {&question, false};
+                    }
                 }
             }
         }
     }
-    return best;
+    return held.question ? held : best;
 }
 
 } // namespace devserver::learning

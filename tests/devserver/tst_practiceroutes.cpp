@@ -33,6 +33,7 @@ constexpr qint64 kAbsoluteValueBlank = question(1, 3, 2);   // fill in, key "±3
 constexpr qint64 kRationalSolution = question(1, 4, 3);     // solution, key "-9"
 constexpr qint64 kLikeTermsBlank = question(2, 2, 2);       // fill in, key "-3m"
 constexpr qint64 kSolidFigureChoice = question(4, 1, 1);    // single choice; its chapter has 3 questions
+constexpr qint64 kTransposeChoice = question(3, 3, 1); // single choice, "方程 2x + 3 = x - 1 的解是（  ）"
 
 bool isTimestamp(const QJsonValue &value) {
     static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"));
@@ -112,33 +113,43 @@ private slots:
     }
 
     // A stem as a photo reads it finds its question: exactly despite spacing, widths and brackets, else by
-    // similarity; nothing close enough answers "not matched"; a blank stem is refused.
+    // similarity; with its number and options line around it too; nothing close enough answers "not
+    // matched"; a blank stem is refused.
     void matchStems_data() {
         QTest::addColumn<QString>("stem");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("matchedBy"); // empty: not matched
+        QTest::addColumn<qint64>("found");      // the question matched
         const QString negative = devserver::learning::findQuestion(kNegativeNumberChoice)->stem;
         const QString blank = devserver::learning::findQuestion(kWestwardBlank)->stem;
-        QTest::newRow("as stored") << negative << 200 << "exact";
+        QTest::newRow("as stored") << negative << 200 << "exact" << kNegativeNumberChoice;
         QTest::newRow("read with other brackets and spaces")
             << QString(negative)
                    .replace(QStringLiteral("（  ）"), QStringLiteral("〈 )"))
                    .replace(u'，', u',')
-            << 200 << "exact";
+            << 200 << "exact" << kNegativeNumberChoice;
         QTest::newRow("full-width digits and a shortened blank")
             << QString(blank)
                    .replace(QStringLiteral("______"), QStringLiteral("__"))
                    .replace(u'8', QStringLiteral("８"))
-            << 200 << "exact";
-        QTest::newRow("two characters misread")
-            << QString(negative).replace(0, 2, QStringLiteral("上列")) << 200 << "similar";
-        QTest::newRow("unrelated") << QStringLiteral("今天天气怎么样") << 200 << "";
-        QTest::newRow("blank") << QStringLiteral("  \n ") << 400 << "";
+            << 200 << "exact" << kWestwardBlank;
+        QTest::newRow("two characters misread") << QString(negative).replace(0, 2, QStringLiteral("上列"))
+                                                << 200 << "similar" << kNegativeNumberChoice;
+        const QString options = QStringLiteral("A. x=4  B. x=-4  C. x=2  D. x=-2");
+        QTest::newRow("with its number and options line")
+            << QStringLiteral("3. 方程 2x + 3 = x - 1 的解是（ ）\n") + options << 200 << "exact"
+            << kTransposeChoice;
+        QTest::newRow("misread, with its options line")
+            << QStringLiteral("万程 2x + 3 = x - 1 的解是（ ）\n") + options << 200 << "similar"
+            << kTransposeChoice;
+        QTest::newRow("unrelated") << QStringLiteral("今天天气怎么样") << 200 << "" << qint64(0);
+        QTest::newRow("blank") << QStringLiteral("  \n ") << 400 << "" << qint64(0);
     }
     void matchStems() {
         QFETCH(QString, stem);
         QFETCH(int, status);
         QFETCH(QString, matchedBy);
+        QFETCH(qint64, found);
         const Reply reply =
             request(m_port, "POST", "/api/v1/practice/questions/match", json({{"stem_text", stem}}), m_token);
         QCOMPARE(reply.status, status);
@@ -149,6 +160,7 @@ private slots:
         QCOMPARE(reply.json.value("matched").toBool(), !matchedBy.isEmpty());
         QCOMPARE(reply.json.value("matched_by").toString(), matchedBy);
         QCOMPARE(reply.json.value("question").isObject(), !matchedBy.isEmpty());
+        QCOMPARE(reply.json.value("question").toObject().value("question_id").toInteger(), found);
         QCOMPARE(request(m_port, "POST", "/api/v1/practice/questions/match", json({{"stem_text", stem}}),
                          QString())
                      .status,
