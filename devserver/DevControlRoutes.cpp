@@ -209,7 +209,7 @@ void forceUsage(ServerState &state, const httplib::Request &req, httplib::Respon
     const auto userId = learnerByPhoneLocked(state, body->value(QLatin1String("phone")), res);
     if (!userId)
         return;
-    state.usage.overrides[*userId] = std::move(forced);
+    state.forceUsageLocked(*userId, std::move(forced));
     res.status = 204;
 }
 
@@ -217,7 +217,8 @@ void forceUsage(ServerState &state, const httplib::Request &req, httplib::Respon
 void clearForcedUsage(ServerState &state, const httplib::Request &req, httplib::Response &res) {
     std::lock_guard lock(state.mutex);
     if (!req.has_param("phone")) {
-        state.usage.overrides.clear();
+        while (!state.usage.overrides.empty())
+            state.forceUsageLocked(state.usage.overrides.begin()->first, std::nullopt);
         res.status = 204;
         return;
     }
@@ -225,7 +226,7 @@ void clearForcedUsage(ServerState &state, const httplib::Request &req, httplib::
         learnerByPhoneLocked(state, QString::fromStdString(req.get_param_value("phone")), res);
     if (!userId)
         return;
-    state.usage.overrides.erase(*userId);
+    state.forceUsageLocked(*userId, std::nullopt);
     res.status = 204;
 }
 

@@ -214,7 +214,7 @@ void DevServer::forceUsage(const std::string &phone, const UsageOverride &forced
     const auto userId = m_state->userIdForPhoneLocked(phone);
     if (!userId)
         throw std::invalid_argument("DevServer: no learner signed in with " + phone);
-    m_state->usage.overrides[*userId] = std::move(record);
+    m_state->forceUsageLocked(*userId, std::move(record));
 }
 
 void DevServer::clearUsageOverride(const std::string &phone) {
@@ -222,12 +222,13 @@ void DevServer::clearUsageOverride(const std::string &phone) {
     const auto userId = m_state->userIdForPhoneLocked(phone);
     if (!userId)
         throw std::invalid_argument("DevServer: no learner signed in with " + phone);
-    m_state->usage.overrides.erase(*userId);
+    m_state->forceUsageLocked(*userId, std::nullopt);
 }
 
 void DevServer::clearUsageOverrides() {
     std::lock_guard lock(m_state->mutex);
-    m_state->usage.overrides.clear();
+    while (!m_state->usage.overrides.empty())
+        m_state->forceUsageLocked(m_state->usage.overrides.begin()->first, std::nullopt);
 }
 
 void DevServer::fixUsageClock(std::int64_t msSinceEpoch) {

@@ -182,6 +182,10 @@ public:
     // Ends a sign-in: all of its refresh and access tokens stop working.
     void revokeSessionLocked(std::int64_t sessionId);
 
+    // Replaces the learner's forced usage answers, or drops them with nothing; a rest notice this lifts ends
+    // now (UsageRoutes.cpp).
+    void forceUsageLocked(std::int64_t userId, std::optional<UsageOverrideRecord> forced);
+
     // The persistent part of the state as one JSON document, and back (StatePersistence.cpp).
     QJsonObject saveLocked() const;
     void loadLocked(const QJsonObject &saved);

@@ -24,7 +24,9 @@
 // - Heartbeats add their seconds to the learner's counter of the current day in Shanghai (adults' too: the
 //   limits page shows them what they used), except while the learner is held (a minor in a rest period or
 //   over the allowance, forced so or not): the app beats on under its rest notice, and that is no study.
-//   Used minutes are whole minutes of those seconds.
+//   The first beat after a rest counts only the time since the rest ended (a period's end, or the change that
+//   lifted it), not the part of its seconds that passed under the notice. Used minutes are whole minutes of
+//   those seconds.
 // - A reason and a message come with the usage only while the learner is blocked (a rest period first) or
 //   over the allowance. The message says when a rest period that ends later today ends; the night rest, and
 //   a used-up allowance, send the learner to tomorrow.
@@ -186,8 +188,7 @@ struct UsageAnswer {
     }
 };
 
-UsageAnswer usageLocked(const ServerState &state, std::int64_t userId) {
-    const QDateTime now = shanghaiNowLocked(state);
+UsageAnswer usageAtLocked(const ServerState &state, std::int64_t userId, const QDateTime &now) {
     const QDate today = now.date();
     const std::optional<std::int64_t> cap = minorCapLocked(state, userId, today);
     const auto found = state.usage.overrides.find(userId);
@@ -226,6 +227,36 @@ UsageAnswer usageLocked(const ServerState &state, std::int64_t userId) {
     return answer;
 }
 
+UsageAnswer usageLocked(const ServerState &state, std::int64_t userId) {
+    return usageAtLocked(state, userId, shanghaiNowLocked(state));
+}
+
+// Remembers that the learner is held now, if they are, for the first beat after the rest.
+void noteHeldLocked(ServerState &state, std::int64_t userId) {
+    if (usageLocked(state, userId).holdsTheLearner())
+        state.usage.lastHeldMs[userId] = shanghaiNowLocked(state).toMSecsSinceEpoch();
+}
+
+// The seconds of a beat of `delta` ending now, with the learner free now, that were study: those since the
+// rest the learner was last seen held in ended, if that was during the beat. The rest ended at the first
+// moment after they were seen held at which the limits as they stand leave them free: a rest period ends on a
+// whole minute, and a change that lifted the rest saw them held when it was made.
+std::int64_t studiedSecondsLocked(ServerState &state, std::int64_t userId, std::int64_t delta) {
+    const auto seen = state.usage.lastHeldMs.find(userId);
+    if (seen == state.usage.lastHeldMs.end())
+        return delta;
+    constexpr std::int64_t kMinuteMs = 60 * 1000;
+    const std::int64_t nowMs = shanghaiNowLocked(state).toMSecsSinceEpoch();
+    // From the beat's start at the earliest, so this looks at a few minutes at most.
+    std::int64_t restEndMs = std::max(seen->second, nowMs - delta * 1000);
+    state.usage.lastHeldMs.erase(seen);
+    while (restEndMs < nowMs &&
+           usageAtLocked(state, userId, QDateTime::fromMSecsSinceEpoch(restEndMs, shanghaiZone()))
+               .holdsTheLearner())
+        restEndMs = (restEndMs / kMinuteMs + 1) * kMinuteMs;
+    return std::clamp<std::int64_t>((nowMs - restEndMs) / 1000, 0, delta);
+}
+
 QJsonObject limitsJsonLocked(const ServerState &state, std::int64_t userId) {
     const QDate today = shanghaiNowLocked(state).date();
     const std::int64_t used = usedMinutesLocked(state, userId, today);
@@ -258,6 +289,7 @@ void usage(ServerState &state, const httplib::Request &req, httplib::Response &r
     if (!who)
         return;
     std::lock_guard lock(state.mutex);
+    noteHeldLocked(state, who->userId);
     sendJson(res, 200, usageLocked(state, who->userId).toJson());
 }
 
@@ -279,7 +311,8 @@ void heartbeat(ServerState &state, const httplib::Request &req, httplib::Respons
         counter = {today, 0};
     // The app keeps beating under its rest notice; that time is rest, not study.
     if (!usageLocked(state, who->userId).holdsTheLearner())
-        counter.seconds += *delta;
+        counter.seconds += studiedSecondsLocked(state, who->userId, *delta);
+    noteHeldLocked(state, who->userId);
     sendJson(res, 200, usageLocked(state, who->userId).toJson());
 }
 
@@ -361,11 +394,20 @@ void putLimits(ServerState &state, const httplib::Request &req, httplib::Respons
         return;
 
     std::lock_guard lock(state.mutex);
+    noteHeldLocked(state, who->userId); // new limits may lift the rest the learner is in
     state.usage.limits[who->userId] = {*minutes, std::move(*periods)};
     sendJson(res, 200, limitsJsonLocked(state, who->userId));
 }
 
 } // namespace
+
+void ServerState::forceUsageLocked(std::int64_t userId, std::optional<UsageOverrideRecord> forced) {
+    noteHeldLocked(*this, userId);
+    if (forced)
+        usage.overrides[userId] = std::move(*forced);
+    else
+        usage.overrides.erase(userId);
+}
 
 void registerUsageRoutes(Router &router) {
     ServerState &state = router.state();

@@ -49,6 +49,10 @@ struct UsageState {
     std::map<std::int64_t, StudyLimitsRecord> limits;
     std::map<std::int64_t, UsageCounterRecord> counters;
     std::map<std::int64_t, UsageOverrideRecord> overrides;
+    // When each learner was last seen held under the rest notice (milliseconds since the epoch), until the
+    // first beat after the rest counts from its end; a rest lifted by a change is seen held at the change.
+    // Not kept in the state file.
+    std::map<std::int64_t, std::int64_t> lastHeldMs;
     // A test's fixed "now" (milliseconds since the epoch) for the time of day, the day of the counter and
     // the age; none follows the wall clock. Not kept in the state file.
     std::optional<std::int64_t> fixedNowMs;

@@ -26,10 +26,9 @@ QDate shanghaiToday() {
     return QDateTime::currentDateTimeUtc().toTimeZone(kShanghai).date();
 }
 
-// Today in Shanghai at the given "HH:MM", `days` later.
+// Today in Shanghai at the given "HH:MM" or "HH:MM:SS", `days` later.
 qint64 shanghaiAt(const QString &clock, int days = 0) {
-    return QDateTime(shanghaiToday().addDays(days), QTime::fromString(clock, QStringLiteral("HH:mm")),
-                     kShanghai)
+    return QDateTime(shanghaiToday().addDays(days), QTime::fromString(clock, Qt::ISODate), kShanghai)
         .toMSecsSinceEpoch();
 }
 
@@ -227,23 +226,37 @@ private slots:
     }
 
     // Beats that come while the learner is held, in a rest period or over the allowance, count nothing: the
-    // app beats on under its rest notice. Each row beats twice at a moment of a 12-year-old's day (allowance
-    // 20 minutes, rests 22:00-06:00 and 12:00-13:00) after `before` seconds were counted at 08:00.
+    // app beats on under its rest notice, and the first beat after a rest counts only what followed its end.
+    // Each row beats twice at a moment of a 12-year-old's day (allowance 20 minutes, rests 22:00-06:00 and
+    // 12:00-13:00) after `before` seconds were counted at 08:00, and once at `rested` before that moment.
     void heartbeatUnderTheRestNotice_data() {
         QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("rested"); // empty: no beat
         QTest::addColumn<QString>("clock");
         QTest::addColumn<int>("used"); // minutes afterwards
-        QTest::newRow("free morning") << 60 << "09:00" << 7;
-        QTest::newRow("noon rest") << 60 << "12:30" << 1;
-        QTest::newRow("noon rest's last minute") << 60 << "12:59" << 1;
-        QTest::newRow("after the noon rest") << 60 << "13:00" << 7;
-        QTest::newRow("night rest") << 60 << "22:30" << 1;
-        QTest::newRow("small hours") << 60 << "02:00" << 0; // a new day, held from its start
-        QTest::newRow("allowance used up") << 1200 << "09:00" << 20;
-        QTest::newRow("one beat left") << 1140 << "09:00" << 22; // the beat that uses it up still counts
+        QTest::newRow("free morning") << 60 << ""
+                                      << "09:00" << 7;
+        QTest::newRow("noon rest") << 60 << ""
+                                   << "12:30" << 1;
+        QTest::newRow("noon rest's last minute") << 60 << ""
+                                                 << "12:59" << 1;
+        QTest::newRow("after the noon rest") << 60 << ""
+                                             << "13:00" << 7;
+        // 60 + 40 (not 180) + 180 seconds
+        QTest::newRow("40 s after the noon rest") << 60 << "12:59:30"
+                                                  << "13:00:40" << 4;
+        QTest::newRow("night rest") << 60 << ""
+                                    << "22:30" << 1;
+        QTest::newRow("small hours") << 60 << ""
+                                     << "02:00" << 0; // a new day, held from its start
+        QTest::newRow("allowance used up") << 1200 << ""
+                                           << "09:00" << 20;
+        QTest::newRow("one beat left") << 1140 << ""
+                                       << "09:00" << 22; // the beat that uses it up still counts
     }
     void heartbeatUnderTheRestNotice() {
         QFETCH(int, before);
+        QFETCH(QString, rested);
         QFETCH(QString, clock);
         QFETCH(int, used);
         becomeAge(12);
@@ -254,6 +267,10 @@ private slots:
         m_server->fixUsageClock(shanghaiAt("08:00"));
         for (int left = before; left > 0; left -= 180)
             QCOMPARE(beat(std::min(left, 180)).status, 200);
+        if (!rested.isEmpty()) {
+            m_server->fixUsageClock(shanghaiAt(rested));
+            QVERIFY(beat(30).json.value("blocked_now").toBool());
+        }
         m_server->fixUsageClock(clock == "02:00" ? shanghaiAt(clock, 1) : shanghaiAt(clock));
         QCOMPARE(beat(180).status, 200);
         QCOMPARE(beat(180).json.value("used_minutes").toInt(), used);
@@ -468,6 +485,9 @@ private slots:
                 after.insert("remaining_minutes", plain.value("remaining_minutes").toInt() - 1);
         }
         QCOMPARE(usage(), after);
+        // Where the forced answer held the learner, their rest ended with it just now: a beat now counts none
+        // of its seconds, which passed under the notice.
+        QCOMPARE(beat(60).json.value("used_minutes").toInt(), after.value("used_minutes").toInt() + counted);
     }
 
     void controlRefusals() {
