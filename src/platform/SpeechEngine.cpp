@@ -1,6 +1,11 @@
 #include "SpeechSynthesizer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextToSpeech>
 #include <QThread>
 #include <QVoice>
@@ -8,7 +13,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <memory>
 #include <optional>
+
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +47,114 @@ QString territoryHint(QLocale::Territory territory) {
     }
 }
 
+// Whether a server accepts a connection on the Unix socket at `path`.
+bool answers(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::copy(name.cbegin(), name.cend(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// The speech daemon's socket where the client library looks for it by default: in the user's runtime folder,
+// or their cache folder without one (as GLib's runtime folder falls back). Nothing when the environment names
+// another address, which the library then follows.
+std::optional<QString> defaultDaemonSocket() {
+    if (qEnvironmentVariableIsSet("SPEECHD_ADDRESS"))
+        return std::nullopt;
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.cache");
+    return folder + QStringLiteral("/speech-dispatcher/speechd.sock");
+}
+
+// How long a daemon of ours has to come up, and to end on its own when asked.
+constexpr int kDaemonReadyMs = 10000;
+constexpr int kDaemonPollMs = 20;
+constexpr int kDaemonQuitMs = 200;
+
 } // namespace
+
+// A speech daemon the app started because none answered where the client library looks, so that it ends with
+// the app. Left to the library, it would be spawned detached with its voice modules, and it ends only by its
+// idle timeout, which a module without an audio output holds up for many minutes (its shutdown waits on the
+// module for good). Here it runs in the foreground as the app's child, in a process group of its own with its
+// modules, and is ended with them when the engine closes; should the app die first, the kernel kills it and
+// its modules end as their pipe from it closes. Its log, some 2.5 MB a run of voice lists, goes to a folder
+// of its own, removed with it, not appended to in the shared runtime folder. A daemon already answering is
+// shared and never touched.
+class OwnSpeechDaemon {
+public:
+    // Starts the daemon and waits until it answers; nothing when one answers already, or when ours cannot be
+    // started (the command fails, autospawn is turned off, another copy won the race), in which case the
+    // client library goes its own way.
+    static std::unique_ptr<OwnSpeechDaemon> startUnlessRunning() {
+        const std::optional<QString> socket = defaultDaemonSocket();
+        if (!socket || answers(*socket))
+            return nullptr;
+        std::unique_ptr<OwnSpeechDaemon> daemon(new OwnSpeechDaemon());
+        if (!daemon->m_logs.isValid())
+            return nullptr;
+        QProcess &process = daemon->m_process;
+        // The command the client library would spawn (SPEECHD_CMD included), kept in the foreground.
+        process.setProgram(qEnvironmentVariable("SPEECHD_CMD", QStringLiteral("/usr/bin/speech-dispatcher")));
+        process.setArguments({QStringLiteral("--spawn"), QStringLiteral("--run-single"),
+                              QStringLiteral("--log-dir"), daemon->m_logs.path(),
+                              QStringLiteral("--communication-method"), QStringLiteral("unix_socket"),
+                              QStringLiteral("--socket-path"), *socket});
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        const pid_t app = ::getpid();
+        process.setChildProcessModifier([app] {
+            ::setpgid(0, 0);
+            // Sent when the thread that starts it, the speech thread, ends: it ends only after this daemon.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != app)
+                ::_exit(1);
+        });
+        process.start();
+        if (!process.waitForStarted())
+            return nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (!answers(*socket)) {
+            if (process.waitForFinished(kDaemonPollMs))
+                return nullptr; // refused to start
+            if (waited.hasExpired(kDaemonReadyMs))
+                return nullptr; // too slow: ended as it goes
+        }
+        return daemon;
+    }
+
+    ~OwnSpeechDaemon() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (m_process.waitForFinished(kDaemonQuitMs))
+            return; // it closed its modules itself
+        // Stuck closing a module: the daemon and its modules end at once. Its group is its own while the
+        // daemon, not yet waited for, is there.
+        ::kill(-pid_t(m_process.processId()), SIGKILL);
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    OwnSpeechDaemon() = default;
+
+    QTemporaryDir m_logs;
+    QProcess m_process;
+};
 
 class QtSpeechEngine;
 
@@ -72,10 +191,13 @@ public:
 
     QtSpeechEngine(ThreadedSpeechSynthesizer *owner, std::shared_ptr<std::atomic<bool>> ownerAlive)
         : m_owner(owner), m_ownerAlive(std::move(ownerAlive)) {}
-    // Deleted on its thread as that ends: the utterance is cut off and the engine's connection closed here.
+    // Deleted on its thread as that ends: the utterance is cut off and the engine's connection closed here,
+    // then a daemon the engine started is ended.
     ~QtSpeechEngine() override {
         if (m_tts && m_current != 0)
             m_tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+        m_tts.reset();
+        m_daemon.reset();
     }
 
     void speak(Id id, const SpeechSynthesizer::Utterance &utterance) {
@@ -119,9 +241,13 @@ private:
         if (engines.isEmpty())
             return nullptr;
         const QString name = engines.contains(kPreferredEngine) ? kPreferredEngine : engines.first();
+        if (name == kPreferredEngine)
+            m_daemon = OwnSpeechDaemon::startUnlessRunning();
         auto tts = std::make_unique<QTextToSpeech>(name);
-        if (tts->state() == QTextToSpeech::Error)
+        if (tts->state() == QTextToSpeech::Error) {
+            m_daemon.reset();
             return nullptr;
+        }
         connect(tts.get(), &QTextToSpeech::stateChanged, this,
                 [this](QTextToSpeech::State state) { onStateChanged(state); });
         m_tts = std::move(tts);
@@ -229,6 +355,7 @@ private:
 
     ThreadedSpeechSynthesizer *m_owner;
     std::shared_ptr<std::atomic<bool>> m_ownerAlive;
+    std::unique_ptr<OwnSpeechDaemon> m_daemon; // outlives the engine's connection to it
     std::unique_ptr<QTextToSpeech> m_tts;
     bool m_tried = false;
     QHash<QString, std::optional<QVoice>> m_voices; // by locale tag

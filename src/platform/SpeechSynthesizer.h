@@ -46,7 +46,8 @@ Q_SIGNALS:
 // The system speech synthesizer: QTextToSpeech on a thread of its own (speech-dispatcher preferred for its
 // Mandarin and Cantonese voices). It lives in the media module, loaded on the first utterance, so an app that
 // never speaks never loads or starts any of it. Without the module every utterance ends unheard. When the app
-// quits, the engine is closed: the utterance stops and the connection to the speech daemon ends with it.
+// quits, the engine is closed: the utterance stops and the connection to the speech daemon ends with it, and
+// so does the daemon itself where the app started it (one already running is shared and left alone).
 class QtSpeechSynthesizer final : public SpeechSynthesizer {
     Q_OBJECT
 
@@ -66,8 +67,9 @@ public:
     // Qt can map (speech-dispatcher's Mandarin voice among them).
     static QStringList voiceNameHints(const QString &locale);
 
-    // Stops the utterance and closes the engine (its thread and its connection to the speech daemon); every
-    // utterance after it ends unheard. Called when the app quits.
+    // Stops the utterance and closes the engine (its thread, its connection to the speech daemon, and the
+    // daemon with its voice modules where the engine started it); every utterance after it ends unheard.
+    // Called when the app quits.
     void close();
 
 private:

@@ -5,9 +5,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+
+#ifdef __SANITIZE_ADDRESS__
+// The speech daemon's client library splits a voice list of thousands of lines with strstr, whose checking
+// wrapper reads the whole rest of the list at every line: connecting took over 30 s instead of 1.
+extern "C" const char *__asan_default_options() {
+    return "intercept_strstr=0";
+}
+#endif
 
 namespace {
 
@@ -23,27 +36,90 @@ QStringList threadNames() {
     return names;
 }
 
+// The running processes other than this one whose environment holds `entry`: those started from this test,
+// a daemon's voice modules included, when the entry is a folder of the test's own (a zombie has none).
+QList<qint64> processesWith(const QByteArray &entry) {
+    QList<qint64> found;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile environment(proc.filePath(name + QStringLiteral("/environ")));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(entry))
+            found.append(pid);
+    }
+    return found;
+}
+
 } // namespace
 
 class TestSpeechSynthesizer : public QObject {
     Q_OBJECT
 
+    // The speech daemon's runtime folder for the whole run: its client library reads it once per process.
+    QTemporaryDir m_runtime;
+
 private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        qunsetenv("SPEECHD_ADDRESS");
+    }
+
     // The engine runs on a thread of its own, which holds its connection to the speech daemon. Quitting the
     // app ends the utterance, the thread and the engine with it (their end closes the connection); an
-    // utterance after that ends unheard. No daemon is started here: its spawn command fails.
+    // utterance after that ends unheard. A daemon the app's utterance started ends with the app, its voice
+    // module too, though without an audio output its own shutdown would wait on the module for many minutes;
+    // one that was running already is another program's and stays.
+    void engineClosedAtQuit_data() {
+        QTest::addColumn<QString>("daemon"); // the daemon's command
+        QTest::addColumn<bool>("shared");    // whether one runs before the app speaks
+        const QString system = QStringLiteral("/usr/bin/speech-dispatcher");
+        QTest::newRow("no daemon starts") << QStringLiteral("/bin/false") << false;
+        QTest::newRow("the app starts the daemon") << system << false;
+        QTest::newRow("a daemon runs already") << system << true;
+    }
     void engineClosedAtQuit() {
-        qputenv("SPEECHD_CMD", "/bin/false");
+        QFETCH(QString, daemon);
+        QFETCH(bool, shared);
+        if (!QFile::exists(daemon))
+            QSKIP("speech-dispatcher is not installed");
+        qputenv("SPEECHD_CMD", QFile::encodeName(daemon));
+        const bool speaks = daemon != QStringLiteral("/bin/false");
+        const QByteArray started = "XDG_RUNTIME_DIR=" + QFile::encodeName(m_runtime.path());
+        const auto leftovers = qScopeGuard([started] {
+            for (const qint64 pid : processesWith(started))
+                ::kill(pid_t(pid), SIGKILL);
+        });
+        QProcess other;
+        if (shared) {
+            // An earlier row's daemon, killed, left its socket; a new one makes it once it listens.
+            const QString socket = m_runtime.filePath(QStringLiteral("speech-dispatcher/speechd.sock"));
+            QFile::remove(socket);
+            other.start(daemon, {QStringLiteral("--run-single"), QStringLiteral("--socket-path"), socket});
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+        }
         QtSpeechSynthesizer synthesizer;
+        QSignalSpy sounded(&synthesizer, &SpeechSynthesizer::started);
         QSignalSpy finished(&synthesizer, &SpeechSynthesizer::finished);
         const SpeechSynthesizer::Id first =
             synthesizer.speak({QStringLiteral("你好"), {QStringLiteral("zh-CN")}});
         QTRY_VERIFY(threadNames().contains(QStringLiteral("speech")));
+        if (speaks) // the daemon has the utterance
+            QTRY_VERIFY_WITH_TIMEOUT(!sounded.isEmpty(), 30000);
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         // Its engine is gone once the thread has ended; the system thread itself goes a moment later.
         QTRY_VERIFY2(!threadNames().contains(QStringLiteral("speech")), qPrintable(threadNames().join(u' ')));
         QTRY_VERIFY(finished.contains({QVariant::fromValue(first)}));
+        if (shared) {
+            QCOMPARE(other.state(), QProcess::Running);
+            other.kill(); // its module follows
+            other.waitForFinished();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesWith(started).isEmpty(), 3000);
         const SpeechSynthesizer::Id after = synthesizer.speak({QStringLiteral("再见"), {}});
         QTRY_VERIFY(finished.contains({QVariant::fromValue(after)}));
         QVERIFY(!threadNames().contains(QStringLiteral("speech")));
