@@ -3,10 +3,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGNinePatchNode>
+#include <QSGImageNode>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 BubbleShape::BubbleShape(QQuickItem *parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);
@@ -63,8 +65,51 @@ qreal BubbleShape::cornerExtent() const {
     return std::ceil(std::min(largest, limit));
 }
 
+namespace {
+
+// The bubble's picture and the three parts that draw it: the corners at the top, one row of pixels stretched
+// over the middle and the corners at the bottom (or the whole picture in the first part, the others empty).
+// Each part maps its own rows of the picture's pixels to its own span of the item in points, which every
+// scene graph backend draws alike. A nine-patch node's margins served the software renderer both as pixels
+// of the picture and as points of the item: at two pixels a point it drew the top corners twice as tall,
+// and the bottom ones over them, a second arc inside each top corner.
+class BubbleNode : public QSGNode {
+public:
+    explicit BubbleNode(QQuickWindow *window) {
+        for (QSGImageNode *&part : parts) {
+            part = window->createImageNode();
+            part->setFiltering(QSGTexture::Nearest);
+            appendChildNode(part);
+        }
+    }
+    // The parts draw `next` from now on; the texture they drew before goes.
+    void setTexture(QSGTexture *next) {
+        for (QSGImageNode *part : parts)
+            part->setTexture(next);
+        texture.reset(next);
+    }
+    // Part `index` draws the picture's pixel rows from `firstRow` on, `rows` of them, over `height` points
+    // from `y`.
+    void place(int index, qreal y, qreal height, int firstRow, int rows, const QSize &picture, qreal ratio) {
+        QSGImageNode *part = parts[size_t(index)];
+        part->setRect(QRectF(0, y, picture.width() / ratio, std::max(0.0, height)));
+        part->setSourceRect(QRectF(0, firstRow, picture.width(), std::max(0, rows)));
+    }
+
+    std::unique_ptr<QSGTexture> texture;
+    std::array<QSGImageNode *, 3> parts{};
+};
+
+// The pixels that hold `points` at `ratio`, the last one partly covered where the points end inside it; a
+// product a rounding error above a whole number is that number.
+int pixelsFor(qreal points, qreal ratio) {
+    return int(std::ceil(points * ratio - 1e-6));
+}
+
+} // namespace
+
 QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
-    auto *node = static_cast<QSGNinePatchNode *>(old);
+    auto *node = static_cast<BubbleNode *>(old);
     const QSizeF size(width(), height());
     if (size.isEmpty() || !window()) {
         delete node;
@@ -73,27 +118,35 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
     }
     const qreal ratio = window()->effectiveDevicePixelRatio();
     const qreal corner = cornerExtent();
-    // Taller than the corners and a row between them: the row in the middle of the picture stretches.
+    // Taller than the corners and a row between them: a row in the middle of the picture stretches. The
+    // picture is then as tall as whole pixels make it, so that its bottom edge, drawn at the bubble's bottom,
+    // is where the outline is.
     const bool stretched = size.height() > 2 * corner + 2;
-    const QSizeF picture(size.width(), stretched ? 2 * corner + 1 : size.height());
+    const QSizeF picture(size.width(), stretched ? pixelsFor(2 * corner + 1, ratio) / ratio : size.height());
     if (!node) {
-        node = window()->createNinePatchNode();
+        node = new BubbleNode(window());
         m_pictureDirty = true;
     }
     if (m_pictureDirty || picture != m_paintedSize || ratio != m_paintedRatio) {
-        // The node takes the texture and frees the one it had.
         node->setTexture(window()->createTextureFromImage(paintPicture(picture, ratio)));
         m_paintedSize = picture;
         m_paintedRatio = ratio;
         m_pictureDirty = false;
     }
     // The picture's whole pixels: its edge stays where the outline is, at the item's own size.
-    node->setBounds(QRectF(0, 0, m_pictureSize.width() / ratio,
-                           stretched ? size.height() : m_pictureSize.height() / ratio));
-    node->setDevicePixelRatio(ratio);
-    const qreal padding = stretched ? corner * ratio : 0;
-    node->setPadding(0, padding, 0, padding);
-    node->update();
+    const int rows = m_pictureSize.height();
+    if (!stretched) {
+        node->place(0, 0, rows / ratio, 0, rows, m_pictureSize, ratio);
+        node->place(1, 0, 0, 0, 0, m_pictureSize, ratio);
+        node->place(2, 0, 0, 0, 0, m_pictureSize, ratio);
+    } else {
+        // The row that stretches lies in the middle of the straight stretch between the corners.
+        const int middle = int(std::floor((corner + 0.5) * ratio));
+        const qreal top = middle / ratio, bottom = (rows - middle - 1) / ratio;
+        node->place(0, 0, top, 0, middle, m_pictureSize, ratio);
+        node->place(1, top, size.height() - top - bottom, middle, 1, m_pictureSize, ratio);
+        node->place(2, size.height() - bottom, bottom, middle + 1, rows - middle - 1, m_pictureSize, ratio);
+    }
     return node;
 }
 
@@ -119,7 +172,7 @@ QPainterPath BubbleShape::outline(const QSizeF &size, qreal topLeft, qreal topRi
 
 QImage BubbleShape::paintPicture(const QSizeF &size, qreal ratio) {
     ++m_paints;
-    QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+    QImage image(QSize(pixelsFor(size.width(), ratio), pixelsFor(size.height(), ratio)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);

@@ -12,12 +12,15 @@
 #include <algorithm>
 
 // The chat bubble's outline is a picture painted once (BubbleShape), in place of the Shape drawn through a
-// layer that it replaces: drawn side by side offscreen (the software renderer), the two look the same, and
-// frames drawn for something moving over the bubble no longer paint it again.
+// layer that it replaces: drawn side by side offscreen (the software renderer), the two look the same, at
+// one, one and a half and two pixels a point (the suite runs once at each), and frames drawn for something
+// moving over the bubble no longer paint it again.
 
 namespace {
 
-// The bubble as it was drawn before: a Shape of lines and quarter arcs, through a layer.
+// The bubble as it was drawn before: a Shape of lines and quarter arcs, through a layer. At more pixels than
+// points the software renderer draws the layer wrong (a line): the Shape is then cut to its rectangle as the
+// layer cut it.
 const QByteArray kShapeBubble = R"(
 Shape {
     id: shape
@@ -30,8 +33,9 @@ Shape {
     property alias strokeColor: outline.strokeColor
     function clamp(r) { return Math.max(0, Math.min(r, width / 2, height / 2)) }
     antialiasing: true
-    layer.enabled: true
+    layer.enabled: Screen.devicePixelRatio === 1
     layer.samples: 4
+    clip: !layer.enabled
     ShapePath {
         id: outline
         strokeWidth: 1
@@ -150,22 +154,29 @@ private Q_SLOTS:
         QVERIFY(view.find(QStringLiteral("picture")));
         const QImage shot = view.window().grabWindow().convertToFormat(QImage::Format_RGB32);
         QVERIFY(!shot.isNull());
-        const QImage before = shot.copy(0, 0, half, height), after = shot.copy(half, 0, half, height);
-        // A band of a pixel and a half either side of the outline, where it is.
+        // The window's pixels, two or one and a half a point where the suite runs at such a scale.
+        const qreal ratio = view.window().effectiveDevicePixelRatio();
+        const int pixelHalf = int(half * ratio), pixelHeight = int(height * ratio);
+        const QImage before = shot.copy(0, 0, pixelHalf, pixelHeight),
+                     after = shot.copy(pixelHalf, 0, pixelHalf, pixelHeight);
+        // A band of a point and a half either side of the outline, where it is.
         QPainterPathStroker band;
-        band.setWidth(3);
-        const QPainterPath edge = band.createStroke(
-            BubbleShape::outline(look.size, look.topLeft, look.topRight, look.bottomRight, look.bottomLeft)
-                .translated(4 + look.at.x(), 4 + look.at.y()));
+        band.setWidth(3 * ratio);
+        const QPainterPath edge =
+            band.createStroke(QTransform::fromScale(ratio, ratio)
+                                  .map(BubbleShape::outline(look.size, look.topLeft, look.topRight,
+                                                            look.bottomRight, look.bottomLeft)
+                                           .translated(4 + look.at.x(), 4 + look.at.y())));
         const Difference d = compare(before, after, edge);
         qInfo("worst channel difference %d inside, %d on the edge; %d pixels differ by more than 4", d.inside,
               d.onEdge, d.pixels);
         // The same fill, gradient and hairline from the same painter: away from the edge the pictures are the
         // same.
         QVERIFY2(d.inside <= 4, qPrintable(QStringLiteral("a channel differs by %1").arg(d.inside)));
-        const bool wholePixels = look.size.toSize() == look.size;
+        const bool wholePixels = ratio == 1 && look.size.toSize() == look.size;
         if (wholePixels) {
-            // Only the approximations of the arcs round a pixel of the antialiased edge differently.
+            // Only the approximations of the arcs round a pixel of the antialiased edge differently (at more
+            // pixels a point, the Shape's edge is cut by its clip rather than a layer's pixels).
             QVERIFY2(d.onEdge <= 16,
                      qPrintable(QStringLiteral("an edge channel differs by %1").arg(d.onEdge)));
             QVERIFY2(d.pixels <= 4, qPrintable(QStringLiteral("%1 pixels differ").arg(d.pixels)));
@@ -201,17 +212,21 @@ private Q_SLOTS:
 
         // A longer streamed answer makes the bubble taller: its picture of the corners only stretches, and
         // stays the same few rows however tall the bubble grows.
+        const qreal ratio = view.window().effectiveDevicePixelRatio();
+        const auto pixels = [ratio](qreal width) {
+            return QSize(int(std::ceil(width * ratio)), int(std::ceil(41 * ratio)));
+        };
         for (const int height : {90, 4000, 400000}) {
             const qsizetype before = frames.count();
             bubble->setHeight(height);
             QTRY_VERIFY(frames.count() > before + 1);
             QCOMPARE(bubble->paintCount(), painted);
-            QCOMPARE(bubble->pictureSize(), QSize(300, 41));
+            QCOMPARE(bubble->pictureSize(), pixels(300));
         }
         // A new width or colour paints it again.
         bubble->setWidth(320);
         QTRY_VERIFY(bubble->paintCount() > painted);
-        QCOMPARE(bubble->pictureSize(), QSize(320, 41));
+        QCOMPARE(bubble->pictureSize(), pixels(320));
         const int resized = bubble->paintCount();
         bubble->setStrokeColor(QColor(0x35, 0x14, 0xA0, 0x98));
         QTRY_VERIFY(bubble->paintCount() > resized);
