@@ -220,9 +220,10 @@ private Q_SLOTS:
         QTRY_COMPARE(page.view->root()->property("chosen").toInt(), 1);
     }
 
-    // The main screens of the tab shell, tabbed through from the top: every stop shows one ring, stops come
-    // in the order of the layout (top to bottom, left to right) with the tab bar last, and a stop scrolled
-    // out of sight is brought into it. Each tab's root page in both schemes.
+    // The main screens of the tab shell, tabbed through from the top: every stop shows one ring, whole
+    // (nothing that clips cuts it off), stops come in the order of the layout (top to bottom, left to right)
+    // with the tab bar last, and a stop scrolled out of sight is brought into it. Each tab's root page in
+    // both schemes.
     void tabOrder_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<int>("tab");
@@ -234,9 +235,9 @@ private Q_SLOTS:
         // What a signed-out learner sees first, in its own window.
         QTest::newRow("guest home") << QStringLiteral("GuestHomeView") << -1 << false;
         // Pages the shell pushes, on their own against the stand-in.
-        for (const char *page :
-             {"MembershipView", "OrdersView", "StudyLimitsView", "MemoriesView", "HomeInboxView",
-              "WrongBookView", "QuestionBankView", "PhotoMatchView", "ChapterPickerView"})
+        for (const char *page : {"MembershipView", "OrdersView", "StudyLimitsView", "MemoriesView",
+                                 "HomeInboxView", "WrongBookView", "QuestionBankView", "PhotoMatchView",
+                                 "ChapterPickerView", "CompanionChatView"})
             QTest::newRow(page) << QString::fromLatin1(page) << -2 << false;
     }
     void tabOrder() {
@@ -274,6 +275,8 @@ private Q_SLOTS:
             const QList<QQuickItem *> rings = ringsShown(window);
             if (rings.size() != 1)
                 problems << QStringLiteral("%1 rings on %2").arg(rings.size()).arg(describe(focus));
+            else if (QmlHarness::unclippedBox(rings.first()) != QmlHarness::sceneBox(rings.first()))
+                problems << QStringLiteral("ring cut off on %1").arg(describe(focus));
             const QRectF shown = focus->mapRectToScene(QRectF(QPointF(), focus->size()));
             if (!shown.intersects(QRectF(QPointF(), window.size())))
                 problems << QStringLiteral("out of sight: %1").arg(describe(focus));

@@ -60,10 +60,6 @@ Item {
                     bottomPadding: 13
                     background: null
                     Accessible.name: placeholderText
-
-                    FocusRing {
-                        activatesOnKeys: false
-                    }
                 }
             }
 
@@ -116,6 +112,14 @@ Item {
 
                 FocusRing {}
             }
+        }
+
+        // The field's ring goes round the whole white frame, as an input row's does round its field: a ring
+        // round the field itself, inside the scrolling view that holds it, was cut off by the view's edges.
+        FocusRing {
+            target: field
+            activatesOnKeys: false
+            radius: frame.radius
         }
     }
 }

@@ -148,15 +148,22 @@ Rectangle {
             Flickable {
                 id: questionRow
 
-                // Room above and below the chips for a chip's focus ring, which lies outside the chip: the row
-                // clips what scrolls past its ends, not the ring.
+                // Room around the chips for a chip's focus ring, which lies outside the chip: the row clips
+                // what scrolls past its ends, not the ring. Above and below the room is the row's own; at
+                // either end it is scrolled to, as Tab brings the first or the last chip into sight with its
+                // ring, while at rest the first chip stays at the card's edge.
                 readonly property real ringRoom: 4
 
                 objectName: "planQuestionRow"
                 anchors.fill: parent
                 anchors.topMargin: -ringRoom
                 anchors.bottomMargin: -ringRoom
-                contentWidth: chips.implicitWidth
+                leftMargin: ringRoom
+                rightMargin: ringRoom
+                // The chips start at the row's edge: set, and never narrower than the row (content narrower than
+                // its view is put at the start of the room), however many chips there are.
+                contentX: 0
+                contentWidth: Math.max(chips.implicitWidth, width)
                 contentHeight: height
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds

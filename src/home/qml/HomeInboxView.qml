@@ -160,94 +160,122 @@ Page {
                 }
             }
 
-            // The category chips, each with its unread count.
-            PlainListView {
-                id: chips
-
-                objectName: "inboxChips"
+            // The category chips, each with its unread count: a row that scrolls sideways on a narrow window.
+            Item {
                 width: parent.width
-                visible: !vm.hasError
                 height: 36
-                orientation: ListView.Horizontal
-                spacing: 8
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: vm.chips
+                visible: !vm.hasError
 
-                delegate: T.AbstractButton {
-                    id: chip
+                Flickable {
+                    id: chips
 
-                    required property string category
-                    required property int count
-                    required property bool selected
+                    // Room around the chips for a chip's focus ring, which lies outside the chip: the row
+                    // clips what scrolls past its ends, not the ring. Above and below the room is the row's
+                    // own; at either end it is scrolled to, as Tab brings the first or the last chip into
+                    // sight with its ring, while at rest the first chip stays at the column's edge.
+                    readonly property real ringRoom: 4
 
-                    objectName: "inboxChip_" + category
-                    height: chips.height
-                    implicitWidth: chipRow.implicitWidth + 28
-                    Accessible.name: count > 0 ? category + " " + count : category
-                    onClicked: vm.chooseCategory(category)
+                    objectName: "inboxChips"
+                    anchors.fill: parent
+                    anchors.topMargin: -ringRoom
+                    anchors.bottomMargin: -ringRoom
+                    leftMargin: ringRoom
+                    rightMargin: ringRoom
+                    // The chips start at the row's edge: set, and never narrower than the row (content narrower than
+                    // its view is put at the start of the room), however many chips there are.
+                    contentX: 0
+                    contentWidth: Math.max(chipLine.implicitWidth, width)
+                    contentHeight: height
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
 
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
-                    background: Item {
-                        opacity: chip.down ? 0.8 : 1
+                    Row {
+                        id: chipLine
 
-                        Rectangle {
-                            anchors.fill: parent
-                            visible: !chip.selected
-                            radius: height / 2
-                            color: Theme.secondaryGroupedBackground
-                            border.width: 1
-                            border.color: Theme.brandLine
-                        }
-                        Rectangle {
-                            anchors.fill: parent
-                            visible: chip.selected
-                            radius: height / 2
-                            gradient: BrandGradientAlt {}
-                        }
-                    }
-                    contentItem: Item {
-                        Row {
-                            id: chipRow
+                        y: chips.ringRoom
+                        spacing: 8
 
-                            anchors.centerIn: parent
-                            spacing: 4
+                        Repeater {
+                            model: vm.chips
 
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: chip.category
-                                textFormat: Text.PlainText
-                                font.pixelSize: 14
-                                font.weight: Font.DemiBold
-                                color: chip.selected ? "white" : Theme.ink
-                            }
-                            Rectangle {
-                                objectName: "chipBadge"
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: chip.count > 0
-                                width: Math.max(height, badgeText.implicitWidth + 10)
-                                height: badgeText.implicitHeight + 2
-                                radius: height / 2
-                                color: chip.selected ? Qt.rgba(1, 1, 1, 0.25) : Theme.withOpacity(Theme.red, 0.12)
+                            delegate: T.AbstractButton {
+                                id: chip
 
-                                Text {
-                                    id: badgeText
+                                required property string category
+                                required property int count
+                                required property bool selected
 
-                                    anchors.centerIn: parent
-                                    text: chip.count
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 10
-                                    font.bold: true
-                                    color: chip.selected ? "white"
-                                                         : Theme.legible(Theme.red, Theme.over(parent.color, Theme.secondaryGroupedBackground))
+                                objectName: "inboxChip_" + category
+                                height: 36
+                                implicitWidth: chipRow.implicitWidth + 28
+                                Accessible.name: count > 0 ? category + " " + count : category
+                                onClicked: vm.chooseCategory(category)
+
+                                HoverHandler {
+                                    cursorShape: Qt.PointingHandCursor
                                 }
+                                background: Item {
+                                    opacity: chip.down ? 0.8 : 1
+
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        visible: !chip.selected
+                                        radius: height / 2
+                                        color: Theme.secondaryGroupedBackground
+                                        border.width: 1
+                                        border.color: Theme.brandLine
+                                    }
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        visible: chip.selected
+                                        radius: height / 2
+                                        gradient: BrandGradientAlt {}
+                                    }
+                                }
+                                contentItem: Item {
+                                    Row {
+                                        id: chipRow
+
+                                        anchors.centerIn: parent
+                                        spacing: 4
+
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: chip.category
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: 14
+                                            font.weight: Font.DemiBold
+                                            color: chip.selected ? "white" : Theme.ink
+                                        }
+                                        Rectangle {
+                                            objectName: "chipBadge"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            visible: chip.count > 0
+                                            width: Math.max(height, badgeText.implicitWidth + 10)
+                                            height: badgeText.implicitHeight + 2
+                                            radius: height / 2
+                                            color: chip.selected ? Qt.rgba(1, 1, 1, 0.25) : Theme.withOpacity(Theme.red, 0.12)
+
+                                            Text {
+                                                id: badgeText
+
+                                                anchors.centerIn: parent
+                                                text: chip.count
+                                                textFormat: Text.PlainText
+                                                font.pixelSize: 10
+                                                font.bold: true
+                                                color: chip.selected ? "white"
+                                                                     : Theme.legible(Theme.red, Theme.over(parent.color, Theme.secondaryGroupedBackground))
+                                            }
+                                        }
+                                    }
+                                }
+
+                                FocusRing {}
                             }
                         }
                     }
-
-                    FocusRing {}
                 }
             }
 

@@ -180,8 +180,10 @@ Item {
             Flickable {
                 id: chipRow
 
-                // Room above and below the chips for a chip's focus ring, which lies outside the chip: the
-                // row clips what scrolls past its ends, not the ring.
+                // Room around the chips for a chip's focus ring, which lies outside the chip: the row clips
+                // what scrolls past its ends, not the ring. Above and below the room is the row's own; at
+                // either end it is scrolled to, as Tab brings the first or the last chip into sight with its
+                // ring, while at rest the first chip stays at the column's edge.
                 readonly property real ringRoom: 4
 
                 objectName: "keywordRow"
@@ -192,7 +194,12 @@ Item {
                 anchors.rightMargin: section.horizontalPadding
                 anchors.topMargin: -ringRoom
                 anchors.bottomMargin: -ringRoom
-                contentWidth: chips.implicitWidth
+                leftMargin: ringRoom
+                rightMargin: ringRoom
+                // The chips start at the row's edge: set, and never narrower than the row (content narrower than
+                // its view is put at the start of the room), however many chips there are.
+                contentX: 0
+                contentWidth: Math.max(chips.implicitWidth, width)
                 contentHeight: height
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
@@ -244,13 +251,13 @@ Item {
             }
 
             // A desktop wheel turns vertically: over this row it scrolls the chips sideways. Once the row is at
-            // its end (or when it all fits), the turn goes on to the page around it.
+            // its end (or when it all fits), the turn goes on to the page around it. The wheel keeps to the
+            // chips themselves: the room for a ring at either end is Tab's.
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.NoButton
                 onWheel: (wheel) => {
-                    const target = vm.chipRowOffset(chipRow.contentX, -chipRow.leftMargin,
-                                                    chipRow.contentWidth + chipRow.rightMargin - chipRow.width,
+                    const target = vm.chipRowOffset(chipRow.contentX, 0, chipRow.contentWidth - chipRow.width,
                                                     wheel.angleDelta, wheel.pixelDelta)
                     if (target === chipRow.contentX)
                         wheel.accepted = false

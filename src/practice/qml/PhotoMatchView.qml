@@ -166,8 +166,11 @@ Page {
                     color: Theme.label
                     background: Item {}
 
+                    // Inside the field: the section around it clips what lies beyond its rounded card.
                     FocusRing {
                         activatesOnKeys: false
+                        outset: -2
+                        radius: 10
                     }
                 }
             }
