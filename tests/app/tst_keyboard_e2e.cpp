@@ -223,27 +223,30 @@ private Q_SLOTS:
     // The main screens of the tab shell, tabbed through from the top: every stop shows one ring, whole
     // (nothing that clips cuts it off), stops come in the order of the layout (top to bottom, left to right)
     // with the tab bar last, and a stop scrolled out of sight is brought into it. Each tab's root page in
-    // both schemes.
+    // both schemes, and the home tab's layout editor (opened from the bar's menu).
     void tabOrder_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<int>("tab");
         QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("editing");
         for (int tab : {0, 1, 2, 3, 4}) {
-            QTest::addRow("tab %d light", tab) << QStringLiteral("RootTabView") << tab << false;
-            QTest::addRow("tab %d dark", tab) << QStringLiteral("RootTabView") << tab << true;
+            QTest::addRow("tab %d light", tab) << QStringLiteral("RootTabView") << tab << false << false;
+            QTest::addRow("tab %d dark", tab) << QStringLiteral("RootTabView") << tab << true << false;
         }
+        QTest::newRow("home layout editor") << QStringLiteral("RootTabView") << 0 << false << true;
         // What a signed-out learner sees first, in its own window.
-        QTest::newRow("guest home") << QStringLiteral("GuestHomeView") << -1 << false;
+        QTest::newRow("guest home") << QStringLiteral("GuestHomeView") << -1 << false << false;
         // Pages the shell pushes, on their own against the stand-in.
         for (const char *page : {"MembershipView", "OrdersView", "StudyLimitsView", "MemoriesView",
                                  "HomeInboxView", "WrongBookView", "QuestionBankView", "PhotoMatchView",
                                  "ChapterPickerView", "CompanionChatView"})
-            QTest::newRow(page) << QString::fromLatin1(page) << -2 << false;
+            QTest::newRow(page) << QString::fromLatin1(page) << -2 << false << false;
     }
     void tabOrder() {
         QFETCH(QString, screen);
         QFETCH(int, tab);
         QFETCH(bool, dark);
+        QFETCH(bool, editing);
         LocalService service(QStringLiteral("13800138000"));
         service.session->setDarkMode(dark);
         if (tab == -1)
@@ -259,6 +262,15 @@ private Q_SLOTS:
             tabs->selectPosition(tab);
         }
         QVERIFY(service.settled(window)); // the screen's first answers, laid out
+        if (editing) {
+            QVERIFY(view.click(view.find(QStringLiteral("homeMenuButton"), true)));
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY(
+                (entry = QmlHarness::findItem(window.contentItem(), QStringLiteral("editEntry"), true)));
+            QVERIFY(service.settled(window) && view.click(entry));
+            QTRY_VERIFY(view.find(QStringLiteral("homeCancelButton"), true));
+            QVERIFY(service.settled(window));
+        }
 
         QList<QQuickItem *> stops;
         QStringList problems;

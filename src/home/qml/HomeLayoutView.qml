@@ -118,43 +118,45 @@ FocusScope {
             }
         ]
 
-        // The brand at the leading end, or "取消" while editing.
-        RowLayout {
-            objectName: "homeBrand"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            visible: !root.store.editing
-            Accessible.role: Accessible.StaticText
-            Accessible.name: root.texts.brand
+        // The brand at the leading end, or "取消" while editing: read, and reached by Tab, before "保存".
+        leading: [
+            RowLayout {
+                objectName: "homeBrand"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                visible: !root.store.editing
+                Accessible.role: Accessible.StaticText
+                Accessible.name: root.texts.brand
 
-            BrandLogo {
-                Layout.preferredWidth: 30
-                Layout.preferredHeight: 30
-                radius: 8
-                drawingCache: "home-brand"
-            }
-            Text {
-                text: root.texts.brand
-                textFormat: Text.PlainText
-                font.pixelSize: 19
-                font.weight: Font.Black
-                color: Theme.ink
-            }
-        }
-        Loader {
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            active: root.store.editing
+                BrandLogo {
+                    Layout.preferredWidth: 30
+                    Layout.preferredHeight: 30
+                    radius: 8
+                    drawingCache: "home-brand"
+                }
+                Text {
+                    text: root.texts.brand
+                    textFormat: Text.PlainText
+                    font.pixelSize: 19
+                    font.weight: Font.Black
+                    color: Theme.ink
+                }
+            },
+            Loader {
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                active: root.store.editing
 
-            sourceComponent: HomeBarButton {
-                objectName: "homeCancelButton"
-                text: root.texts.cancel
-                onClicked: root.store.cancelEditing()
+                sourceComponent: HomeBarButton {
+                    objectName: "homeCancelButton"
+                    text: root.texts.cancel
+                    onClicked: root.store.cancelEditing()
+                }
             }
-        }
+        ]
 
         // The menu is loaded by its file on the first press of its button and kept: named here as a type, it
         // would be loaded and made with the page, before the first frame of every signed-in start.

@@ -2,9 +2,12 @@ import QtQuick
 import Quorvel.Ui
 
 // The title bar of a page: an optional back control at the leading end, the title in the middle, optional
-// items at the trailing end (`trailing: [ ... ]`) and a hairline below. Colours default to the grouped page
-// it sits on; `color`, `titleColor` and `separatorColor` can follow another page. The title and the back
-// control take the form that reads on the bar's colour, so a bar kept light in the dark scheme stays readable.
+// items at the trailing end (`trailing: [ ... ]`) and a hairline below. A page that puts its own items at the
+// leading end (a "取消" while editing) gives them as `leading: [ ... ]`, each placing itself in the bar: Tab
+// then reaches them before the title and the trailing items, in the order they are read. Colours default to
+// the grouped page it sits on; `color`, `titleColor` and `separatorColor` can follow another page. The title
+// and the back control take the form that reads on the bar's colour, so a bar kept light in the dark scheme
+// stays readable.
 Rectangle {
     id: bar
 
@@ -16,6 +19,7 @@ Rectangle {
     property color tint: Theme.roleOn(Theme.Accent, surface)
     property color titleColor: Theme.roleOn(Theme.Label, surface)
     property color separatorColor: Theme.gray5
+    property alias leading: leadingItems.data
     property alias trailing: trailingRow.data
     signal backRequested()
 
@@ -49,6 +53,12 @@ Rectangle {
                 opacity: back.down ? 0.5 : 1
             }
         }
+    }
+
+    Item {
+        id: leadingItems
+
+        anchors.fill: parent
     }
 
     Loader {
