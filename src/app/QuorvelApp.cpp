@@ -93,20 +93,25 @@ QuorvelApp::~QuorvelApp() {
     SessionKeychain::finishOutstandingWrites();
 }
 
-bool QuorvelApp::loadQtTexts(QtTexts &translator) {
-    // Not the system locale: on most desktops here that is English, and the dialogs would be the only
-    // English in a Chinese window.
-    return translator.load(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China),
-                           QStringLiteral("qt"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(".qm"));
+bool QuorvelApp::useChinese(QtTexts &translator) {
+    // Not the system locale: on most desktops here that is English (or none at all, which Qt writes as
+    // English too), and the dialogs would be the only English in a Chinese window. Its digits are never
+    // grouped, as the app's own numbers are not: Qt's dialogs write a file of 1000 bytes as "1000 字节".
+    QLocale chinese(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    chinese.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(chinese);
+    return translator.load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(".qm")) &&
+           QCoreApplication::installTranslator(&translator);
 }
 
 bool QuorvelApp::show() {
-    // Qt's own texts (the file dialog's buttons, ...) in Chinese, as the rest of the interface.
+    // Qt's own texts and formats (the file dialog's buttons, its dates, ...) in Chinese, as the rest of the
+    // interface.
     static const bool translated = [] {
         auto *qtTexts = new QtTexts(QCoreApplication::instance());
-        if (loadQtTexts(*qtTexts))
-            return QCoreApplication::installTranslator(qtTexts);
+        if (useChinese(*qtTexts))
+            return true;
         qCDebug(lcPlatform) << "Qt's Chinese translations are not installed; its own texts stay in English";
         delete qtTexts;
         return false;

@@ -35,10 +35,11 @@ public:
     static QCoro::Task<void> startUp(AppSession *session, Analytics *analytics);
     AppSession &session() const { return *m_session; }
 
-    // Loads Qt's own texts (the file dialog's buttons, ...) in Simplified Chinese into `translator`, whatever
-    // the machine's locale: every other text of the app is Chinese. False where Qt's translations are not
-    // installed; the texts then stay as Qt writes them.
-    static bool loadQtTexts(QtTexts &translator);
+    // Qt's own texts (the file dialog's buttons, ...) and formats (the dates in the file dialog's list) in
+    // Simplified Chinese, whatever the machine's locale: every other text of the app is Chinese. The formats
+    // are the default locale's from then on; the texts are loaded into `translator`, which is installed.
+    // False where Qt's translations are not installed; its texts then stay as Qt writes them.
+    static bool useChinese(QtTexts &translator);
 
     // The dark palette the window uses while the learner's dark-mode preference is on.
     static QPalette darkPalette();

@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QtQml/QQmlExtensionPlugin>
@@ -269,9 +270,11 @@ private Q_SLOTS:
         QCOMPARE(shown.pixel(shown.width() - 2, shown.height() - 2), Theme::brandMist().rgb());
     }
 
-    // Qt's own texts are Chinese whatever the machine's locale: the file dialog of "从相册选" offers "打开"
-    // and "取消", as the rest of the window would, not "Open" and "Cancel", and its filter row reads
-    // "文件类型", which Qt's catalogue lacks.
+    // Qt's own texts and formats are Chinese whatever the machine's locale: the file dialog of "从相册选"
+    // offers "打开" and "取消", as the rest of the window would, not "Open" and "Cancel", its filter row
+    // reads "文件类型", which Qt's catalogue lacks, and its list gives a picture's date and size as Chinese
+    // writes them, in plain digits ("2026/12/14 14:07", "1000 字节"), not "14 Dec 2026 14:07:39" and "1000
+    // bytes".
     void qtTextsAreChineseWhateverTheLocale_data() {
         QTest::addColumn<QString>("locale");
         QTest::newRow("en_US") << "en_US";
@@ -287,9 +290,8 @@ private Q_SLOTS:
             QCoreApplication::removeTranslator(&texts);
             QLocale::setDefault(before);
         });
-        QVERIFY(QuorvelApp::loadQtTexts(texts));
+        QVERIFY(QuorvelApp::useChinese(texts));
         QCOMPARE(texts.language(), QStringLiteral("zh_CN"));
-        QVERIFY(QCoreApplication::installTranslator(&texts));
         TestPlatform platform;
         AppSession session;
         Theme::setSession(&session);
@@ -304,6 +306,22 @@ private Q_SLOTS:
                      qPrintable(shown().join(u'|')));
         QVERIFY(!shown().contains(QStringLiteral("Open")));
         QVERIFY(!shown().contains(QStringLiteral("Filter")));
+
+        // A folder with one picture of 1000 bytes, last changed when a walk found the dates in English.
+        QTemporaryDir folder;
+        QFile picture(folder.filePath(QStringLiteral("题目.png")));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write(QByteArray(1000, 'x')) == 1000 &&
+                picture.flush());
+        QVERIFY(picture.setFileTime(QDateTime(QDate(2026, 12, 14), QTime(14, 7, 39)),
+                                    QFileDevice::FileModificationTime));
+        picture.close();
+        QObject *dialog = view.root()->findChild<QObject *>(QStringLiteral("photoFileDialog"));
+        QVERIFY(dialog);
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder.path()));
+        QTRY_VERIFY2(shown().contains(QStringLiteral("题目.png")), qPrintable(shown().join(u'|')));
+        QVERIFY2(shown().contains(QStringLiteral("2026/12/14 14:07")) &&
+                     shown().contains(QStringLiteral("1000 字节")),
+                 qPrintable(shown().join(u'|')));
         shoot(view, QStringLiteral("photo-dialog-chinese"));
     }
 
