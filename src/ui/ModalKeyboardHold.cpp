@@ -45,12 +45,7 @@ bool ModalKeyboardHold::reaches(const QQuickItem *focus, const QQuickItem *popup
     const QQuickItem *top = PopupStacking::hostIn(focus, layer);
     if (!top)
         return false;
-    if (top == popupItem)
-        return true;
-    if (top->z() != popupItem->z())
-        return top->z() > popupItem->z();
-    const QList<QQuickItem *> order = layer->childItems();
-    return order.indexOf(const_cast<QQuickItem *>(top)) > order.indexOf(const_cast<QQuickItem *>(popupItem));
+    return top == popupItem || PopupStacking::drawnAbove(top, popupItem);
 }
 
 bool ModalKeyboardHold::eventFilter(QObject *watched, QEvent *event) {

@@ -23,6 +23,14 @@ QObject *PopupStacking::popupOf(const QQuickItem *item) {
     return owner && popupItem(owner) == item ? owner : nullptr;
 }
 
+bool PopupStacking::drawnAbove(const QQuickItem *item, const QQuickItem *other) {
+    if (item->z() != other->z())
+        return item->z() > other->z();
+    const QList<QQuickItem *> order =
+        item->parentItem() ? item->parentItem()->childItems() : QList<QQuickItem *>();
+    return order.indexOf(const_cast<QQuickItem *>(item)) > order.indexOf(const_cast<QQuickItem *>(other));
+}
+
 qreal PopupStacking::openingZ(QObject *popup, QQuickItem *layer) {
     if (!popup || !layer)
         return 0;

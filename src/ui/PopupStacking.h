@@ -30,4 +30,7 @@ public:
     static QQuickItem *hostIn(const QQuickItem *item, const QQuickItem *layer);
     // The popup that `item` of the popup layer belongs to, or null for any other item there (a dimmer).
     static QObject *popupOf(const QQuickItem *item);
+    // Whether `item` is drawn after `other`, both children of one item (the popup layer): a higher z, or the
+    // same z and added later.
+    static bool drawnAbove(const QQuickItem *item, const QQuickItem *other);
 };

@@ -1,30 +1,44 @@
 #include "PopupWheel.h"
 
-#include <QGuiApplication>
-#include <QStyleHints>
+#include "PopupStacking.h"
+
 #include <QWheelEvent>
 #include <algorithm>
+
+namespace {
+
+bool holds(const QQuickItem *item, QPointF scenePoint) {
+    return item->contains(item->mapFromScene(scenePoint));
+}
+
+// Whether `popupItem`, a popup's own item in the window's popup layer, is what is seen at `scenePoint` and
+// takes the pointer there: nothing drawn above it in the layer holds the point (another popup, the dimming of
+// one) and no modal popup lies above it.
+bool onTopAt(const QQuickItem *popupItem, QPointF scenePoint) {
+    const QQuickItem *layer = popupItem ? popupItem->parentItem() : nullptr;
+    if (!layer || !popupItem->isVisible() || !holds(popupItem, scenePoint))
+        return false;
+    const QList<QQuickItem *> items = layer->childItems();
+    return std::none_of(items.cbegin(), items.cend(), [&](const QQuickItem *item) {
+        if (item == popupItem || !item->isVisible() || !PopupStacking::drawnAbove(item, popupItem))
+            return false;
+        const QObject *other = PopupStacking::popupOf(item);
+        return holds(item, scenePoint) || (other && other->property("modal").toBool());
+    });
+}
+
+} // namespace
 
 PopupWheel::PopupWheel(QObject *parent) : QObject(parent) {}
 
 PopupWheel::~PopupWheel() = default;
 
-void PopupWheel::setTarget(QQuickItem *target) {
-    if (m_target == target)
+void PopupWheel::setPopup(QObject *popup) {
+    if (m_popup == popup)
         return;
-    disconnect(m_windowWatch);
-    m_target = target;
-    if (target)
-        m_windowWatch = connect(target, &QQuickItem::windowChanged, this, [this] { follow(); });
+    m_popup = popup;
     follow();
-    Q_EMIT targetChanged();
-}
-
-void PopupWheel::setRowHeight(qreal height) {
-    if (qFuzzyCompare(m_rowHeight, height))
-        return;
-    m_rowHeight = height;
-    Q_EMIT rowHeightChanged();
+    Q_EMIT popupChanged();
 }
 
 void PopupWheel::setActive(bool active) {
@@ -35,27 +49,27 @@ void PopupWheel::setActive(bool active) {
     Q_EMIT activeChanged();
 }
 
-// The filter goes on when the popup opens, after the popup layer's own: the window asks it first.
+// The popup's item is found again whenever the wheel is switched on (its content item, whose parent it is,
+// may be set after the popup is given here). The filter goes on when the popup's item enters the window's
+// popup layer, after the layer's own filter: the window asks this one first.
 void PopupWheel::follow() {
-    m_windowFilter.watch(m_active && m_target ? m_target->window() : nullptr);
+    QQuickItem *item = PopupStacking::popupItem(m_popup);
+    if (item != m_item) {
+        disconnect(m_windowWatch);
+        m_item = item;
+        if (item)
+            m_windowWatch = connect(item, &QQuickItem::windowChanged, this, [this] { follow(); });
+    }
+    m_windowFilter.watch(m_active && m_item ? m_item->window() : nullptr);
 }
 
 bool PopupWheel::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_windowFilter.window() || event->type() != QEvent::Wheel || !m_active || !m_target ||
-        !m_target->isVisible())
+    QQuickWindow *window = m_windowFilter.window();
+    if (watched != window || event->type() != QEvent::Wheel || !m_active ||
+        !onTopAt(m_item, static_cast<QWheelEvent *>(event)->scenePosition()))
         return QObject::eventFilter(watched, event);
-    const auto *wheel = static_cast<QWheelEvent *>(event);
-    const QPointF at = m_target->mapFromScene(wheel->scenePosition());
-    if (!m_target->contains(at))
-        return QObject::eventFilter(watched, event);
-    const qreal pixels = wheel->pixelDelta().isNull()
-                             ? wheel->angleDelta().y() / 120.0 *
-                                   QGuiApplication::styleHints()->wheelScrollLines() * m_rowHeight
-                             : wheel->pixelDelta().y();
-    const qreal top = m_target->property("originY").toReal();
-    const qreal bottom =
-        top + std::max<qreal>(0, m_target->property("contentHeight").toReal() - m_target->height());
-    const qreal from = m_target->property("contentY").toReal();
-    m_target->setProperty("contentY", std::clamp(from - pixels, top, bottom));
+    // QObject::event hands the event to the window's own delivery without asking the window's event filters
+    // again, the popup layer's among them.
+    static_cast<QObject *>(window)->event(event);
     return true;
 }

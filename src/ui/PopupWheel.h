@@ -8,33 +8,31 @@
 
 #include "WindowFilter.h"
 
-// The mouse wheel for a scrolling list in a popup that opens above a modal one (a menu of a sheet). Qt 6.4's
-// popup layer drops every wheel event whose item does not lie in the modal popup, before any item sees it,
-// so such a list would scroll only by keys. While `active`, a wheel event over `target` (a Flickable) scrolls
-// it here: a notch by the desktop's wheel scroll lines of `rowHeight` each, a touchpad by its pixels, never
-// past the ends.
+// The mouse wheel for a popup that can open above a modal one: an alert on the sign-in cover or on a sheet, a
+// menu of a sheet, the questionnaire over the rest notice. Qt 6.4's popup layer drops a wheel event over any
+// item that one of the modal popups open in the window does not hold, before any item sees it, even when the
+// item lies in a popup stacked above that modal one: such a popup would scroll only by keys and drags. While
+// `active`, a wheel event where `popup` is what the learner sees (it is drawn on top at the pointer, and no
+// modal popup lies above it) goes to the window's items as it would with `popup` alone in the layer; a wheel
+// anywhere else is left to the layer.
 class PopupWheel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(QObject *popup READ popup WRITE setPopup NOTIFY popupChanged)
     Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(qreal rowHeight READ rowHeight WRITE setRowHeight NOTIFY rowHeightChanged)
 
 public:
     explicit PopupWheel(QObject *parent = nullptr);
     ~PopupWheel() override;
 
-    QQuickItem *target() const { return m_target; }
-    void setTarget(QQuickItem *target);
+    QObject *popup() const { return m_popup; }
+    void setPopup(QObject *popup);
     bool isActive() const { return m_active; }
     void setActive(bool active);
-    qreal rowHeight() const { return m_rowHeight; }
-    void setRowHeight(qreal height);
 
 Q_SIGNALS:
-    void targetChanged();
+    void popupChanged();
     void activeChanged();
-    void rowHeightChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -42,9 +40,9 @@ protected:
 private:
     void follow();
 
-    QPointer<QQuickItem> m_target;
+    QPointer<QObject> m_popup;
+    QPointer<QQuickItem> m_item;
     WindowFilter m_windowFilter{this};
     QMetaObject::Connection m_windowWatch;
     bool m_active = false;
-    qreal m_rowHeight = 40;
 };

@@ -8,11 +8,9 @@
 #include "PageSuite.h"
 #include "TestPlatform.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWheelEvent>
 #include <QtQml/QQmlExtensionPlugin>
 
 using QmlHarness::View;
@@ -197,7 +195,7 @@ private Q_SLOTS:
     }
 
     // A failed sign-in and a failed code request show their alert on top of the sign-in cover the screen lies
-    // in: what the learner sees at the alert's centre is the alert.
+    // in: what the learner sees at the alert's centre is the alert, and a long refusal turns there.
     void failureAlertsShowOverTheCover_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
@@ -205,6 +203,7 @@ private Q_SLOTS:
                                     << "验证码错误";
         QTest::newRow("failed code request") << "sendCodeButton"
                                              << "发送过于频繁";
+        QTest::newRow("a 10 000-character refusal") << "loginButton" << QString(10000, u'错');
     }
     void failureAlertsShowOverTheCover() {
         QFETCH(QString, button);
@@ -213,10 +212,9 @@ private Q_SLOTS:
         m_session.reset();
         m_platform.reset();
         m_platform = std::make_unique<TestPlatform>();
-        m_platform->transport->on("POST", codePath,
-                                  FakeTransport::Reply::json(429, R"({"message":"发送过于频繁"})"));
-        m_platform->transport->on("POST", loginPath,
-                                  FakeTransport::Reply::json(400, R"({"message":"验证码错误"})"));
+        const QByteArray refusal = "{\"message\":\"" + message.toUtf8() + "\"}";
+        m_platform->transport->on("POST", codePath, FakeTransport::Reply::json(429, refusal));
+        m_platform->transport->on("POST", loginPath, FakeTransport::Reply::json(400, refusal));
         m_session = std::make_unique<AppSession>();
         View view(QSize(1100, 760));
         QVERIFY2(view.loadData("import QtQuick\nimport Quorvel.Core\nimport Quorvel.Guest\n"
@@ -250,6 +248,8 @@ private Q_SLOTS:
             QmlHarness::belongsTo(seen, alert),
             qPrintable(QStringLiteral("under the alert's centre: %1")
                            .arg(seen ? QString::fromLatin1(seen->metaObject()->className()) : "nothing")));
+        if (message.size() > 100)
+            QCOMPARE(QmlHarness::alertTurns(view.window(), alert), QString());
     }
 
     // A window that grows leaves no scroll offset behind: no gap below the content, and a page that fits
@@ -284,9 +284,7 @@ private Q_SLOTS:
         // The learner scrolls to the end with the wheel, then makes the window taller.
         const QPoint at = QmlHarness::centreOf(scroller);
         for (int notch = 0; notch < 4; ++notch) {
-            QWheelEvent wheel(at, view->window().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QGuiApplication::sendEvent(&view->window(), &wheel);
+            QmlHarness::turnWheel(view->window(), at, -1);
             drawFrames(*view, 4);
         }
         if (!duringFlick)

@@ -235,7 +235,7 @@ private Q_SLOTS:
 
     // The region picker where the gate shows it, above the tab shell: in the learning-profile sheet and on
     // the questionnaire's profile page. Its menus open over their page by click and by keyboard, and a click
-    // or Enter on an entry picks it; the page's error alert opens over it as well.
+    // or Enter on an entry picks it; the page's error alert opens over it as well, a long one turning there.
     void regionPickerInTheGate_data() {
         QTest::addColumn<QByteArray>("overview");
         QTest::newRow("learning-profile sheet") << QByteArray(R"({"steps":[],"finished":true})");
@@ -343,12 +343,15 @@ private Q_SLOTS:
         scroller->setProperty("contentY", inContent.y() - 120);
 
         // A failed save's alert lies above its page too: its "好" is what a click there reaches.
+        platform.transport->on("PUT", profilePath,
+                               Reply::json(400, "{\"message\":\"" + QByteArray(3000, 'x') + "\"}"));
         QVERIFY(view.click(QmlHarness::visibleNamed(layer, QStringLiteral("primaryButton")).value(0)));
         QObject *alert = view.root()->findChild<QObject *>(overview.contains("false")
                                                                ? QStringLiteral("flowErrorAlert")
                                                                : QStringLiteral("profileErrorAlert"));
         QVERIFY(alert);
         QTRY_VERIFY_WITH_TIMEOUT(alert->property("opened").toBool(), 5000);
+        QCOMPARE(QmlHarness::alertTurns(view.window(), alert), QString());
         QVERIFY(view.click(QmlHarness::findItem(alert->property("contentItem").value<QQuickItem *>(),
                                                 QStringLiteral("alertButton0"))));
         QTRY_VERIFY(!alert->property("visible").toBool());

@@ -6,7 +6,6 @@
 #include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QTest>
-#include <QWheelEvent>
 
 namespace {
 
@@ -114,17 +113,14 @@ private Q_SLOTS:
         };
         const qreal top = settledAt();
         const QPointF at = QmlHarness::centreOf(list);
-        const auto turn = [&](int delta) {
-            QWheelEvent event(at, view.window().mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QGuiApplication::sendEvent(&view.window(), &event);
-            QVERIFY(QmlHarness::waitAtRest(view.window())); // notch by notch
+        const auto turn = [&](int notches) {
+            QmlHarness::turnWheel(view.window(), at, notches);
+            QVERIFY(QmlHarness::waitAtRest(view.window()));
         };
-        for (int notch = 0; notch < 3; ++notch)
-            turn(-120);
+        turn(-3);
         const qreal down = settledAt();
         QVERIFY2(down > top + 60, qPrintable(QStringLiteral("%1 -> %2").arg(top).arg(down)));
-        turn(120);
+        turn(1);
         const qreal up = settledAt();
         QVERIFY2(up < down, qPrintable(QStringLiteral("%1 -> %2").arg(down).arg(up)));
         QVERIFY(menu->property("opened").toBool());

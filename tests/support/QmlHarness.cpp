@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJSValue>
@@ -11,6 +12,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 #include <algorithm>
 #include <limits>
@@ -381,6 +383,46 @@ bool belongsTo(const QQuickItem *item, const QObject *owner) {
         root = content ? content->parentItem() : nullptr;
     }
     return root && (item == root || root->isAncestorOf(item));
+}
+
+void turnWheel(QQuickWindow &window, QPointF point, int notches) {
+    // A Flickable takes no step from a wheel event timed as the one before: the notches come 50 ms apart.
+    static QElapsedTimer clock;
+    static qint64 last = (clock.start(), 0);
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        QWheelEvent wheel(point, window.mapToGlobal(point), {}, {0, notches < 0 ? -120 : 120}, Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(last = std::max(last + 50, clock.elapsed()));
+        QGuiApplication::sendEvent(&window, &wheel);
+    }
+}
+
+void drag(QQuickWindow &window, QPoint from, QPoint to) {
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    for (int step = 1, steps = std::max(1, (to - from).manhattanLength() / 10); step <= steps; ++step)
+        QTest::mouseMove(&window, from + (to - from) * step / steps, 16);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, to, 16);
+}
+
+QString alertTurns(QQuickWindow &window, const QObject *alert) {
+    auto *content = alert->property("contentItem").value<QQuickItem *>();
+    QQuickItem *text = findItem(content, QStringLiteral("alertMessage"), true);
+    QQuickItem *bar = findItem(content, QStringLiteral("alertScrollBar"), true);
+    // A flick ends in frames, which come slowly on a loaded machine.
+    const auto moved = [&](const char *how, int down, const auto &move) {
+        const qreal from = text->property("contentY").toReal();
+        move();
+        return QTest::qWaitFor([&] { return (text->property("contentY").toReal() - from) * down > 0; }) &&
+                       waitAtRest(window, 30000)
+                   ? QString()
+                   : QStringLiteral("%1 left it at %2").arg(QLatin1String(how)).arg(from);
+    };
+    if (!text || !bar || !waitAtRest(window, 30000))
+        return QStringLiteral("no message with a scroll bar at rest");
+    QString failed = moved("the wheel", 1, [&] { turnWheel(window, sceneBox(text).center(), -3); });
+    const QPoint handle = centreOf(bar->property("contentItem").value<QQuickItem *>());
+    return failed.isEmpty() ? moved("the bar", -1, [&] { drag(window, handle, handle - QPoint(0, 40)); })
+                            : failed;
 }
 
 QQuickItem *coverOf(QQuickWindow &window, const QQuickItem *item) {

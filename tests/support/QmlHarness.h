@@ -141,6 +141,13 @@ QQuickItem *topModalPopup(QQuickWindow &window);
 // point over it (a popup, its dim, a card), in the same drawing order. Null when nothing covers it.
 QQuickItem *coverOf(QQuickWindow &window, const QQuickItem *item);
 
+// The learner's hand on the mouse: `notches` turns of the wheel at `point` (negative: down), and a drag.
+void turnWheel(QQuickWindow &window, QPointF point, int notches);
+void drag(QQuickWindow &window, QPoint from, QPoint to);
+// Empty when an open alert's long message turns where it lies: the wheel over the text takes it down, a drag
+// of its scroll bar brings it up again; otherwise what did not move it.
+QString alertTurns(QQuickWindow &window, const QObject *alert);
+
 // A StackView's page on top (null for no stack), its depth (0 for no stack), and whether it stands still.
 inline QQuickItem *topOf(QQuickItem *stack) {
     return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;

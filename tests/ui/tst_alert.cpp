@@ -70,7 +70,7 @@ private Q_SLOTS:
     }
 
     // However long a message (a server's error text has no bound), the alert stays in the window with every
-    // button on screen and clickable, and the message scrolls under the wheel and the arrow keys.
+    // button on screen and clickable, and the message scrolls under the wheel, its scroll bar and the keys.
     void longMessageScrollsWithTheButtonsInView_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<QStringList>("labels");
@@ -125,7 +125,7 @@ private Q_SLOTS:
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(&view.window(), &wheel);
         if (scrolls)
-            QTRY_VERIFY(message->property("contentY").toReal() > 0);
+            QCOMPARE(QmlHarness::alertTurns(view.window(), alert), QString());
         else
             QCOMPARE(message->property("contentY").toReal(), 0.0);
         if (scrolls) {
@@ -143,7 +143,7 @@ private Q_SLOTS:
 
     // An alert or a menu opens on top of the popup it lies in and of every other one open, but beneath a
     // full-window blocker over the layer it comes from: what the learner sees at its centre is its own, or
-    // the popup named to lie above it.
+    // the popup named to lie above it. The wheel there turns the alert's long message only when it is seen.
     void opensOnTopOfOpenPopups_data() {
         QTest::addColumn<QStringList>("opened");
         QTest::addColumn<QString>("opening");
@@ -179,6 +179,7 @@ private Q_SLOTS:
 import QtQuick.Templates as T
 import Quorvel.Ui
 Item {
+    readonly property string longText: "错".repeat(3000)
     component Cover: T.Popup {
         width: parent.width; height: parent.height; modal: true; closePolicy: T.Popup.NoAutoClose
         background: Rectangle { color: "white" }
@@ -187,18 +188,18 @@ Item {
     Cover {
         objectName: "cover"; z: 20
         contentItem: Item {
-            Alert { objectName: "coverAlert"; message: "inside" }
+            Alert { objectName: "coverAlert"; message: longText }
             MenuPopup { objectName: "coverMenu"; x: 200; y: 250; entries: [{ "text": "一" }] }
         }
     }
     // Below the screen's middle: a sheet raised over the blocker.
     Cover {
         objectName: "lowerCover"; z: 20; y: 200; height: 400
-        contentItem: Item { Alert { objectName: "lowerCoverAlert" } }
+        contentItem: Item { Alert { objectName: "lowerCoverAlert"; message: longText } }
     }
     Cover { objectName: "blocker"; z: 10; property bool blocksBeneath: true }
     BottomSheet { objectName: "pageSheet" }
-    Alert { objectName: "pageAlert"; message: "beside" }
+    Alert { objectName: "pageAlert"; message: longText }
     MenuPopup { objectName: "pageMenu"; x: 200; y: 250; entries: [{ "text": "二" }] }
 })",
                                {}, QUrl(QStringLiteral("qrc:/tests/StackScene.qml"))),
@@ -217,6 +218,11 @@ Item {
                                 .arg(drawn ? QString::fromLatin1(drawn->metaObject()->className())
                                            : QStringLiteral("nothing"),
                                      opening)));
+        if (QQuickItem *text = QmlHarness::findItem(shown, QStringLiteral("alertMessage"), true)) {
+            QmlHarness::turnWheel(view.window(), QmlHarness::centreOf(text), -3);
+            QVERIFY(QmlHarness::waitAtRest(view.window(), 30000)); // a flick ends in frames, slow when loaded
+            QCOMPARE(text->property("contentY").toReal() > 0, seen == opening);
+        }
         // An open alert dims the whole window beneath it, its white covers included.
         if (seen == opening && opening.endsWith(u"Alert"))
             QVERIFY(view.window().grabWindow().pixelColor(3, 3).lightness() < 200);

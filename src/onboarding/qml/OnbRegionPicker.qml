@@ -66,9 +66,8 @@ Item {
 
         // Over a sheet (a modal popup) the wheel would otherwise reach nothing here.
         PopupWheel {
-            target: list
+            popup: menu
             active: menu.visible
-            rowHeight: 40
         }
 
         contentItem: ListView {

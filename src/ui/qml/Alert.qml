@@ -7,9 +7,10 @@ import Quorvel.Ui
 // `buttonText` ("好") unless `buttons` lists several ({ "text": ..., "role": "cancel" | "destructive" }),
 // side by side when two whose labels fit their half with room at the sides, stacked otherwise. However long
 // the message (a server's text has no bound), the alert stays within the window with its buttons in view:
-// the message scrolls (wheel, drag, Up/Down and Page Up/Down) in what room the title and buttons leave. A button reports `triggered(index)`; however the alert is closed
-// (a button, Escape), it ends with `dismissed`. Open it by binding `visible` or with open(). It opens on top of
-// the popup it lies in and of every other one open (see PopupStacking), whatever z it was declared with.
+// the message scrolls (the wheel, a drag of the text or of its bar, Up/Down and Page Up/Down) in what room
+// the title and buttons leave. A button reports `triggered(index)`; however the alert is closed (a button,
+// Escape), it ends with `dismissed`. Open it by binding `visible` or with open(). It opens on top of the
+// popup it lies in and of every other one open (see PopupStacking), whatever z it was declared with.
 T.Popup {
     id: alert
 
@@ -37,6 +38,12 @@ T.Popup {
     focus: true
     closePolicy: T.Popup.CloseOnEscape
     onAboutToShow: z = PopupStacking.openingZ(alert, T.Overlay.overlay)
+
+    // The message turns under the wheel also where the alert lies over a sheet or a cover.
+    PopupWheel {
+        popup: alert
+        active: alert.visible
+    }
 
     // The dimming is made before the alert takes its z as it opens: it follows, to lie right beneath the alert.
     T.Overlay.modal: Rectangle {
@@ -123,15 +130,20 @@ T.Popup {
                 wrapMode: Text.Wrap
             }
 
-            // Where the view is in a message longer than it: a thin bar at the trailing edge.
-            Rectangle {
-                visible: messageView.contentHeight > messageView.height
-                x: messageView.width - 6
-                y: messageView.contentY + messageView.visibleArea.yPosition * messageView.height
-                width: 3
-                height: messageView.visibleArea.heightRatio * messageView.height
-                radius: 1.5
-                color: Theme.withOpacity(Theme.label, 0.35)
+            // Where the view is in a message longer than it: a thin bar at the trailing edge, which the pointer
+            // drags; it is grabbed by the margin beside it too.
+            T.ScrollBar.vertical: T.ScrollBar {
+                objectName: "alertScrollBar"
+                visible: size < 1
+                implicitWidth: 14
+                leftPadding: 8
+                rightPadding: 3
+                minimumSize: 0.08
+                contentItem: Rectangle {
+                    implicitWidth: 3
+                    radius: 1.5
+                    color: Theme.withOpacity(Theme.label, 0.35)
+                }
             }
         }
 
