@@ -61,11 +61,16 @@ class TestGateE2E : public QmlHarness::PageSuite {
 
 private Q_SLOTS:
     // A new learner is led through the questionnaire, profile page included, once: afterwards neither the
-    // questionnaire nor the profile sheet is offered again, and the gate asks the server nothing more.
+    // questionnaire nor the profile sheet is offered again, and the gate asks the server nothing more. A
+    // minor's first run in the rest time: the pages turn under the wheel over the rest notice beneath them.
     void newLearnerWalksTheQuestionnaire() {
         // Past the birth month already (the development control): this is about what comes after it.
         LocalService service(QStringLiteral("13800138203"), "Active");
         AppSession &session = *service.session;
+        becomeMinor(service);
+        QCOMPARE(post(service, "/__dev/usage",
+                      {{"phone", "13800138203"}, {"enforced", true}, {"blocked_now", true}}),
+                 204);
         auto view = std::make_unique<QmlHarness::View>(QSize(430, 900));
         QVERIFY2(view->loadType(QStringLiteral("RootView"), {{"session", QVariant::fromValue(&session)}}),
                  qPrintable(view->error()));
@@ -74,8 +79,14 @@ private Q_SLOTS:
         QCOMPARE(flow->step(), QStringLiteral("intro"));
         QCOMPARE(flow->startStep(), QStringLiteral("goal"));
         QQuickItem *overlay = view->window().contentItem();
+        QTRY_VERIFY(!visibleNamed(overlay, QStringLiteral("restTitle")).isEmpty());
         for (const char *next : {"profile", "goal", "diagnosis", "contract"}) {
             QVERIFY(QmlHarness::waitAtRest(view->window())); // the page's transition
+            if (QLatin1String(next) == "goal") {             // on the profile page, taller than the window
+                QQuickItem *page = visibleNamed(overlay, QStringLiteral("flowScroller")).value(0);
+                QmlHarness::turnWheel(view->window(), QmlHarness::centreOf(page), -3);
+                QTRY_VERIFY(page->property("contentY").toReal() > 0);
+            }
             QVERIFY(view->click(visibleNamed(overlay, QStringLiteral("primaryButton")).value(0)));
             QTRY_COMPARE_WITH_TIMEOUT(flow->step(), QString::fromLatin1(next), 10000);
         }

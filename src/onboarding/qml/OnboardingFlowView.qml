@@ -27,6 +27,12 @@ T.Popup {
     focus: true
     closePolicy: T.Popup.NoAutoClose
 
+    // The pages turn under the wheel also while the rest notice, a modal popup, lies beneath.
+    PopupWheel {
+        popup: flowView
+        active: flowView.visible
+    }
+
     OnboardingFlowViewModel {
         id: vm
 
