@@ -1,6 +1,6 @@
 // Pull-to-refresh in a list, offscreen: whatever the height of the list's header, a list at rest shows no
-// spinner and is not pulled, a short drag lets go without a refresh, and a long one refreshes once; F5
-// refreshes.
+// spinner and is not pulled, a short drag lets go without a refresh, and a long one refreshes once, the list
+// back at its top once the load ends (here while the list still springs back); F5 refreshes.
 #include "PageSuite.h"
 
 #include <QQuickItem>
@@ -25,21 +25,12 @@ ListView {
     RefreshControl {
         id: control
         flickable: list
-        onTriggered: list.refreshes += 1
+        refreshing: load.running
+        onTriggered: { list.refreshes += 1; load.start() }
     }
+    Timer { id: load; interval: 150 }
 }
 )");
-}
-
-// Presses at the list's middle and drags straight down by `distance`, in small steps, then lets go.
-void dragDown(QQuickWindow &window, int distance) {
-    QPoint at(200, 200);
-    QTest::mousePress(&window, Qt::LeftButton, {}, at);
-    for (int moved = 0; moved < distance; moved += 10) {
-        at.ry() += 10;
-        QTest::mouseMove(&window, at, 16);
-    }
-    QTest::mouseRelease(&window, Qt::LeftButton, {}, at, 16);
 }
 
 } // namespace
@@ -70,9 +61,10 @@ private Q_SLOTS:
         QCOMPARE(control->property("pulled").toReal(), 0.0);
         QCOMPARE(control->property("progress").toReal(), 0.0);
 
-        dragDown(view.window(), distance);
-        QTRY_VERIFY(!list->property("moving").toBool());
+        QmlHarness::drag(view.window(), QPoint(200, 200), QPoint(200, 200 + distance));
+        QTRY_VERIFY(!list->property("moving").toBool() && !control->property("refreshing").toBool());
         QCOMPARE(list->property("refreshes").toInt(), refreshes);
+        QTRY_COMPARE(list->property("contentY").toReal(), -qreal(header));
         QCOMPARE(control->property("pulled").toReal(), 0.0);
     }
 

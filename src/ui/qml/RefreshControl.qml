@@ -20,8 +20,6 @@ Item {
     readonly property real pulled: Math.max(0, flickable.originY - flickable.contentY - flickable.topMargin)
     readonly property alias progress: logic.progress
 
-    onRefreshingChanged: if (!refreshing) flickable.returnToBounds()
-
     width: flickable.width
     height: 56
     y: flickable.originY - height
@@ -50,6 +48,13 @@ Item {
 
         function onDragEnded() {
             logic.release(control.flickable.originY - control.flickable.contentY)
+        }
+        // The load has ended and the room kept for the spinner is gone: the list returns to its top, also when
+        // it is still moving (the rebound of the pull that began the load, which heads for the room). Only once
+        // the room is gone is the top where the list rests.
+        function onTopMarginChanged() {
+            if (!control.refreshing)
+                control.flickable.returnToBounds()
         }
     }
 
