@@ -152,6 +152,8 @@ private Q_SLOTS:
                                           << "coverAlert";
         QTest::newRow("menu in a cover") << QStringList{"cover"} << "coverMenu"
                                          << "coverMenu";
+        QTest::newRow("sheet in a cover") << QStringList{"cover"} << "coverSheet"
+                                          << "coverSheet";
         QTest::newRow("page alert while a cover is up") << QStringList{"cover"} << "pageAlert"
                                                         << "pageAlert";
         QTest::newRow("page alert while a page sheet is up") << QStringList{"pageSheet"} << "pageAlert"
@@ -175,7 +177,7 @@ private Q_SLOTS:
         QFETCH(QString, seen);
         TestPlatform platform;
         QmlHarness::View view(QSize(600, 600));
-        QVERIFY2(view.loadData(R"(import QtQuick
+        const bool loaded = view.loadData(R"(import QtQuick
 import QtQuick.Templates as T
 import Quorvel.Ui
 Item {
@@ -190,6 +192,7 @@ Item {
         contentItem: Item {
             Alert { objectName: "coverAlert"; message: longText }
             MenuPopup { objectName: "coverMenu"; x: 200; y: 250; entries: [{ "text": "一" }] }
+            BottomSheet { objectName: "coverSheet"; Text { width: 500; wrapMode: Text.Wrap; text: longText } }
         }
     }
     // Below the screen's middle: a sheet raised over the blocker.
@@ -202,8 +205,8 @@ Item {
     Alert { objectName: "pageAlert"; message: longText }
     MenuPopup { objectName: "pageMenu"; x: 200; y: 250; entries: [{ "text": "二" }] }
 })",
-                               {}, QUrl(QStringLiteral("qrc:/tests/StackScene.qml"))),
-                 qPrintable(view.error()));
+                                          {}, QUrl(QStringLiteral("qrc:/tests/StackScene.qml")));
+        QVERIFY2(loaded, qPrintable(view.error()));
         const auto popup = [&](const QString &name) { return view.root()->findChild<QObject *>(name); };
         for (const QString &name : opened + QStringList{opening}) {
             QObject *next = popup(name);
@@ -218,7 +221,10 @@ Item {
                                 .arg(drawn ? QString::fromLatin1(drawn->metaObject()->className())
                                            : QStringLiteral("nothing"),
                                      opening)));
-        if (QQuickItem *text = QmlHarness::findItem(shown, QStringLiteral("alertMessage"), true)) {
+        QQuickItem *text = QmlHarness::findItem(shown, QStringLiteral("alertMessage"), true);
+        if (!text) // a sheet's body
+            text = popup(opening)->property("scroller").value<QQuickItem *>();
+        if (text) {
             QmlHarness::turnWheel(view.window(), QmlHarness::centreOf(text), -3);
             QVERIFY(QmlHarness::waitAtRest(view.window(), 30000)); // a flick ends in frames, slow when loaded
             QCOMPARE(text->property("contentY").toReal() > 0, seen == opening);

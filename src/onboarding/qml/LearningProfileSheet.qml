@@ -26,6 +26,12 @@ T.Popup {
     padding: 0
     closePolicy: vm.busy ? T.Popup.NoAutoClose : T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
 
+    // The form turns under the wheel also while the rest notice, a modal popup, lies beneath.
+    PopupWheel {
+        popup: sheet
+        active: sheet.visible
+    }
+
     LearningProfileSheetViewModel {
         id: vm
 

@@ -46,14 +46,24 @@ T.Popup {
     height: parent ? SheetDetent.height(detent, parent.height, mediumMinimum) : 0
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
+    // On top of the popup it lies in (a sheet of the sign-in cover), as an alert is.
+    onAboutToShow: z = PopupStacking.openingZ(sheet, T.Overlay.overlay)
 
     Behavior on height {
         enabled: sheet.opened
         NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
     }
 
+    // Made before the sheet takes its z as it opens: it follows, to lie right beneath the sheet.
     T.Overlay.modal: Rectangle {
+        z: sheet.z
         color: Qt.rgba(0, 0, 0, 0.35)
+    }
+
+    // The body turns under the wheel also where the sheet lies over a cover or another sheet.
+    PopupWheel {
+        popup: sheet
+        active: sheet.visible
     }
 
     // Up to where the sheet rests, said outright: the closing slide leaves `y` at the bottom edge, and an
