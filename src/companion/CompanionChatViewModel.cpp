@@ -280,7 +280,9 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
     }
     if (!self)
         co_return;
-    if (cut) {
+    // A reply that sent more stream than a reply may is cut as one that showed too much: what it showed
+    // stays.
+    if (cut || stream->tooLarge()) {
         self->cutTurn();
     } else if (failure) {
         self->failTurn(turnId, failure);
@@ -315,6 +317,8 @@ void CompanionChatViewModel::apply(const CompanionEvent &event, const QUuid &tur
                                    const QString &question) {
     using namespace CompanionEvents;
     if (const auto *delta = event.as<Delta>()) {
+        if (delta->text.isEmpty())
+            return; // nothing to show: the row and its bubble stay as they are
         editMessage(turnId, [&](ChatMessage &reply) {
             if (reply.isText())
                 reply.appendText(delta->text);
@@ -391,8 +395,8 @@ void CompanionChatViewModel::failTurn(const QUuid &turnId, std::exception_ptr fa
 }
 
 void CompanionChatViewModel::cutTurn() {
-    qCInfo(lcCompanion) << "reply cut: more than" << kReplyTextLimit << "bytes or" << kReplyEntryLimit
-                        << "entries";
+    qCInfo(lcCompanion) << "reply cut: more than" << kReplyTextLimit << "bytes of text," << kReplyEntryLimit
+                        << "entries or" << CompanionChatStream::kByteLimit << "bytes of stream";
     const ApiError tooLarge = ApiError::transport(TransportError::fromKind(TransportError::Kind::TooLarge));
     appendMessage(ChatMessage::error(errorText(std::make_exception_ptr(tooLarge)).value_or(QString())));
 }

@@ -101,7 +101,8 @@ public:
     // The most text one reply brings, in bytes of UTF-8, counting its cards, crisis notices and errors as
     // well as its text: past it the turn is cut as an answer too large, as the transport ends a body past its
     // limit. A reply this long is no answer to a pupil's question, and every byte of it is laid out and
-    // drawn.
+    // drawn. What a reply sends but does not show is held by the stream's own bound (its `kByteLimit`), past
+    // which the turn is cut the same way.
     static constexpr qsizetype kReplyTextLimit = 256 * 1024;
     // The most entries of their own (cards, crisis notices, errors) one reply adds: a reply proposes an
     // action or two, and each entry is a bubble to build. Past it the turn is cut the same way.

@@ -3,6 +3,7 @@
 #include "ApiError.h"
 #include "AppSession.h"
 #include "Completion.h"
+#include "DataLogging.h"
 #include "Graphemes.h"
 
 #include <QJsonArray>
@@ -14,9 +15,11 @@ struct CompanionChatStream::State {
     std::shared_ptr<Completion> abort = std::make_shared<Completion>();
     std::unique_ptr<ByteStream> body;
     CompanionChatClient::LineReader lines;
+    qint64 received = 0; // bytes of stream, line breaks included
     bool opened = false;
     bool ended = false;
     bool cancelled = false;
+    bool tooLarge = false;
 };
 
 CompanionChatStream::CompanionChatStream(ApiClient client, HttpRequest request)
@@ -32,13 +35,21 @@ bool CompanionChatStream::isCancelled() const {
     return m_state->cancelled;
 }
 
+bool CompanionChatStream::tooLarge() const {
+    return m_state->tooLarge;
+}
+
 void CompanionChatStream::cancel() {
     if (m_state->cancelled || m_state->ended)
         return;
     m_state->cancelled = true;
-    m_state->abort->finish();
-    if (m_state->body)
-        m_state->body->cancel();
+    abort(*m_state);
+}
+
+void CompanionChatStream::abort(State &state) {
+    state.abort->finish();
+    if (state.body)
+        state.body->cancel();
 }
 
 QCoro::Task<std::optional<CompanionEvent>> CompanionChatStream::next() {
@@ -63,11 +74,18 @@ QCoro::Task<std::optional<CompanionEvent>> CompanionChatStream::read(std::shared
                 state->ended = true;
                 break;
             }
+            state->received += line->size() + 1;
+            if (state->received > kByteLimit) {
+                qCInfo(lcData) << "companion reply over" << kByteLimit << "bytes of stream; request aborted";
+                abort(*state);
+                throw TransportError::fromKind(TransportError::Kind::TooLarge);
+            }
             if (std::optional<CompanionEvent> event = state->lines.read(*line))
                 co_return event;
         }
     } catch (const TransportError &failure) {
         state->ended = true;
+        state->tooLarge = failure.kind() == TransportError::Kind::TooLarge;
         if (!state->cancelled)
             throw ApiError::transport(failure);
     } catch (const ApiError &) {

@@ -35,10 +35,20 @@ struct CompanionTurn {
 // `cancel()` aborts the request at once, wherever it is; from then on `next()` ends quietly, and nothing
 // read after the cancellation is handed out. One call to `next()` at a time; main thread only.
 //
-// The network reply's own buffer holds what the server sent ahead of the reader, so nothing is dropped and
-// the server is never made to wait; the reader decodes one line at a time as it arrives.
+// A reply is held to `kByteLimit` of stream, whatever its lines carry: comments, events of unknown names and
+// empty texts show nothing, and a bound on what a reply shows never ends a stream of them. Past it (or past
+// the transport's longest line) the request is aborted and `next()` throws an answer too large, for which
+// `tooLarge()` is true.
+//
+// The connection holds what the server sent ahead of the reader up to the transport's stream buffer, and the
+// server waits beyond it: nothing is dropped. The reader decodes one line at a time as it arrives.
 class CompanionChatStream {
 public:
+    // The most stream one reply sends, every line counted with its line break. A reply at the chat's text
+    // limit (256 KB) sent one character an event, each written as a \u escape, is some 3.2 MB of stream; a
+    // real reply is a few kB of text in pieces of several characters, some 3 times that in stream.
+    static constexpr qint64 kByteLimit = 4 * 1024 * 1024;
+
     CompanionChatStream(ApiClient client, HttpRequest request);
     ~CompanionChatStream();
     CompanionChatStream(const CompanionChatStream &) = delete;
@@ -47,9 +57,12 @@ public:
     QCoro::Task<std::optional<CompanionEvent>> next();
     void cancel();
     bool isCancelled() const;
+    // Whether the reply ended because it sent more than a reply may.
+    bool tooLarge() const;
 
 private:
     struct State;
+    static void abort(State &state);
     static QCoro::Task<std::optional<CompanionEvent>> read(std::shared_ptr<State> state);
     std::shared_ptr<State> m_state;
 };

@@ -481,6 +481,8 @@ QCoro::Task<std::unique_ptr<ByteStream>> NetworkTransport::open(HttpRequest requ
         co_await headersOf(started.reply.get());
         if (!started.reply)
             throw TransportError::fromKind(TransportError::Kind::Cancelled);
+        // (Set before the answer's head was in, Qt 6.4 took no notice of it and read on unbounded.)
+        started.reply->setReadBufferSize(streamBuffer);
         HttpResponse head = responseHead(started.reply.get());
         if (!head.isHttp()) {
             log.failed(started.reply->error());

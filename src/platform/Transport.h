@@ -78,6 +78,10 @@ public:
     // line of a byte stream. Past either the request is aborted with `TransportError::Kind::TooLarge`.
     static constexpr qint64 bodyLimit = 16 * 1024 * 1024;
     static constexpr qsizetype lineLimit = 1024 * 1024;
+    // What a byte stream's connection holds of what the server sent ahead of the reader: past it the
+    // connection is read no further until the reader takes some, and the server waits. Unbounded, a reply
+    // that never ended held all that came (128 MB in 10 s) while the reader went through its first 256 KB.
+    static constexpr qint64 streamBuffer = 256 * 1024;
     // Same-origin redirects followed for one request before the last redirect is taken as the answer.
     static constexpr int redirectLimit = 10;
 

@@ -7,15 +7,19 @@
 #include "AppFonts.h"
 #include "AppSession.h"
 #include "CompanionChatViewModel.h"
+#include "LoopbackServer.h"
 #include "MemoryPolicy.h"
 #include "QmlHarness.h"
+#include "RealNetwork.h"
 #include "ResidentMemory.h"
 #include "RobotStore.h"
 #include "TestPlatform.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -30,6 +34,9 @@ struct ChatScreen {
     QmlHarness::View view{QSize(430, 860)};
     CompanionChatViewModel *vm = nullptr;
 
+    explicit ChatScreen(QJsonObject bundle = TestPlatform::defaultBundle()) : platform(std::move(bundle)) {}
+
+    // Without a `body`, the second reply comes from wherever the platform's transport is by then.
     bool open(const QByteArray &body) {
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
@@ -37,7 +44,8 @@ struct ChatScreen {
         platform.transport->on("POST", chatPath,
                                FakeTransport::Reply::json(
                                    200, "event: delta\ndata: {\"text\":\"好\"}\n\nevent: done\ndata: {}\n"));
-        platform.transport->on("POST", chatPath, FakeTransport::Reply::json(200, body));
+        if (!body.isEmpty())
+            platform.transport->on("POST", chatPath, FakeTransport::Reply::json(200, body));
         session.setAccessToken(QStringLiteral("tok"));
         if (!view.loadType(QStringLiteral("CompanionChatView"), {{"session", QVariant::fromValue(&session)}}))
             return false;
@@ -80,6 +88,27 @@ TurnCost streamTurn(ChatScreen &screen, const QString &question) {
     cost.afterKb = residentKb();
     return cost;
 }
+
+// A service in a thread of its own: it sends whatever the chat does meanwhile, as a service elsewhere would.
+struct ServiceThread {
+    QThread thread;
+    QObject context;
+    std::unique_ptr<LoopbackServer> service;
+
+    explicit ServiceThread(LoopbackServer::Answer answer) {
+        context.moveToThread(&thread);
+        thread.start();
+        inThread([&] { (service = std::make_unique<LoopbackServer>())->answer(chatPath.toUtf8(), answer); });
+    }
+    ~ServiceThread() {
+        inThread([this] { service.reset(); });
+        thread.quit();
+        thread.wait();
+    }
+    void inThread(const std::function<void()> &work) {
+        QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
+    }
+};
 
 } // namespace
 
@@ -137,6 +166,53 @@ private Q_SLOTS:
             QCOMPARE(messages.at(5).kind(), ChatMessage::Kind::Error);
         QVERIFY2(cost.peakKb - cost.beforeKb <= bound * textKb,
                  "the reply's memory grows with its pieces, not with its text");
+    }
+
+    // A reply that never ends, sent as fast as the connection takes it: text, or lines that show nothing
+    // (comments, events of no known name, empty texts) after a line of text. The turn is cut at the reply's
+    // bounds with its text kept, and the connection holds little of what was sent ahead (what came before the
+    // answer's head was seen, some MB). Before, it held all that came (128 MB here), and the lines without
+    // text were never cut.
+    void endlessReply_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<QString>("kept");
+        const QString piece = QStringLiteral("学习很快乐。");
+        QTest::newRow("text") << QByteArray()
+                              << "event: delta\ndata: {\"text\":\"" + piece.toUtf8() + "\"}\n\n"
+                              << piece.repeated(CompanionChatViewModel::kReplyTextLimit /
+                                                piece.toUtf8().size());
+        QTest::newRow("lines without text")
+            << QByteArray("event: delta\ndata: {\"text\":\"先说一句\"}\n\n")
+            << QByteArray(": keep-alive\nevent: ping\ndata: {}\n\nevent: delta\ndata: {\"text\":\"\"}\n\n")
+                   .repeated(64)
+            << QStringLiteral("先说一句");
+    }
+    void endlessReply() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer keeps freed memory in quarantine: the resident set says nothing there");
+#endif
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, chunk);
+        QFETCH(QString, kept);
+        ServiceThread elsewhere(LoopbackServer::Answer::endless(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream", start, chunk, qint64(128) << 20));
+        const LoopbackServer &service = *elsewhere.service;
+        QJsonObject bundle = TestPlatform::defaultBundle();
+        bundle.insert("QVLAiBaseURL", service.url("/ai").toString());
+        ChatScreen screen(bundle);
+        QVERIFY2(screen.open({}), qPrintable(screen.view.error()));
+        RealNetwork real;
+        const TurnCost cost = streamTurn(screen, QStringLiteral("一直说下去"));
+        qInfo("endless reply, %lld MB sent: resident set %lld MB before, peak %lld MB, %lld MB after; growth "
+              "%lld kB; the event loop answered within %lld ms",
+              service.sent() >> 20, cost.beforeKb / 1024, cost.peakKb / 1024, cost.afterKb / 1024,
+              cost.peakKb - cost.beforeKb, cost.longestStallMs);
+        const ListModel<ChatMessage> &messages = screen.vm->messages();
+        QCOMPARE(messages.at(4).text(), kept);
+        QCOMPARE(messages.rows().last().text(), QStringLiteral("服务器返回的数据过大，请稍后重试"));
+        QVERIFY2(cost.peakKb - cost.beforeKb <= 32 * 1024,
+                 "an endless reply grows the chat past what it keeps");
     }
 
     // A reply of a line of text and then 20 000 events that each would be an entry of their own. The turn

@@ -350,7 +350,8 @@ private Q_SLOTS:
     }
 
     // A reply's own entries count as its text does: a flood of them is cut after a few dozen entries or
-    // 256 KB of their text, whichever comes first, with the reply's text kept and nothing after it read.
+    // 256 KB of their text, whichever comes first, with the reply's text kept and nothing after it read. So
+    // is a flood of events that show nothing, past the 4 MB a reply may send.
     void eventFlood_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("data");
@@ -367,6 +368,11 @@ private Q_SLOTS:
             << "error"
             << QJsonDocument(QJsonObject{{"message", QString(10000, u'e')}}).toJson(QJsonDocument::Compact)
             << 26 << "A!" + QString(10000, u'e');
+        const QByteArray pad = "\"pad\":\"" + QByteArray(1000, 'p') + "\"}";
+        QTest::newRow("20 000 unknown events") << "ping"
+                                               << "{" + pad << 0 << QString();
+        QTest::newRow("20 000 empty texts") << "delta"
+                                            << "{\"text\":\"\"," + pad << 0 << QString();
     }
     void eventFlood() {
         QFETCH(QString, name);

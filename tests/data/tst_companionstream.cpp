@@ -333,6 +333,11 @@ private Q_SLOTS:
             << ok << QByteArray("event: delta\ndata: {\"text\":\"a\"}\ndata: {\"text\":\"b\"}\ndata: ")
             << QByteArray(64 * 1024, 'x') << QStringList{"delta a", "delta b"} << 0
             << "服务器返回的数据过大，请稍后重试";
+        // A stream of lines that carry nothing to show is as bounded as one long line.
+        QTest::newRow("endless comments after an event")
+            << ok << QByteArray("event: delta\ndata: {\"text\":\"a\"}\n")
+            << QByteArray(": keep-alive\n").repeated(4096) << QStringList{"delta a"} << 0
+            << "服务器返回的数据过大，请稍后重试";
         QTest::newRow("an endless error body")
             << QByteArray("HTTP/1.1 503 Busy\r\nContent-Type: text/event-stream") << QByteArray()
             << QByteArray("data: busy\n").repeated(4096) << QStringList{} << 503 << "伙伴暂时不可用（503）";
