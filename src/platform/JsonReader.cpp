@@ -66,46 +66,105 @@ QJsonDocument read(const QByteArray &text) {
     return document;
 }
 
-QJsonDocument document(const QByteArray &body) {
-    return read(checked(body));
-}
-
-// How many elements the array that `text` (well-formed JSON) is has, and the text of an array of its first
-// `maxRows`; `text` itself when it has no more, or is no array. Qt's reader builds every element of what it
-// reads, some three times the text: an answer of tens of thousands of rows costs a page of them this way.
-std::pair<qsizetype, QByteArray> arrayHead(const QByteArray &text, qsizetype maxRows) {
-    qsizetype rows = 0;
-    qsizetype cut = -1;
-    int depth = 0;
+// `text` (well-formed JSON) with every array cut to its first rows: the outermost value, when it is an array,
+// to `outerRows`, every other array to `JsonReader::maxArrayRows`. Qt's reader builds every element of what
+// it reads, some seven times the text: an answer of a hundred thousand rows costs a page of them this way,
+// where it cost hundreds of MB. Each cut is logged, naming the array by the keys that lead to it under
+// `name`.
+QByteArray arraysCut(const QByteArray &text, qsizetype outerRows, const QString &name) {
+    struct Container {
+        bool array = false;
+        bool expecting = true; // an element (in an array) or a key (in an object) comes next
+        qsizetype rows = 0;
+        qsizetype cutAt = -1; // where the elements past the limit start: the comma before the first one
+        qsizetype lastComma = -1;
+        QByteArrayView key; // in an object, the key of the value being read
+    };
+    QList<Container> open;
+    QByteArray result;
+    qsizetype copied = 0;   // `text` is copied up to here; the rest of it is still to go
+    qsizetype cutting = -1; // the array whose elements are being left out
+    qsizetype keyStart = -1;
     bool inString = false;
     bool escaped = false;
+    const auto path = [&](qsizetype depth) {
+        QStringList keys{name};
+        for (qsizetype i = 0; i < depth; ++i) {
+            if (!open[i].array)
+                keys.append(QString::fromUtf8(open[i].key.data(), open[i].key.size()));
+        }
+        keys.removeAll(QString());
+        return keys.join(u'.');
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (escaped)
+            if (escaped) {
                 escaped = false;
-            else if (c == '\\')
+            } else if (c == '\\') {
                 escaped = true;
-            else if (c == '"')
+            } else if (c == '"') {
                 inString = false;
+                if (keyStart >= 0)
+                    open.last().key = QByteArrayView(text).sliced(keyStart, i - keyStart);
+                keyStart = -1;
+            }
             continue;
         }
-        if (depth == 0 && c != '[' && c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            return {0, text}; // not an array: the reader says so
-        if (depth == 1 && c == ',' && ++rows == maxRows + 1)
-            cut = i;
-        else if (depth == 1 && rows == 0 && c != ']' && c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            rows = 1; // the first element starts; each comma at this depth starts one more
-        if (c == '"')
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (!open.isEmpty() && open.last().array && open.last().expecting && c != ']') {
+            Container &array = open.last();
+            array.expecting = false;
+            const qsizetype limit = open.size() == 1 ? outerRows : JsonReader::maxArrayRows;
+            if (++array.rows == limit + 1 && cutting < 0) {
+                array.cutAt = array.rows == 1 ? i : array.lastComma;
+                cutting = open.size() - 1;
+                result += QByteArrayView(text).sliced(copied, array.cutAt - copied);
+            }
+        }
+        switch (c) {
+        case '"':
             inString = true;
-        else if (c == '[' || c == '{')
-            ++depth;
-        else if (c == ']' || c == '}')
-            --depth;
+            if (!open.isEmpty() && !open.last().array && open.last().expecting) {
+                open.last().expecting = false;
+                keyStart = i + 1;
+            }
+            break;
+        case ',':
+            if (!open.isEmpty()) {
+                open.last().expecting = true;
+                open.last().lastComma = i;
+            }
+            break;
+        case '[':
+        case '{':
+            open.append(Container());
+            open.last().array = c == '[';
+            break;
+        case ']':
+        case '}':
+            if (open.size() - 1 == cutting) {
+                copied = i;
+                cutting = -1;
+                JsonReader::rowsKept(open.last().rows,
+                                     open.size() == 1 ? outerRows : JsonReader::maxArrayRows,
+                                     path(open.size() - 1));
+            }
+            open.removeLast();
+            break;
+        default:
+            break;
+        }
     }
-    if (cut < 0 && maxRows > 0)
-        return {rows, text};
-    return {rows, maxRows > 0 ? text.left(cut) + ']' : QByteArray("[]")};
+    if (copied == 0)
+        return text;
+    result += QByteArrayView(text).sliced(copied);
+    return result;
+}
+
+QJsonDocument document(const QByteArray &body) {
+    return read(arraysCut(checked(body), JsonReader::maxArrayRows, QString()));
 }
 
 } // namespace
@@ -125,11 +184,9 @@ QJsonArray JsonReader::parseArray(const QByteArray &body) {
 }
 
 QJsonArray JsonReader::parseArray(const QByteArray &body, qsizetype maxRows, const QString &path) {
-    const auto [rows, head] = arrayHead(checked(body), std::max<qsizetype>(maxRows, 0));
-    const QJsonDocument parsed = read(head);
+    const QJsonDocument parsed = read(arraysCut(checked(body), std::max<qsizetype>(maxRows, 0), path));
     if (!parsed.isArray())
         throw JsonDecodeError({}, QStringLiteral("not a JSON array"));
-    rowsKept(rows, maxRows, path);
     return parsed.array();
 }
 

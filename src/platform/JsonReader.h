@@ -36,13 +36,17 @@ class JsonReader {
 public:
     JsonReader(const QJsonObject &object, JsonKeys keys, QString path = {});
 
-    // The body must be a JSON object.
+    // The most elements of any one array of a body that are read: past them the array is cut before it is
+    // built (the whole body is still checked as JSON), and a list of a hundred thousand rows costs no more
+    // than this many. No list the app keeps is longer: the curriculum's chapters are the longest, at 2000.
+    static constexpr qsizetype maxArrayRows = 2000;
+
+    // The body must be a JSON object. Its arrays are read no further than `maxArrayRows`.
     static JsonReader parse(const QByteArray &body, JsonKeys keys);
-    // The body must be a JSON array.
+    // The body must be a JSON array. Its arrays are read no further than `maxArrayRows`.
     static QJsonArray parseArray(const QByteArray &body);
-    // The same, reading only the first `maxRows` elements (the whole body is still checked as JSON): an
-    // answer of many thousand rows costs no more than a page of them. That some were dropped is logged once,
-    // naming `path`.
+    // The same, reading only the first `maxRows` elements of the body's array: an answer of many thousand
+    // rows costs no more than a page of them. That some were dropped is logged once, naming `path`.
     static QJsonArray parseArray(const QByteArray &body, qsizetype maxRows, const QString &path);
 
     bool has(const QString &field) const; // present and not null

@@ -1,12 +1,13 @@
 // Every list the service fills is taken no further than its page: an answer of a thousand rows more than
 // that keeps the first rows, in order, and leaves the rest undecoded (a bad row past the limit fails
-// nothing).
+// nothing). An answer of a hundred thousand rows is cut before it is read, and costs about its text.
 #include "CatalogueModels.h"
 #include "CompanionMemories.h"
 #include "HomeLayoutModels.h"
 #include "InboxMessage.h"
 #include "LearningModels.h"
 #include "MembershipModels.h"
+#include "ResidentMemory.h"
 #include "SettingsDocument.h"
 #include "StudyReport.h"
 #include "WrongBookModels.h"
@@ -18,12 +19,14 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <malloc.h>
+
 #include <functional>
 #include <numeric>
 
 namespace {
 
-// Decodes a list answer whose array holds `rows` and says which rows it kept, by their "n".
+// Decodes the text of a list answer whose array holds `rows` and says which rows it kept, by their "n".
 using Decode = std::function<QList<qint64>(const QJsonArray &rows)>;
 
 template <typename List, typename Row>
@@ -33,7 +36,8 @@ Decode envelope(const QString &field, std::function<QList<Row>(const List &)> it
         QJsonObject body = extra;
         body.insert(field, rows);
         QList<qint64> kept;
-        for (const Row &row : items(List::fromJson(JsonReader(body, JsonKeys::AsIs))))
+        const QByteArray text = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        for (const Row &row : items(List::fromJson(JsonReader::parse(text, JsonKeys::AsIs))))
             kept.append(n(row));
         return kept;
     };
@@ -62,7 +66,8 @@ private Q_SLOTS:
 
         QTest::newRow("inbox, the limit asked for") << Decode([](const QJsonArray &rows) {
             QList<qint64> kept;
-            for (const InboxMessage &m : InboxMessage::listFromJson(QJsonDocument(rows).toJson(), 50))
+            for (const InboxMessage &m :
+                 InboxMessage::listFromJson(QJsonDocument(rows).toJson(QJsonDocument::Compact), 50))
                 kept.append(m.id);
             return kept;
         })
@@ -181,7 +186,14 @@ private Q_SLOTS:
         QFETCH(bool, textual);
         QFETCH(qsizetype, limit);
         QJsonArray rows;
-        for (qsizetype i = 0; i < limit + 1000; ++i) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The peak is not checked there (below): rows enough to pass every limit, in an instrumented tenth of
+        // the time.
+        constexpr qsizetype kRows = 10000;
+#else
+        constexpr qsizetype kRows = 100000;
+#endif
+        for (qsizetype i = 0; i < kRows; ++i) {
             QJsonObject numbered = row;
             numbered.insert(n, textual ? QJsonValue(QString::number(i)) : QJsonValue(qint64(i)));
             rows.append(numbered);
@@ -194,7 +206,17 @@ private Q_SLOTS:
         const auto unfiltered = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
         QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression(QStringLiteral("the first %1 are kept").arg(limit)));
+        const qint64 textKb = QJsonDocument(rows).toJson(QJsonDocument::Compact).size() / 1024;
+        malloc_trim(0); // what earlier rows freed would be taken again without growing the resident set
+        const qint64 before = residentKb();
+        resetPeakResident();
         QCOMPARE(decode(rows), expected);
+#if !defined(__SANITIZE_ADDRESS__) // which keeps freed memory in quarantine
+        // The answer is written and cut; read whole, 8 MB of chapters took 70 MB more.
+        const qint64 peakKb = peakResidentKb() - before;
+        QVERIFY2(peakKb < 3 * textKb + 8 * 1024,
+                 qPrintable(QStringLiteral("%1 kB for %2").arg(peakKb).arg(textKb)));
+#endif
 
         // Within the limit, every row is kept and nothing is noted.
         QJsonArray fewer;

@@ -174,6 +174,10 @@ private Q_SLOTS:
             << QByteArray("[\"a,]\\\"},[\",{\"k\":\"],\"}]");
         QTest::newRow("nested") << QByteArray(R"([[1,2],{"a":[3,{"b":4}]},5])") << qsizetype(2)
                                 << QByteArray(R"([[1,2],{"a":[3,{"b":4}]}])");
+        // Every other array is read no further than the longest list the app keeps.
+        const QByteArray ones = QByteArray("1,").repeated(JsonReader::maxArrayRows) + "1";
+        QTest::newRow("an array inside, past the most read")
+            << "[{\"a\":[" + ones + "]},2]" << qsizetype(1) << "[{\"a\":[" + ones.chopped(2) + "]}]";
         QTest::newRow("malformed past the cut")
             << QByteArray("[1, 2, 2.]") << qsizetype(1) << QByteArray("fails");
         QTest::newRow("unclosed") << QByteArray("[1, 2") << qsizetype(1) << QByteArray("fails");
