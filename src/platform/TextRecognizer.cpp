@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -553,19 +554,78 @@ void holdReaderToOurLimit() {
     Q_UNUSED(raised);
 }
 
+// Whether Qt's reader scales `reader`'s picture as it reads it: a JPEG it decodes at a fraction of its size,
+// and one it decodes in 32 bits a pixel (an RGB PNG) a few rows at a time (some tens of MB for 200
+// megapixels). Any other (a grey, paletted or 16-bit PNG) it decodes whole and then scales in a 32-bit copy
+// of the whole, which took a grey PNG of 196 megapixels to 1.1 GB.
+bool scaledAsRead(QImageReader &reader) {
+    const QImage::Format format = reader.imageFormat();
+    const bool depth32 =
+        format != QImage::Format_Invalid && QImage::toPixelFormat(format).bitsPerPixel() == 32;
+    return reader.supportsOption(QImageIOHandler::ScaledSize) && (reader.format() == "jpeg" || depth32);
+}
+
+// `image` scaled to `size` a band at a time, across its long side: the smooth scaling works in 32 bits a
+// pixel (64 at 16 bits a channel), and the copy it makes is of a band, never of the whole picture. A band of
+// a picture at the pixel limit is some 1.3 megapixels, whatever its shape.
+QImage scaledInBands(const QImage &image, QSize size) {
+    constexpr int bandLines = 16; // of the result
+    const bool wide = size.width() > size.height();
+    const int lines = wide ? size.width() : size.height();
+    const int sourceLines = wide ? image.width() : image.height();
+    QImage scaled(size, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QPainter painter(&scaled);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int first = 0; first < lines; first += bandLines) {
+        const int count = std::min(bandLines, lines - first);
+        const int from = int(qint64(first) * sourceLines / lines);
+        const int to = int(qint64(first + count) * sourceLines / lines);
+        const QImage band = wide ? image.copy(from, 0, to - from, image.height())
+                                 : image.copy(0, from, image.width(), to - from);
+        const QSize target = wide ? QSize(count, size.height()) : QSize(size.width(), count);
+        painter.drawImage(wide ? QPoint(first, 0) : QPoint(0, first),
+                          band.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return scaled;
+}
+
+// `image` turned as the file's orientation tag says, as Qt's reader turns it.
+QImage upright(const QImage &image, QImageIOHandler::Transformations turn) {
+    QImage turned = image.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                   turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90))
+        turned = turned.transformed(QTransform().rotate(90));
+    return turned;
+}
+
 } // namespace
 
 QImage TextRecognizer::readPicture(const QString &path) {
     holdReaderToOurLimit();
     QImageReader reader(path);
-    reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > kMaxLongSide)
-        reader.setScaledSize(size.scaled(kMaxLongSide, kMaxLongSide, Qt::KeepAspectRatio));
+    const QSize fittedSize = size.scaled(kMaxLongSide, kMaxLongSide, Qt::KeepAspectRatio);
+    const bool large = size.isValid() && std::max(size.width(), size.height()) > kMaxLongSide;
+    if (!large || scaledAsRead(reader)) {
+        reader.setAutoTransform(true);
+        if (large)
+            reader.setScaledSize(fittedSize);
+        QImage image = reader.read();
+        if (image.isNull())
+            qCInfo(lcPlatform) << "picture not read:" << reader.errorString();
+        return image;
+    }
+    // Decoded whole, as it is stored: the picture takes what its kind takes a pixel, the limit of its header,
+    // and is scaled and turned upright only once it is small.
+    const QImageIOHandler::Transformations turn = reader.transformation();
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
         qCInfo(lcPlatform) << "picture not read:" << reader.errorString();
-    return image;
+        return image;
+    }
+    const QImage scaled = scaledInBands(image, fittedSize);
+    image = QImage(); // gone before the small one is turned
+    return upright(scaled, turn);
 }
 
 QCoro::Task<QImage> TextRecognizer::readPictureInBackground(QString path) {
@@ -578,8 +638,10 @@ TextRecognizer::PictureHeader TextRecognizer::pictureHeader(const QString &path)
     // The format it decodes to, as its header says; a kind that does not say is taken for 32 bits a pixel.
     const QImage::Format format = reader.imageFormat();
     const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    // One decoded whole shares the memory with what scaling it takes.
+    const qint64 bytes = scaledAsRead(reader) ? kMaxDecodedBytes : kMaxDecodedBytes - kScalingBytes;
     if (bits > 0)
-        header.maxPixels = std::min(kMaxPicturePixels, kMaxDecodedBytes * 8 / bits);
+        header.maxPixels = std::min(kMaxPicturePixels, bytes * 8 / bits);
     return header;
 }
 

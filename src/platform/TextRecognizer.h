@@ -42,10 +42,13 @@ public:
     // hundred megapixels however small it is scaled while it is read; the largest phone cameras take 200.
     static constexpr qint64 kMaxPicturePixels = 200'000'000;
     // The most memory one picture may take while it is decoded: some kinds (a grey or paletted PNG) are
-    // decoded whole before they are scaled. Qt's image reader is held to the same (its own default, 128 MB,
-    // refused a 196-megapixel PNG); a picture whose kind takes more per pixel than 4 bytes (16 bits per
-    // channel) has fewer pixels to spend.
+    // decoded whole before they are scaled, a band at a time. Qt's image reader is held to the same (its own
+    // default, 128 MB, refused a 196-megapixel PNG); a picture whose kind takes more per pixel than 4 bytes
+    // (16 bits per channel) has fewer pixels to spend.
     static constexpr qint64 kMaxDecodedBytes = kMaxPicturePixels * 4;
+    // What scaling a picture decoded whole takes beside it, within that: the scaled picture in 32 bits a
+    // pixel (23 MB) and a band of the whole in 64 (some 22 MB).
+    static constexpr qint64 kScalingBytes = 48'000'000;
 
     // How long a reader may take to start and load its engine, and to answer one picture (it takes about a
     // third of a second and a second; a busy or sanitized machine several times as long). A reader that

@@ -3,6 +3,7 @@
 #include "AppSession.h"
 #include "Await.h"
 #include "PhotoMatchViewModel.h"
+#include "ResidentMemory.h"
 #include "TestPlatform.h"
 #include "TextRecognizer.h"
 
@@ -215,7 +216,8 @@ private Q_SLOTS:
 
     // A picked file: only its header is read on the main thread. One beyond what the reader takes is refused
     // at once, saying why and what it takes; a large one (a good part of a second to decode) is decoded
-    // elsewhere and read. A grey PNG is decoded whole: the reader takes it to the same limit.
+    // elsewhere and read. A grey PNG is decoded whole: the reader takes it to the same limit, and decoding
+    // it stays within the memory that limit states (a grey PNG of 196 megapixels took 1 GB, a 16-bit one 2).
     void pickedFiles_data() {
         QTest::addColumn<QString>("kind"); // "jpeg", or a PNG: "png" (RGB), "grey png", "png16" (16-bit RGB)
         QTest::addColumn<QSize>("size");
@@ -225,10 +227,12 @@ private Q_SLOTS:
             << "jpeg" << QSize(30000, 30000) << tooLarge.arg("30000×30000", "2 亿");
         QTest::newRow("16000 x 12000, read") << "jpeg" << QSize(16000, 12000) << "";
         QTest::newRow("a grey PNG of 196 megapixels, read") << "grey png" << QSize(14000, 14000) << "";
+        QTest::newRow("a 16-bit grey PNG of 196 megapixels, read")
+            << "grey png16" << QSize(14000, 14000) << "";
         QTest::newRow("a PNG of 225 megapixels, beyond the reader")
             << "png" << QSize(15000, 15000) << tooLarge.arg("15000×15000", "2 亿");
         QTest::newRow("a 16-bit PNG of 144 megapixels, beyond the reader")
-            << "png16" << QSize(12000, 12000) << tooLarge.arg("12000×12000", "1 亿");
+            << "png16" << QSize(12000, 12000) << tooLarge.arg("12000×12000", "9400 万");
     }
     void pickedFiles() {
         QFETCH(QString, kind);
@@ -251,10 +255,13 @@ private Q_SLOTS:
             qToBigEndian<quint16>(quint16(size.width()), file.data() + frame + 7);
         } else {
             // Only the one that is read needs its rows: white, they compress to some hundred kilobytes.
-            file = png(size, kind == "png16" ? 16 : 8, kind == "grey png" ? 0 : 2, message.isEmpty());
+            file =
+                png(size, kind.endsWith("16") ? 16 : 8, kind.startsWith("grey") ? 0 : 2, message.isEmpty());
         }
         QVERIFY(picked.write(file) == file.size() && picked.flush());
 
+        const qint64 before = residentKb();
+        resetPeakResident();
         vm.recognizeFile(QUrl::fromLocalFile(picked.fileName()));
         // Back before the picture is decoded: that happens off this thread, so nothing has been read yet.
         QVERIFY(flows.reads.isEmpty());
@@ -263,6 +270,10 @@ private Q_SLOTS:
             reading->gate->finish();
         QTRY_VERIFY(!vm.recognizing());
         QCOMPARE(vm.message(), message);
+#if !defined(__SANITIZE_ADDRESS__) // which keeps freed memory in quarantine
+        const qint64 peakKb = peakResidentKb() - before;
+        QVERIFY2(peakKb * 1024 <= TextRecognizer::kMaxDecodedBytes, qPrintable(QString::number(peakKb)));
+#endif
     }
 
     // A screen that closed shows nothing more; the match is still recorded.
