@@ -44,10 +44,16 @@ QString idText(qint64 id) {
     return QString::number(id);
 }
 
-qint64 idFrom(const QJsonValue &value) {
+// The number such a text holds, or nothing. The last id taken is 0 before the first purchase.
+std::optional<qint64> numberFrom(const QJsonValue &value) {
     bool ok = false;
-    const qint64 id = value.toString().toLongLong(&ok);
-    return ok && id > 0 ? id : 0;
+    const qint64 number = value.toString().toLongLong(&ok);
+    return ok && number >= 0 ? std::optional(number) : std::nullopt;
+}
+
+// An id, or 0 where there is none: ids start above it.
+qint64 idFrom(const QJsonValue &value) {
+    return numberFrom(value).value_or(0);
 }
 
 QString dateText(const QDateTime &date) {
@@ -384,8 +390,9 @@ void LocalAppStore::load() {
                 dropped << QStringLiteral("the unknown field \"%1\"").arg(it.key());
         }
         const QJsonValue lastId = stored->value(QStringLiteral("last_id"));
-        m_lastId = idFrom(lastId);
-        if (!lastId.isUndefined() && m_lastId == 0)
+        const std::optional<qint64> last = numberFrom(lastId);
+        m_lastId = last.value_or(0);
+        if (!lastId.isUndefined() && !last)
             dropped << QStringLiteral("an unreadable last_id");
         const auto list = [&](const QString &key) {
             const QJsonValue value = stored->value(key);

@@ -239,8 +239,12 @@ private slots:
     }
 
     // Unfinished purchases survive a new instance, finished ones do not, and ids never repeat, also once
-    // every transaction was finished.
+    // every transaction was finished. Each instance reads what the one before wrote, also before anything was
+    // bought, without setting any of it aside or printing anything.
     void persistence() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QCOMPARE(buy(*makeStore(oneProduct(QStringLiteral("success")), false)).kind,
+                 PurchaseResult::Kind::UserCancelled);
         QList<StoreTransaction> kept;
         {
             auto store = makeStore(oneProduct(QStringLiteral("success")));
@@ -262,6 +266,7 @@ private slots:
             ids.insert(buy(*reopened).transaction->id);
         QCOMPARE(int(ids.size()), 3);
         QVERIFY(*ids.begin() > kept.last().id);
+        QVERIFY(!QFile::exists(path() + QStringLiteral(".corrupt")));
     }
 
     // Whatever of the file the store cannot take is copied aside before it is dropped (an earlier copy is
