@@ -26,7 +26,8 @@ public:
         QString sample; // distinct characters the frame showed in the font, in the order shown
     };
 
-    // Reads what the file at `path` keeps: at most kMaxFonts fonts; a damaged line is skipped.
+    // Reads what the file at `path` keeps: at most kMaxFonts fonts. A line that is not what this app writes
+    // (a damaged one: another family, a size none of its texts has, a sample it would not keep) is skipped.
     explicit FirstFrameFonts(QString path);
 
     // The file in the app's cache folder.

@@ -133,6 +133,9 @@ private Q_SLOTS:
         }
         const QList<FirstFrameFonts::Font> kept =
             FirstFrameFonts(FirstFrameFonts::defaultPath()).remembered();
+        QFile written(FirstFrameFonts::defaultPath());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.size(), written.readAll().count('\n')); // each font it wrote, read back
         QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [](const FirstFrameFonts::Font &font) {
             return font.font.family() == AppFonts::cjkFamily && !font.sample.isEmpty();
         }));

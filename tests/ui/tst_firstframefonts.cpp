@@ -105,19 +105,32 @@ private Q_SLOTS:
         QVERIFY(FirstFrameFonts(path).remembered().isEmpty());
     }
 
-    // A damaged or oversized file gives what it holds of fonts, at most kMaxFonts, and is read only so far.
+    // A damaged or oversized file gives what it holds of fonts, at most kMaxFonts, and is read only so far; a
+    // font of a size, family or spacing no text has, or a sample the app would not keep, is not opened.
     void damagedFileIsReadSoFar_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("fonts");
+        const auto line = [](auto change, const QString &sample = QStringLiteral("学")) {
+            QFont f = font(15, QFont::Normal, {}).font;
+            change(f);
+            return f.toString().toUtf8() + '\t' + sample.toUtf8() + '\n';
+        };
         const QByteArray good =
             font(15, QFont::Normal, QStringLiteral("学")).font.toString().toUtf8() + "\t学\n";
         QTest::newRow("garbage around a font") << QByteArray("\x01\x02 nonsense\n") + good + "no tab here\n"
                                                << 1;
         QTest::newRow("a line too long") << good + QByteArray(2000, 'x') + "\tx\n" + good << 2;
-        QTest::newRow("a long sample is cut")
-            << font(15, QFont::Normal, {}).font.toString().toUtf8() + "\t" + QByteArray(300, 'y') + "\n"
-            << 1;
+        QTest::newRow("samples the app would not keep")
+            << line([](QFont &) {}, "0123456789abcdefg") + line([](QFont &) {}, "学 习") +
+                   line([](QFont &) {}, "学习学")
+            << 0;
         QTest::newRow("a million fonts") << good.repeated(1000000) << FirstFrameFonts::kMaxFonts;
+        QTest::newRow("a size, family or spacing no text has")
+            << line([](QFont &f) { f.setPixelSize(2000); }) + QByteArray(good).replace(",-1,15,", ",-1,-7,") +
+                   line([](QFont &f) { f.setFamily(QStringLiteral("DejaVu Sans")); }) +
+                   line([](QFont &f) { f.setStretch(4000); }) +
+                   line([](QFont &f) { f.setLetterSpacing(QFont::AbsoluteSpacing, 5000); })
+            << 0;
     }
     void damagedFileIsReadSoFar() {
         QFETCH(QByteArray, content);
