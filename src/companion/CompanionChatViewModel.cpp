@@ -538,11 +538,12 @@ void CompanionChatViewModel::performConfirm() {
 
 QCoro::Task<void> CompanionChatViewModel::runConfirm(QPointer<CompanionChatViewModel> self,
                                                      ConfirmCard card) {
-    std::optional<QString> toast =
+    std::optional<QString> outcome =
         co_await CompanionConfirmActions::perform(std::move(card), self->session(), self->m_store);
-    // The path and the analytics are kept whatever became of the screen; only a live screen shows the toast.
-    if (self && toast)
-        self->setToast(std::move(toast));
+    // The path and the analytics are kept whatever became of the screen; only a live screen shows the
+    // outcome. A failure always has its text; a success the server said nothing about is no alert.
+    if (self && outcome && !outcome->isEmpty())
+        self->setMessage(std::move(outcome));
 }
 
 void CompanionChatViewModel::setPendingConfirm(std::optional<ConfirmCard> card) {
@@ -550,17 +551,6 @@ void CompanionChatViewModel::setPendingConfirm(std::optional<ConfirmCard> card) 
         return;
     m_pendingConfirm = std::move(card);
     Q_EMIT pendingConfirmChanged();
-}
-
-void CompanionChatViewModel::dismissToast() {
-    setToast(std::nullopt);
-}
-
-void CompanionChatViewModel::setToast(std::optional<QString> toast) {
-    if (m_toast == toast)
-        return;
-    m_toast = std::move(toast);
-    Q_EMIT toastChanged();
 }
 
 void CompanionChatViewModel::appear() {
@@ -692,7 +682,7 @@ QString CompanionChatViewModel::confirmTitle() const {
 void CompanionChatViewModel::acceptSavedSettings(const CompanionSettings &settings) {
     setSettings(settings);
     setShowSettings(false);
-    setToast(strings().savedToast);
+    setMessage(strings().savedToast);
 }
 
 void CompanionChatViewModel::applySavedSettings(const QVariantMap &settings) {

@@ -63,7 +63,6 @@ class CompanionChatViewModel : public ScreenViewModel {
     Q_PROPERTY(bool streaming READ isStreaming NOTIFY streamingChanged)
     Q_PROPERTY(bool confirmPending READ confirmPending NOTIFY pendingConfirmChanged)
     Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY pendingConfirmChanged)
-    Q_PROPERTY(QString toast READ toastText NOTIFY toastChanged)
     Q_PROPERTY(QString languageNotice READ languageNoticeText NOTIFY languageNoticeChanged)
     Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY showSettingsChanged)
     Q_PROPERTY(bool showRobotSettings READ showRobotSettings WRITE setShowRobotSettings NOTIFY
@@ -140,8 +139,6 @@ public:
     const std::optional<ConfirmCard> &pendingConfirm() const { return m_pendingConfirm; }
     bool confirmPending() const { return m_pendingConfirm.has_value(); }
     QString confirmMessage() const;
-    const std::optional<QString> &toast() const { return m_toast; }
-    QString toastText() const { return m_toast.value_or(QString()); }
     const std::optional<QString> &languageNotice() const { return m_languageNotice; }
     QString languageNoticeText() const { return m_languageNotice.value_or(QString()); }
     bool showSettings() const { return m_showSettings; }
@@ -212,9 +209,8 @@ public:
     // shows the number to ring instead.
     Q_INVOKABLE void dial(const QString &messageId, int line);
     Q_INVOKABLE void cancelConfirm();
-    // Closes the dialog at once and runs the card's action; its outcome arrives as the toast.
+    // Closes the dialog at once and runs the card's action; its outcome arrives in the alert.
     Q_INVOKABLE void performConfirm();
-    Q_INVOKABLE void dismissToast();
     Q_INVOKABLE void clearLanguageNotice();
     // Each time the screen shows: loads the robot catalog and the persona settings, then sends the initial
     // message once.
@@ -237,7 +233,6 @@ Q_SIGNALS:
     void inputChanged();
     void streamingChanged();
     void pendingConfirmChanged();
-    void toastChanged();
     void languageNoticeChanged();
     void showSettingsChanged();
     void showRobotSettingsChanged();
@@ -274,7 +269,6 @@ private:
     void endTurn(const QUuid &turnId);
     void showLanguageNotice();
     void sendInitialMessage();
-    void setToast(std::optional<QString> toast);
     void setLanguageNotice(std::optional<QString> notice);
     void setPendingConfirm(std::optional<ConfirmCard> card);
     void refreshMood();
@@ -295,7 +289,6 @@ private:
     std::shared_ptr<CompanionChatStream> m_stream;
     QUuid m_turnId;
     std::optional<ConfirmCard> m_pendingConfirm;
-    std::optional<QString> m_toast;
     CompanionSettings m_settings;
     bool m_showSettings = false;
     bool m_showRobotSettings = false;

@@ -26,6 +26,12 @@ QString kindName(ApiError::Kind kind) {
     return {};
 }
 
+// A failure's own text, or the generic one where it brought none (a server's empty "message"): an alert
+// with a title and nothing under it would leave the learner guessing.
+QString shown(const QString &text) {
+    return text.trimmed().isEmpty() ? genericText : text;
+}
+
 } // namespace
 
 std::optional<QString> errorText(std::exception_ptr failure) {
@@ -34,14 +40,14 @@ std::optional<QString> errorText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const ApiError &error) {
-        return error.isCancelled() ? std::nullopt : std::optional(error.message());
+        return error.isCancelled() ? std::nullopt : std::optional(shown(error.message()));
     } catch (const TransportError &error) {
         // Byte streams report a break in the middle of a body straight from the transport.
         return errorText(std::make_exception_ptr(ApiError::transport(error)));
     } catch (const JsonDecodeError &) {
         return ApiError::decoding().message();
     } catch (const UserFacingError &error) {
-        return error.message();
+        return shown(error.message());
     } catch (...) {
         return genericText;
     }

@@ -386,7 +386,7 @@ private Q_SLOTS:
         QVERIFY(chat->confirmMessage().startsWith(QStringLiteral("为你创建章节 ")));
         shoot(m_app->window(), QStringLiteral("07-chat-confirm"));
         chat->performConfirm();
-        QTRY_VERIFY_WITH_TIMEOUT(chat->toast().has_value(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->alertVisible(), kWait);
         QVERIFY(m_session->lastPathId());
         m_pathId = *m_session->lastPathId();
         QVERIFY(backHome());

@@ -217,15 +217,15 @@ private Q_SLOTS:
         c.chat->askConfirm(c.last().messageId());
         QVERIFY(c.chat->confirmMessage().startsWith(QStringLiteral("为你创建章节 ")));
         c.chat->performConfirm();
-        QTRY_VERIFY_WITH_TIMEOUT(c.chat->toast().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.chat->alertVisible(), 10000);
         const std::optional<qint64> pathId = c.service.session->lastPathId();
         QVERIFY(pathId);
         LearningStore learning(c.service.session.get());
         Await::result(learning.loadLastPath());
         QVERIFY(learning.path());
         QCOMPARE(learning.path()->pathId, *pathId);
-        QCOMPARE(c.chat->toastText(), ChatStrings::format(ChatStrings::forLanguage("zh-CN").pathCreatedFormat,
-                                                          {learning.path()->goal}));
+        QCOMPARE(c.chat->message(), ChatStrings::format(ChatStrings::forLanguage("zh-CN").pathCreatedFormat,
+                                                        {learning.path()->goal}));
     }
 
     void confirmedPractice() {
@@ -235,8 +235,8 @@ private Q_SLOTS:
         const qsizetype before = Analytics::shared().queuedCount();
         c.chat->askConfirm(c.last().messageId());
         c.chat->performConfirm();
-        QTRY_VERIFY_WITH_TIMEOUT(c.chat->toast().has_value(), 10000);
-        QVERIFY(!c.chat->toastText().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(c.chat->alertVisible(), 10000);
+        QVERIFY(!c.chat->message().isEmpty());
         QStringList names;
         for (const Analytics::Event &event : Analytics::shared().queuedEvents().mid(before))
             names << event.name;

@@ -801,7 +801,7 @@ private Q_SLOTS:
         rig.chat->acceptSavedSettings({QStringLiteral("cheerful"), QStringLiteral("阿星"), std::nullopt});
         QVERIFY(!rig.chat->showSettings());
         QCOMPARE(rig.chat->displayName(), QStringLiteral("阿星"));
-        QCOMPARE(rig.chat->toastText(), ChatStrings::forLanguage("zh-CN").savedToast);
+        QCOMPARE(rig.chat->message(), ChatStrings::forLanguage("zh-CN").savedToast);
         QCOMPARE(rig.chat->confirmTitle(), QStringLiteral("确认"));
     }
 
@@ -925,8 +925,8 @@ private Q_SLOTS:
         if (toast.isEmpty())
             QTRY_COMPARE(rig.platform.transport->waiting(), 0);
         else
-            QTRY_VERIFY(rig.chat->toast().has_value());
-        QCOMPARE(rig.chat->toastText(), toast);
+            QTRY_VERIFY(rig.chat->alertVisible());
+        QCOMPARE(rig.chat->message(), toast);
         QCOMPARE(rig.session.lastPathId(), lastPathId);
         QCOMPARE(newEventNames(analyticsBefore), events);
         QStringList made;
@@ -939,8 +939,8 @@ private Q_SLOTS:
             QCOMPARE(body.value("difficulty").toInt(), 3);
             QCOMPARE(body.keys(), (QStringList{"difficulty", "kp"}));
         }
-        rig.chat->dismissToast();
-        QCOMPARE(rig.chat->toast(), std::nullopt);
+        rig.chat->dismissMessage();
+        QVERIFY(!rig.chat->alertVisible());
     }
 
     // A topic text is cut to 100 characters; a failed call shows its own text and stores nothing.
@@ -959,7 +959,7 @@ private Q_SLOTS:
         QCOMPARE(rig.platform.transport->count("/api/v1/learning-paths/topic-preview"), 0);
         rig.chat->askConfirm(rig.lastId());
         rig.chat->performConfirm();
-        QTRY_COMPARE(rig.chat->toastText(), QStringLiteral("服务繁忙"));
+        QTRY_COMPARE(rig.chat->message(), QStringLiteral("服务繁忙"));
         const QJsonObject body =
             QJsonDocument::fromJson(
                 rig.platform.transport->requestsTo("/api/v1/learning-paths/topic-preview").first().body)

@@ -381,6 +381,9 @@ private Q_SLOTS:
         QTest::newRow("http") << std::make_exception_ptr(
                                      ApiError::http(404, QStringLiteral("学习路径不存在")))
                               << std::optional<QString>(QStringLiteral("学习路径不存在"));
+        QTest::newRow("http with an empty message")
+            << std::make_exception_ptr(ApiError::http(500, QString()))
+            << std::optional<QString>(QStringLiteral("请求失败，请稍后重试"));
         QTest::newRow("decoding") << std::make_exception_ptr(ApiError::decoding())
                                   << std::optional<QString>(QStringLiteral("响应格式不正确"));
         QTest::newRow("cancelled call") << std::make_exception_ptr(ApiError::transport(

@@ -230,7 +230,10 @@ private Q_SLOTS:
                      outcome);
             QCOMPARE(error.status(), outcome == QStringLiteral("http") ? status : 0);
             QCOMPARE(error.errorDescription(), message);
-            QCOMPARE(errorText(std::current_exception()), std::optional<QString>(message));
+            // What a screen shows: the generic text where the server's was empty.
+            QCOMPARE(
+                errorText(std::current_exception()),
+                std::optional<QString>(message.isEmpty() ? QStringLiteral("请求失败，请稍后重试") : message));
         }
     }
 

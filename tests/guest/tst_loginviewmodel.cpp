@@ -439,7 +439,8 @@ private Q_SLOTS:
         QTest::newRow("wrong code") << FakeTransport::Reply::json(
                                            400, R"({"code":"invalid_code","message":"验证码错误"})")
                                     << "验证码错误";
-        QTest::newRow("empty server message") << FakeTransport::Reply::json(400, R"({"message":""})") << "";
+        QTest::newRow("empty server message")
+            << FakeTransport::Reply::json(400, R"({"message":""})") << "请求失败，请稍后重试";
         QTest::newRow("grant without token")
             << FakeTransport::Reply::json(200, R"({"user_id":1})") << "响应格式不正确";
         QTest::newRow("timed out") << FakeTransport::Reply::error(TransportError::Kind::TimedOut)

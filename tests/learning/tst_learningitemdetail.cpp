@@ -289,7 +289,8 @@ private Q_SLOTS:
                                 << "完成前面的课程后才能打开这一课";
         QTest::newRow("status without message")
             << FakeTransport::Reply::json(500, "") << false << QStringLiteral("请求失败（500）");
-        QTest::newRow("empty message") << refused(404, "") << false << "";
+        QTest::newRow("empty message: the generic text")
+            << refused(404, "") << false << QStringLiteral("请求失败，请稍后重试");
         QTest::newRow("undecodable lesson") << ok(R"({"item_id":701})") << false << "响应格式不正确";
         QTest::newRow("no connection")
             << FakeTransport::Reply::error(TransportError::Kind::NoConnection) << false

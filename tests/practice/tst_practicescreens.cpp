@@ -157,9 +157,22 @@ class TestPracticeScreens : public QmlHarness::PageSuite {
     Q_OBJECT
 
 private Q_SLOTS:
-    void gradedPractice() {
+    // A graded answer shows its result; a failure opens the alert, whatever text came with it.
+    void submit_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("alert"); // empty: graded, no alert
+        QTest::newRow("graded") << 200 << graded << QString();
+        QTest::newRow("failed, no message")
+            << 500 << QByteArray(R"({"message":""})") << "请求失败，请稍后重试";
+    }
+    void submit() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, alert);
         TestPlatform platform;
-        platform.transport->on("POST", "/api/v1/practice/answers", FakeTransport::Reply::json(200, graded));
+        platform.transport->on("POST", "/api/v1/practice/answers",
+                               FakeTransport::Reply::json(status, answer));
         platform.transport->fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::json(404, "{}");
         };
@@ -180,6 +193,13 @@ private Q_SLOTS:
         QVERIFY(view.click("option0"));
         QCOMPARE(vm->answer(), QStringLiteral("A"));
         QVERIFY(view.click("submitButton"));
+        if (!alert.isEmpty()) {
+            QQuickItem *shown = nullptr;
+            QTRY_VERIFY((shown = QmlHarness::topModalPopup(view.window())) &&
+                        QmlHarness::textsBelow(shown).contains(alert));
+            QVERIFY(!vm->graded());
+            return;
+        }
         QTRY_VERIFY(vm->graded());
         QCOMPARE(QJsonDocument::fromJson(platform.transport->requests.last().body)["question_id"].toInteger(),
                  Q_INT64_C(9007199254740993));

@@ -299,9 +299,9 @@ Page {
     Alert {
         objectName: "toastAlert"
         title: root.strings.notice
-        message: vm.toast
+        message: vm.message
         buttonText: root.strings.ok
-        visible: vm.toast.length > 0
-        onDismissed: vm.dismissToast()
+        visible: vm.alertVisible
+        onDismissed: vm.dismissMessage()
     }
 }

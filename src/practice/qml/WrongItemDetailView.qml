@@ -197,7 +197,7 @@ Page {
         title: "提示"
         message: vm.message
         buttonText: "好"
-        visible: vm.message.length > 0
+        visible: vm.alertVisible
         onDismissed: vm.dismissMessage()
     }
 }
