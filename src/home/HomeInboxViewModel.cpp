@@ -232,7 +232,8 @@ void HomeInboxViewModel::rebuild() {
         m_shownTotal = total();
         Q_EMIT countsChanged();
     }
-    if (showsLoading() != m_shownLoading || showsEmpty() != m_shownEmpty) {
+    if (showsCounts() != m_shownCounts || showsLoading() != m_shownLoading || showsEmpty() != m_shownEmpty) {
+        m_shownCounts = showsCounts();
         m_shownLoading = showsLoading();
         m_shownEmpty = showsEmpty();
         Q_EMIT contentChanged();

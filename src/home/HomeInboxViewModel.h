@@ -80,8 +80,10 @@ public:
 // The rows are those of the chosen category, in the server's order: opening a message changes its row, a
 // load replaces the list (the later answer winning), a chip changes which rows are listed. A failed load
 // before any list arrived shows its text in place of the list (`error`, with "重新加载"): no counts, no
-// chips, never the empty state. A failed refresh keeps the list it had and shows its text in `message`. A
-// failed single mark-read is only logged, the message staying read until the next load.
+// chips, never the empty state. No count is stated before a list arrived (`showsCounts`): while the first
+// load runs there is nothing to count yet, and "全部已读" over "共 0 条" would be made up. A failed refresh
+// keeps the list it had and shows its text in `message`. A failed single mark-read is only logged, the
+// message staying read until the next load.
 //
 // "全部已读" marks read exactly the messages whose ids the server confirmed, whatever reload came in
 // meanwhile; when part of it failed, the confirmed ones are marked and the failure is shown. Its requests
@@ -97,6 +99,7 @@ class HomeInboxViewModel : public ScreenViewModel {
     Q_PROPERTY(int total READ total NOTIFY countsChanged)
     Q_PROPERTY(QString headline READ headline NOTIFY countsChanged)
     Q_PROPERTY(QString totalLine READ totalLine NOTIFY countsChanged)
+    Q_PROPERTY(bool showsCounts READ showsCounts NOTIFY contentChanged)
     Q_PROPERTY(bool showsLoading READ showsLoading NOTIFY contentChanged)
     Q_PROPERTY(bool showsEmpty READ showsEmpty NOTIFY contentChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectedChanged)
@@ -128,6 +131,8 @@ public:
     int chipCount(InboxCategory category) const;
     QString headline() const;
     QString totalLine() const;
+    // The header's counts and the chips' badges: only for a list that arrived.
+    bool showsCounts() const { return m_loaded && !hasError(); }
     bool showsLoading() const { return loading() && m_messages.isEmpty(); }
     bool showsEmpty() const { return !showsLoading() && !hasError() && m_rows->count() == 0; }
     bool hasSelection() const { return m_selected.has_value(); }
@@ -178,6 +183,7 @@ private:
     // What the last rebuild signalled, to signal changes only.
     int m_shownUnread = 0;
     int m_shownTotal = 0;
+    bool m_shownCounts = false;
     bool m_shownLoading = false;
     bool m_shownEmpty = false;
 };

@@ -269,22 +269,33 @@ private Q_SLOTS:
         QCOMPARE(textsBelow(page.shown("inboxChips")), (QStringList{"全部", "学习", "题库", "活动", "系统"}));
     }
 
-    // A failed load: the failure in place of the list (no counts, no chips, never "暂无通知"), no alert;
-    // "重新加载" brings the list once the service answers.
-    void failedLoad() {
+    // Nothing is counted before a list came: while the first load runs only its loading line shows, and a
+    // failed one stands in place of the list (no counts, no chips, never "暂无通知", no alert) until
+    // "重新加载" brings it. Then the header counts what came.
+    void beforeTheList_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("first load under way") << false;
+        QTest::newRow("first load failed") << true;
+    }
+    void beforeTheList() {
+        QFETCH(bool, fails);
         Page page;
-        page.list = Reply::json(500, {});
+        page.list = fails ? Reply::json(500, {}) : Reply::json(200, inboxAnswer(sampleInbox())).after(1500);
         QVERIFY2(page.load(), qPrintable(page.view->error()));
-        QTRY_VERIFY(page.shown("inboxFailure"));
-        QCOMPARE(textsBelow(page.shown("inboxFailure")),
-                 (QStringList{"加载失败", "拉取站内信失败", "重新加载"}));
-        QVERIFY(!page.shown("inboxEmpty"));
-        QVERIFY(!page.shown("inboxHeader"));
-        QVERIFY(!page.vm()->alertVisible());
-        page.answer(sampleInbox());
-        QVERIFY(page.view->click(QmlHarness::findItem(page.shown("inboxFailure"), "emptyStateAction", true)));
+        QTRY_VERIFY(page.shown(fails ? "inboxFailure" : "inboxLoading"));
+        QVERIFY(!page.shown("inboxHeader") && !page.shown("inboxChips") && !page.shown("inboxEmpty"));
+        if (fails) {
+            QCOMPARE(textsBelow(page.shown("inboxFailure")),
+                     (QStringList{"加载失败", "拉取站内信失败", "重新加载"}));
+            QVERIFY(!page.vm()->alertVisible());
+            page.answer(sampleInbox());
+            QVERIFY(
+                page.view->click(QmlHarness::findItem(page.shown("inboxFailure"), "emptyStateAction", true)));
+        }
         QTRY_VERIFY(page.shown("inboxHeader"));
-        QVERIFY(!page.shown("inboxFailure"));
+        QCOMPARE(textsBelow(page.shown("inboxHeader")).value(1), QStringLiteral("3 条未读"));
+        QVERIFY(page.shown("inboxChips"));
+        QVERIFY(!page.shown("inboxFailure") && !page.shown("inboxLoading"));
     }
 
     // The page goes away while its requests run: the late answers find nothing to write into.

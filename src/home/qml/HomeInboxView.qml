@@ -97,7 +97,7 @@ Page {
             Item {
                 objectName: "inboxHeader"
                 width: parent.width
-                visible: !vm.hasError // counts of a list that never came would be made up
+                visible: vm.showsCounts // counts of a list that has not come would be made up
                 height: headerColumn.implicitHeight + 40
 
                 BrandShadow {
@@ -164,7 +164,7 @@ Page {
             Item {
                 width: parent.width
                 height: 36
-                visible: !vm.hasError
+                visible: vm.showsCounts
 
                 Flickable {
                     id: chips
