@@ -73,7 +73,6 @@ QCoro::Task<> SettingsStore::load() {
     QPointer<SettingsStore> self(this);
     const quint64 epoch = m_loadEpoch;
     setRunningLoads(m_runningLoads + 1);
-    setErrorMessage(std::nullopt);
 
     std::optional<SettingsPageResponse> response;
     std::exception_ptr failure;
@@ -102,6 +101,8 @@ QCoro::Task<> SettingsStore::load() {
         setPrefs(std::move(prefs));
         applyDarkMode();
         setUsedFallback(false);
+        m_failureTold = false;
+        setErrorMessage(std::nullopt);
     } else {
         if (failure)
             qCInfo(lcSettings) << "settings page" << m_pageId << "failed:" << failureText(failure);
@@ -109,7 +110,9 @@ QCoro::Task<> SettingsStore::load() {
         setDocument(localFallbackPage(m_pageId));
         setPrefs({});
         setUsedFallback(true);
-        setErrorMessage(fallbackMessage);
+        if (!m_failureTold)
+            setErrorMessage(fallbackMessage);
+        m_failureTold = true;
     }
     setRunningLoads(m_runningLoads - 1);
 }
@@ -189,6 +192,7 @@ void SettingsStore::carryOver(const SettingsStore &previous) {
     if (!previous.m_document)
         return;
     m_confirmed = previous.m_confirmed;
+    m_failureTold = previous.m_failureTold;
     setDocument(*previous.m_document);
     setPrefs(previous.m_prefs);
 }

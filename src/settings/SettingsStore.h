@@ -16,8 +16,11 @@
 
 // The state of one settings page: its document, the learner's preference values, and the flags its view
 // shows. A load fetches the page and its preferences; any failure shows the built-in page (the about
-// section) with "配置暂不可用，已使用本地默认设置页" and no preferences. Loads may overlap and each applies
-// its own result when it ends; the document stays on show while a reload runs.
+// section) with "配置暂不可用，已使用本地默认设置页" and no preferences. That text is told once per failure:
+// loads that keep failing after it (the page shown again while the service is still down) show the built-in
+// page without a word, until a load succeeds and a later failure is a new one. Loads may overlap and each
+// applies its own result when it ends; the document stays on show while a reload runs, and so does the
+// message until a load succeeds.
 //
 // The dark-mode preference ("pref.dark_mode") is handed to the session whenever it is a real boolean; the
 // number 1 or the text "true" leave the session alone.
@@ -86,8 +89,8 @@ public:
 
     // Shows `previous`'s page and preference values until this store's own load answers, so that a page
     // loaded afresh as it comes back on screen stays on show meanwhile, where the learner had scrolled it,
-    // instead of giving way to "加载中…". Its message and fallback flag stay behind; the session is not
-    // touched.
+    // instead of giving way to "加载中…". Whether its failure was told comes along, so the same failure is
+    // not told again; its message and fallback flag stay behind; the session is not touched.
     void carryOver(const SettingsStore &previous);
 
     // The loads under way end without a word: their answers, the fallback page and its alert are dropped
@@ -138,5 +141,7 @@ private:
     quint64 m_loadEpoch = 0;
     int m_runningLoads = 0;
     bool m_usedFallback = false;
+    // The fallback's text was told for the failure on show: a load failing again says nothing.
+    bool m_failureTold = false;
     std::optional<QString> m_errorMessage;
 };

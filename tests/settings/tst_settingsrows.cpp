@@ -369,8 +369,8 @@ private Q_SLOTS:
     }
 
     // The host over a few appearances. Answers of the page, in the order asked: "<title>" or "500", with
-    // "@<ms>" to answer late. Steps: "appear", "disappear", "wait" (lets every answer arrive). The outcome:
-    // the content and title changes in order, then the state at the end.
+    // "@<ms>" to answer late. Steps: "appear", "disappear", "dismiss" (the alert closed), "wait" (lets every
+    // answer arrive). The outcome: the content and title changes in order, then the state at the end.
     void host_data() {
         QTest::addColumn<QString>("pageId");
         QTest::addColumn<QString>("answers");
@@ -397,6 +397,12 @@ private Q_SLOTS:
         row("back before the abandoned load answers", "settings_root", "甲@40 乙@10",
             "appear disappear appear wait",
             "Loading,Empty,Loading,Page,title=乙 => Page 乙 large=1 busy=0 fb=0 msg=-");
+        row("a failure is told once, not at each appearance", "settings_root", "500",
+            "appear wait dismiss appear wait", "Loading,Page => Page 我的 large=1 busy=0 fb=1 msg=-");
+        row("a failure after a success is told again", "settings_root", "500 甲 500",
+            "appear wait dismiss appear wait appear wait",
+            "Loading,Page,title=甲,title=我的 => Page 我的 large=1 busy=0 fb=1 msg=" +
+                SettingsStore::fallbackMessage);
     }
     void host() {
         QFETCH(QString, pageId);
@@ -433,6 +439,8 @@ private Q_SLOTS:
                 host.appear();
             else if (step == "disappear")
                 host.disappear();
+            else if (step == "dismiss")
+                host.dismissMessage();
             else
                 QTRY_COMPARE(platform.transport->waiting(), 0);
             stores.append(host.store());
