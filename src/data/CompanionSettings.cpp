@@ -16,8 +16,7 @@ const QString reminderKey = QStringLiteral("reminder");
 
 HttpRequest settingsRequest(AppSession &session, const QByteArray &method,
                             const std::optional<QJsonObject> &body = std::nullopt) {
-    // The token is added when the request is sent, read from the session just before.
-    return ApiClient(session, ApiClient::Rules::anonymous())
+    return ApiClient(session, CompanionSettingsClient::rules())
         .request(method, CompanionSettingsClient::settingsPath, body);
 }
 
@@ -91,7 +90,7 @@ QCoro::Task<CompanionSettings> CompanionSettingsClient::save(std::optional<QStri
 QCoro::Task<CompanionSettings> CompanionSettingsClient::send(HttpRequest request, AppSession &session) {
     const ApiClient client(session, rules());
     // The same text for the load and the save: the learner meets it under the name field.
-    return client.send<CompanionSettings>(client.authorized(std::move(request)),
+    return client.send<CompanionSettings>(std::move(request),
                                           {.text = QStringLiteral("保存失败（%1）"),
                                            .raise = ApiClient::Check::raiseAs<CompanionSettingsError>});
 }

@@ -71,10 +71,10 @@ public:
 };
 
 // The learner's companion settings on the API base, read ("GET") and stored ("PUT") at one path. A stateless
-// value. Requests go through the session's signed-in sender (a 401 renews once) with its token, read just
-// before the request is sent. Failures: transport failures as `ApiError`; no HTTP answer or a failed status
-// as `CompanionSettingsError` ("无响应", the server's message, else "保存失败（<status>）"); a success body
-// that is no settings object as `ApiError::decoding()`.
+// value. Requests are made and sent under one set of rules: through the session's signed-in sender (a 401
+// renews once) with the session's token. Failures: transport failures as `ApiError`; no HTTP answer or a
+// failed status as `CompanionSettingsError` ("无响应", the server's message, else "保存失败（<status>）"); a
+// success body that is no settings object as `ApiError::decoding()`.
 class CompanionSettingsClient {
 public:
     // The answer names its keys as the model does: no snake_case conversion.
@@ -86,6 +86,6 @@ public:
     // body; an empty name is sent as it is. The reminder is never sent.
     QCoro::Task<CompanionSettings> save(std::optional<QString> persona, std::optional<QString> name,
                                         AppSession &session) const;
-    // The sending and answer check both requests share.
+    // The sending and answer check both requests share; `request` is made with `rules()`.
     static QCoro::Task<CompanionSettings> send(HttpRequest request, AppSession &session);
 };
