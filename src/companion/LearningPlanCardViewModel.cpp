@@ -2,7 +2,7 @@
 
 #include "CompanionLogging.h"
 #include "ErrorText.h"
-#include "QAHomeViewModel.h"
+#include "QAChatRoute.h"
 
 #include <algorithm>
 #include <exception>

@@ -17,14 +17,6 @@
 
 Q_DECLARE_METATYPE(TopicCandidate)
 
-// The topic card of the chapter picker: the learner says in one sentence what to learn, the server's topic
-// preview answers with a message and proposed paths (a chapter and some of its points each), and confirming
-// a proposal hands it to the picker's host, which builds the path.
-//
-// The typed text is held to 100 user-perceived characters; every edit drops the result on show. A preview
-// is one request at a time and is not tied to the screen: it runs to its end (its result is dropped only when
-// the box itself is gone). A failed preview is reported through `failed` (the picker shows it in place of
-// its empty-list text); an "out_of_scope" answer is not a failure, only its message turns orange.
 // A candidate path's card: its chapter line, point names and lesson summary.
 struct TopicCandidateCard {
     Q_GADGET
@@ -42,6 +34,14 @@ public:
     friend bool operator==(const TopicCandidateCard &, const TopicCandidateCard &) = default;
 };
 
+// The topic card of the chapter picker: the learner says in one sentence what to learn, the server's topic
+// preview answers with a message and proposed paths (a chapter and some of its points each), and confirming
+// a proposal hands it to the picker's host, which builds the path.
+//
+// The typed text is held to 100 user-perceived characters; every edit drops the result on show. A preview
+// is one request at a time and is not tied to the screen: it runs to its end (its result is dropped only when
+// the box itself is gone). A failed preview is reported through `failed` (the picker shows it in place of
+// its empty-list text); an "out_of_scope" answer is not a failure, only its message turns orange.
 class TopicBoxViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
