@@ -25,8 +25,14 @@ void showProps(const std::optional<FlexibleProps> &props) {
     }
 }
 
-void homeLayout(const HttpResponse &response) {
-    const HomeLayoutResponse answer = HomeLayoutAPIClient::decodeAnswer(response);
+// A 200's body as the client's `send` reads it: with its key rule and its check's choice of errors.
+template <typename Client, typename Model>
+Model decoded(const QByteArray &body) {
+    return ApiClient::decode<Model>(body, Client::rules().keys, Client::check().decoderErrors);
+}
+
+void homeLayout(const QByteArray &body) {
+    const auto answer = decoded<HomeLayoutAPIClient, HomeLayoutResponse>(body);
     if (answer.layout.layoutSlots.companion)
         showProps(answer.layout.layoutSlots.companion->props);
     for (const HomeGridCard &card : answer.layout.layoutSlots.grid) {
@@ -36,8 +42,8 @@ void homeLayout(const HttpResponse &response) {
     }
 }
 
-void settingsPage(const HttpResponse &response) {
-    const SettingsPageResponse answer = SettingsAPIClient::decodePage(response);
+void settingsPage(const QByteArray &body) {
+    const auto answer = decoded<SettingsAPIClient, SettingsPageResponse>(body);
     // The page is kept as written JSON; it must read back.
     (void)ApiClient::decode<SettingsPageResponse>(QJsonDocument(answer.toJson()).toJson(), JsonKeys::AsIs);
     for (const SettingsSection &section : answer.page.sections)
@@ -45,9 +51,9 @@ void settingsPage(const HttpResponse &response) {
             (void)answer.page.findItem(item.id);
 }
 
-void bareValues(const HttpResponse &response) {
+void bareValues(const QByteArray &body) {
     // Any JSON value at all, as a flexible value and back.
-    const QJsonDocument document = QJsonDocument::fromJson("[" + response.body + "]");
+    const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]");
     for (const QJsonValue value : document.array()) {
         const FlexibleValue flexible = FlexibleValue::fromJson(value);
         (void)flexible.displayText();
@@ -60,19 +66,17 @@ void bareValues(const HttpResponse &response) {
 int qvlFuzz(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
-    HttpResponse response;
-    response.status = 200;
-    response.body = QByteArray(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    const QByteArray body(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     try {
         switch (data[0] % 3) {
         case 0:
-            homeLayout(response);
+            homeLayout(body);
             break;
         case 1:
-            settingsPage(response);
+            settingsPage(body);
             break;
         default:
-            bareValues(response);
+            bareValues(body);
             break;
         }
     } catch (const JsonDecodeError &) {

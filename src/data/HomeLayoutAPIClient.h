@@ -34,9 +34,4 @@ public:
     static ApiClient::Check check() {
         return {.failure = ApiClient::Check::Failure::ServerMessageOrBadResponse, .decoderErrors = true};
     }
-    // One answer judged and decoded, throwing as described above.
-    static HomeLayoutResponse decodeAnswer(const HttpResponse &response) {
-        ApiClient::verify(response, check(), rules().keys);
-        return ApiClient::decode<HomeLayoutResponse>(response.body, rules().keys, check().decoderErrors);
-    }
 };

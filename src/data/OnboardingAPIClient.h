@@ -74,10 +74,4 @@ public:
         check.decoderErrors = true;
         return check;
     }
-    // One answer judged and decoded, throwing as described above.
-    template <typename Model>
-    static Model decodeAnswer(const HttpResponse &response, JsonKeys keys) {
-        ApiClient::verify(response, check(), keys);
-        return ApiClient::decode<Model>(response.body, keys, true);
-    }
 };

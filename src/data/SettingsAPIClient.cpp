@@ -30,11 +30,6 @@ QJsonObject SettingsAPIClient::prefsBody(const QMap<QString, bool> &prefs) {
     return {{QStringLiteral("prefs"), values}};
 }
 
-SettingsPageResponse SettingsAPIClient::decodePage(const HttpResponse &response) {
-    ApiClient::verify(response, check(), rules().keys);
-    return ApiClient::decode<SettingsPageResponse>(response.body, rules().keys);
-}
-
 QCoro::Task<SettingsPageResponse> SettingsAPIClient::fetchPage(QString pageId, AppSession &session) const {
     if (!isPageId(pageId))
         return ApiClient::refused<SettingsPageResponse>(ApiError::badServerResponse());

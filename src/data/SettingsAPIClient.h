@@ -35,6 +35,4 @@ public:
     static QJsonObject prefsBody(const QMap<QString, bool> &prefs);
     // Every failed answer is a bad server response, its body unread.
     static ApiClient::Check check() { return {.failure = ApiClient::Check::Failure::BadResponse}; }
-    // One page answer judged and decoded, throwing as described above.
-    static SettingsPageResponse decodePage(const HttpResponse &response);
 };

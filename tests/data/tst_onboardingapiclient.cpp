@@ -64,12 +64,12 @@ QString describe(const LearningProfile &p) {
         .join(u'|');
 }
 
-// The outcome of decoding `body` as `Model`: its description, or "fails".
+// The outcome of the client's reading of a 200 whose body is `body`, as `Model`: its description, or "fails".
 template <typename Model>
 QString decoded(const QByteArray &body) {
     try {
-        return describe(
-            OnboardingAPIClient::decodeAnswer<Model>(HttpResponse{200, {}, body}, JsonKeys::FromSnakeCase));
+        return describe(ApiClient::decode<Model>(body, OnboardingAPIClient::rules().keys,
+                                                 OnboardingAPIClient::check().decoderErrors));
     } catch (const JsonDecodeError &) {
         return QStringLiteral("fails");
     }

@@ -110,10 +110,12 @@ private Q_SLOTS:
     void decode() {
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        HttpResponse response;
-        response.status = 200;
-        response.body = body;
-        QCOMPARE(outcome([&] { return summary(SettingsAPIClient::decodePage(response)); }), expected);
+        // A 200's body as the client reads it.
+        QCOMPARE(outcome([&] {
+                     return summary(ApiClient::decode<SettingsPageResponse>(
+                         body, SettingsAPIClient::rules().keys, SettingsAPIClient::check().decoderErrors));
+                 }),
+                 expected);
     }
 
     // A number written back is a number again, never a boolean.
