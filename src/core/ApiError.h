@@ -40,7 +40,6 @@ public:
     // A failed status of 400 to 499: the service's final word on the request as it was sent.
     bool isClientError() const { return m_kind == Kind::Http && m_status >= 400 && m_status <= 499; }
     bool isCancelled() const { return m_kind == Kind::Cancelled; }
-    const QString &errorDescription() const { return message(); }
 
 private:
     ApiError(Kind kind, int status, QString message)

@@ -87,7 +87,7 @@ private Q_SLOTS:
                      outcome);
             if (error.kind() == ApiError::Kind::Http)
                 QCOMPARE(error.status(), errorStatus);
-            QCOMPARE(error.errorDescription(), message);
+            QCOMPARE(error.message(), message);
         }
     }
 
@@ -112,8 +112,7 @@ private Q_SLOTS:
             QFAIL("a transport failure must be thrown");
         } catch (const ApiError &error) {
             QCOMPARE(error.kind(), ApiError::Kind::TimedOut);
-            QCOMPARE(error.errorDescription(),
-                     TransportError::fromKind(TransportError::Kind::TimedOut).message());
+            QCOMPARE(error.message(), TransportError::fromKind(TransportError::Kind::TimedOut).message());
         }
     }
 

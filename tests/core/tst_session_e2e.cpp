@@ -74,7 +74,7 @@ private Q_SLOTS:
             QFAIL("a wrong code must not sign in");
         } catch (const ApiError &error) {
             QCOMPARE(error.status(), 400);
-            QVERIFY(!error.errorDescription().isEmpty());
+            QVERIFY(!error.message().isEmpty());
         }
 
         const LoginResponse grant = Await::result(client.login(

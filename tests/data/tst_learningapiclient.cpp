@@ -261,7 +261,7 @@ private Q_SLOTS:
                                                           : QStringLiteral("decoding"),
                      outcome);
             QCOMPARE(error.status(), errorStatus);
-            QCOMPARE(error.errorDescription(), message);
+            QCOMPARE(error.message(), message);
         }
     }
 
@@ -309,7 +309,7 @@ private Q_SLOTS:
                      outcome);
             if (outcome == QStringLiteral("http"))
                 QCOMPARE(error.status(), status);
-            QCOMPARE(error.errorDescription(), message);
+            QCOMPARE(error.message(), message);
         }
     }
 
@@ -327,7 +327,7 @@ private Q_SLOTS:
                 QFAIL("a transport failure must be thrown");
             } catch (const ApiError &error) {
                 QCOMPARE(error.kind(), ApiError::Kind::NoConnection);
-                QCOMPARE(error.errorDescription(),
+                QCOMPARE(error.message(),
                          TransportError::fromKind(TransportError::Kind::NoConnection).message());
             }
         };
@@ -348,7 +348,7 @@ private Q_SLOTS:
             QFAIL("must not decode");
         } catch (const ApiError &error) {
             QCOMPARE(error.kind(), ApiError::Kind::Decoding);
-            QCOMPARE(error.errorDescription(), QStringLiteral("响应格式不正确"));
+            QCOMPARE(error.message(), QStringLiteral("响应格式不正确"));
         }
     }
 

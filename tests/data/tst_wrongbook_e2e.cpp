@@ -84,7 +84,7 @@ private Q_SLOTS:
             QFAIL("no question 1");
         } catch (const ApiError &error) {
             QCOMPARE(error.status(), 404);
-            QCOMPARE(error.errorDescription(), QStringLiteral("题目不存在"));
+            QCOMPARE(error.message(), QStringLiteral("题目不存在"));
         }
     }
 };

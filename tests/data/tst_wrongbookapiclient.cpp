@@ -229,7 +229,7 @@ private Q_SLOTS:
                                                           : QStringLiteral("decoding"),
                      outcome);
             QCOMPARE(error.status(), outcome == QStringLiteral("http") ? status : 0);
-            QCOMPARE(error.errorDescription(), message);
+            QCOMPARE(error.message(), message);
             // What a screen shows: the generic text where the server's was empty.
             QCOMPARE(
                 errorText(std::current_exception()),

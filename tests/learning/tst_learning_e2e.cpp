@@ -69,7 +69,7 @@ private Q_SLOTS:
             QFAIL("paths are the learner's own");
         } catch (const ApiError &error) {
             QCOMPARE(error.status(), 401);
-            QCOMPARE(error.errorDescription(), QStringLiteral("登录已失效，请重新登录"));
+            QCOMPARE(error.message(), QStringLiteral("登录已失效，请重新登录"));
         }
     }
 
@@ -102,7 +102,7 @@ private Q_SLOTS:
             QFAIL("a locked lesson must not open");
         } catch (const ApiError &error) {
             QCOMPARE(error.status(), 403);
-            QVERIFY(!error.errorDescription().isEmpty());
+            QVERIFY(!error.message().isEmpty());
         }
 
         const LearningItemDetail lesson =
