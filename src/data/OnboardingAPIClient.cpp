@@ -28,14 +28,28 @@ QCoro::Task<ProfileResponse> OnboardingAPIClient::saveBirthMonth(QString birthYe
     return AuthAPIClient().putJSON<ProfileResponse>(profilePath, body, std::move(token), session);
 }
 
-QCoro::Task<HttpResponse> OnboardingAPIClient::fetchUsage(AppSession &session) const {
-    const ApiClient client(session, rules());
-    return client.send<HttpResponse>(client.request("GET", usagePath), ApiClient::Check::onlyStatus(200));
+namespace {
+
+// The usage state's keys are read as they stand.
+ApiClient usageClient(AppSession &session) {
+    return ApiClient(session, OnboardingAPIClient::rules().withKeys(JsonKeys::AsIs));
 }
 
-QCoro::Task<HttpResponse> OnboardingAPIClient::postHeartbeat(qint64 deltaSeconds, AppSession &session) const {
-    const ApiClient client(session, rules());
+ApiClient::Check usageCheck() {
+    ApiClient::Check check = ApiClient::Check::onlyStatus(200);
+    check.decoderErrors = true;
+    return check;
+}
+
+} // namespace
+
+QCoro::Task<UsageState> OnboardingAPIClient::fetchUsage(AppSession &session) const {
+    const ApiClient client = usageClient(session);
+    return client.send<UsageState>(client.request("GET", usagePath), usageCheck());
+}
+
+QCoro::Task<UsageState> OnboardingAPIClient::postHeartbeat(qint64 deltaSeconds, AppSession &session) const {
+    const ApiClient client = usageClient(session);
     const QJsonObject body{{QStringLiteral("delta_seconds"), deltaSeconds}};
-    return client.send<HttpResponse>(client.request("POST", heartbeatPath, body),
-                                     ApiClient::Check::onlyStatus(200));
+    return client.send<UsageState>(client.request("POST", heartbeatPath, body), usageCheck());
 }

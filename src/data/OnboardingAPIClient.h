@@ -57,10 +57,11 @@ public:
     QCoro::Task<ProfileResponse> saveBirthMonth(QString birthYearMonth, std::optional<QString> token,
                                                 AppSession &session) const;
 
-    // The youth-mode usage state, and one heartbeat {"delta_seconds": seconds}: the answer as it came, for
-    // the guard to read, once it is a 200 (anything else is `ApiError::http`).
-    QCoro::Task<HttpResponse> fetchUsage(AppSession &session) const;
-    QCoro::Task<HttpResponse> postHeartbeat(qint64 deltaSeconds, AppSession &session) const;
+    // The youth-mode usage state, and one heartbeat {"delta_seconds": seconds}, which answers with the state
+    // too. Only a 200 is an answer (anything else is `ApiError::http`); its body decoded under the state's
+    // own keys, or the decoder's JsonDecodeError.
+    QCoro::Task<UsageState> fetchUsage(AppSession &session) const;
+    QCoro::Task<UsageState> postHeartbeat(qint64 deltaSeconds, AppSession &session) const;
 
     // "/api/v1/me/onboarding/<step>" with the step name as exactly one segment, or nothing for a name that
     // cannot be one (empty, "." or ".."). The name is the server's: "/", "?", "#", "%" and everything else

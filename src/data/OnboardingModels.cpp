@@ -26,3 +26,16 @@ LearningProfile LearningProfile::fromJson(const JsonReader &json) {
     profile.filled = json.boolean(QStringLiteral("filled"));
     return profile;
 }
+
+UsageState UsageState::fromJson(const JsonReader &json) {
+    UsageState state;
+    state.enforced = json.boolean(QStringLiteral("enforced"));
+    state.blockedNow = json.boolean(QStringLiteral("blocked_now"));
+    state.dailyExceeded = json.boolean(QStringLiteral("daily_exceeded"));
+    state.dailyMinutes = json.int64(QStringLiteral("daily_minutes"));
+    state.usedMinutes = json.int64(QStringLiteral("used_minutes"));
+    state.remainingMinutes = json.int64(QStringLiteral("remaining_minutes"));
+    state.reasonCode = json.optString(QStringLiteral("reason_code"));
+    state.message = json.optString(QStringLiteral("message"));
+    return state;
+}

@@ -49,3 +49,22 @@ struct LearningProfile {
 
     static LearningProfile fromJson(const JsonReader &json);
 };
+
+// The youth-mode usage state: whether limits apply, whether study is blocked now or today's allowance is used
+// up, the minutes, and the server's reason and message. Unlike the answers above it comes under its own
+// fixed snake_case keys, read as they stand; every number and flag is required.
+struct UsageState {
+    bool enforced = false;
+    bool blockedNow = false;
+    bool dailyExceeded = false;
+    qint64 dailyMinutes = 0;
+    qint64 usedMinutes = 0;
+    qint64 remainingMinutes = 0;
+    std::optional<QString> reasonCode; // kept, never shown
+    std::optional<QString> message;
+
+    static UsageState fromJson(const JsonReader &json);
+    bool operator==(const UsageState &) const = default;
+    // Limits apply and study is blocked now or today's allowance is used up.
+    bool callsForRest() const { return enforced && (blockedNow || dailyExceeded); }
+};

@@ -8,19 +8,6 @@
 
 #include <cmath>
 
-YouthModeGuard::Snapshot YouthModeGuard::Snapshot::fromJson(const JsonReader &json) {
-    Snapshot snapshot;
-    snapshot.enforced = json.boolean(QStringLiteral("enforced"));
-    snapshot.blockedNow = json.boolean(QStringLiteral("blocked_now"));
-    snapshot.dailyExceeded = json.boolean(QStringLiteral("daily_exceeded"));
-    snapshot.dailyMinutes = json.int64(QStringLiteral("daily_minutes"));
-    snapshot.usedMinutes = json.int64(QStringLiteral("used_minutes"));
-    snapshot.remainingMinutes = json.int64(QStringLiteral("remaining_minutes"));
-    snapshot.reasonCode = json.optString(QStringLiteral("reason_code"));
-    snapshot.message = json.optString(QStringLiteral("message"));
-    return snapshot;
-}
-
 YouthModeGuard::YouthModeGuard(QObject *parent) : QObject(parent), m_lastBeat(Platform::clock().now()) {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -71,40 +58,38 @@ qint64 YouthModeGuard::deltaSeconds(double elapsedSeconds) {
     return qint64(std::trunc(elapsedSeconds));
 }
 
-QString YouthModeGuard::overlayMessage(const Snapshot &snapshot) {
+QString YouthModeGuard::overlayMessage(const UsageState &snapshot) {
     return snapshot.message.value_or(defaultRestMessage);
 }
 
-QString YouthModeGuard::usageLine(const Snapshot &snapshot) {
+QString YouthModeGuard::usageLine(const UsageState &snapshot) {
     if (!snapshot.enforced)
         return {};
     return QStringLiteral("今日已用 %1/%2 分钟").arg(snapshot.usedMinutes).arg(snapshot.dailyMinutes);
 }
 
-QCoro::Task<> YouthModeGuard::apply(QCoro::Task<HttpResponse> answer) {
+QCoro::Task<> YouthModeGuard::apply(QCoro::Task<UsageState> answer) {
     QPointer<YouthModeGuard> self(this);
     const quint64 run = m_run;
     const quint64 number = ++m_sent;
-    HttpResponse response;
+    std::optional<UsageState> state;
     try {
-        response = co_await answer;
+        state = co_await answer;
+    } catch (const JsonDecodeError &) {
+        // A 200 that cannot be read still counts: it clears the state.
+        qCDebug(lcOnboarding) << "usage answer not readable";
     } catch (...) {
-        // Only a 200 counts: any other answer leaves the state as it was, unread.
+        // Only a 200 counts: any other answer leaves the state as it was.
         qCDebug(lcOnboarding) << "usage not reported:" << failureSummary(std::current_exception());
         co_return;
     }
     if (!self || run != m_run || number < m_lastApplied)
         co_return;
     m_lastApplied = number;
-    try {
-        setSnapshot(Snapshot::fromJson(JsonReader::parse(response.body, JsonKeys::AsIs)));
-    } catch (const JsonDecodeError &) {
-        qCDebug(lcOnboarding) << "usage answer not readable";
-        setSnapshot(std::nullopt);
-    }
+    setSnapshot(std::move(state));
 }
 
-void YouthModeGuard::setSnapshot(std::optional<Snapshot> snapshot) {
+void YouthModeGuard::setSnapshot(std::optional<UsageState> snapshot) {
     if (m_snapshot == snapshot)
         return;
     m_snapshot = std::move(snapshot);

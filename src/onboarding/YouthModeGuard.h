@@ -1,8 +1,7 @@
 #pragma once
 
 #include "AppSession.h"
-#include "JsonReader.h"
-#include "Transport.h"
+#include "OnboardingModels.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -38,23 +37,6 @@ class YouthModeGuard : public QObject {
     Q_PROPERTY(QString usageLine READ usageLine NOTIFY snapshotChanged)
 
 public:
-    // The usage state as the server sends it, under its own fixed keys.
-    struct Snapshot {
-        bool enforced = false;
-        bool blockedNow = false;
-        bool dailyExceeded = false;
-        qint64 dailyMinutes = 0;
-        qint64 usedMinutes = 0;
-        qint64 remainingMinutes = 0;
-        std::optional<QString> reasonCode; // kept, never shown
-        std::optional<QString> message;
-
-        static Snapshot fromJson(const JsonReader &json);
-        bool operator==(const Snapshot &) const = default;
-        // Limits apply and study is blocked now or today's allowance is used up.
-        bool callsForRest() const { return enforced && (blockedNow || dailyExceeded); }
-    };
-
     static constexpr std::chrono::milliseconds defaultInterval{60000};
     static inline const QString defaultRestMessage =
         QStringLiteral("今天的学习时长已用完，或当前处于禁用时段。");
@@ -75,12 +57,12 @@ public:
 
     // The seconds a heartbeat reports for an elapsed time: cut to whole seconds, held to 1..180.
     static qint64 deltaSeconds(double elapsedSeconds);
-    static QString overlayMessage(const Snapshot &snapshot);
+    static QString overlayMessage(const UsageState &snapshot);
     // "今日已用 40/40 分钟" while limits apply; nothing otherwise.
-    static QString usageLine(const Snapshot &snapshot);
+    static QString usageLine(const UsageState &snapshot);
 
     bool isStarted() const { return m_timer.isActive(); }
-    const std::optional<Snapshot> &snapshot() const { return m_snapshot; }
+    const std::optional<UsageState> &snapshot() const { return m_snapshot; }
     bool hasSnapshot() const { return m_snapshot.has_value(); }
     bool overlayShown() const { return m_snapshot && m_snapshot->callsForRest(); }
     QString overlayMessage() const { return m_snapshot ? overlayMessage(*m_snapshot) : QString(); }
@@ -93,14 +75,14 @@ Q_SIGNALS:
 
 private:
     // Applies the answer of the request just sent, as described above.
-    QCoro::Task<> apply(QCoro::Task<HttpResponse> answer);
-    void setSnapshot(std::optional<Snapshot> snapshot);
+    QCoro::Task<> apply(QCoro::Task<UsageState> answer);
+    void setSnapshot(std::optional<UsageState> snapshot);
 
     QPointer<AppSession> m_session;
     QTimer m_timer;
     std::chrono::milliseconds m_interval = defaultInterval;
     QDateTime m_lastBeat;
-    std::optional<Snapshot> m_snapshot;
+    std::optional<UsageState> m_snapshot;
     // Each start and stop begins a new run; each request gets the next number; the number of the last
     // request whose answer was applied.
     quint64 m_run = 0;
