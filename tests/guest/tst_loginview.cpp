@@ -39,6 +39,14 @@ void drawFrames(View &view, int count) {
 void humanClick(View &view, QQuickItem *item) {
     QVERIFY(item);
     drawFrames(view, 15);
+    // The header eases to its size as the focus moves: the hand waits for the page to stand still, however
+    // many frames a loaded machine took for the ease.
+    const auto *vm = view.root() ? view.root()->findChild<LoginViewModel *>() : nullptr;
+    QVERIFY(vm);
+    const QObject *login = vm->parent(); // the view, which eases
+    QTRY_VERIFY_WITH_TIMEOUT(login->property("logoSize").toReal() == vm->logoSize() &&
+                                 login->property("topSpacing").toReal() == vm->topSpacing(),
+                             kSlowMachine);
     const QPoint at = QmlHarness::centreOf(item);
     QTest::mousePress(&view.window(), Qt::LeftButton, {}, at);
     drawFrames(view, 8);
