@@ -26,6 +26,16 @@ void ScreenViewModel::setLoading(bool loading) {
     Q_EMIT loadingChanged();
 }
 
+void ScreenViewModel::beginWrite() {
+    if (m_writes++ == 0)
+        Q_EMIT busyChanged();
+}
+
+void ScreenViewModel::endWrite() {
+    if (--m_writes == 0)
+        Q_EMIT busyChanged();
+}
+
 void ScreenViewModel::setMessage(std::optional<QString> message) {
     if (m_message == message)
         return;

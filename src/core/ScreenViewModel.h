@@ -14,6 +14,8 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 // What every screen's view-model holds the same way: the session it works for, whether a load is under way,
 // the alert's text with its visibility, the failure shown in place of content that did not load (`error`,
@@ -24,7 +26,8 @@
 // view-model exists, `current()` while it also still is the same appearance (no `dropAppearance()` since).
 // Work that must outlive the screen checks `alive()` only; a load tied to the screen being on it checks
 // `current()`. `awaitLoad()` is that check, the failure's place and the loading flag around one request, as
-// screens mostly want them.
+// screens mostly want them; `awaitWrite()` is the same for a save, a delete, a submit, with `busy` for its
+// flag.
 //
 // Where a failed load goes is the screen's call, per load: in place of the content it would have filled (a
 // screen with nothing to show must never fall back to its empty state, which would state as a fact that
@@ -35,6 +38,7 @@ class ScreenViewModel : public QObject {
     QML_ANONYMOUS
     Q_PROPERTY(AppSession *session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY messageChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -69,6 +73,8 @@ public:
     void setSession(AppSession *session);
 
     bool loading() const { return m_loading; }
+    // Whether a write of the screen is under way (what greys its button and shows its spinner).
+    bool busy() const { return m_writes > 0; }
 
     QString message() const { return m_message.value_or(QString()); }
     bool alertVisible() const { return m_message.has_value(); }
@@ -96,6 +102,7 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void loadingChanged();
+    void busyChanged();
     void messageChanged();
     void errorChanged();
 
@@ -124,11 +131,27 @@ protected:
     QCoro::Task<bool> awaitLoad(Appearance appearance, QCoro::Task<T> request, Apply apply,
                                 const QLoggingCategory &(*log)(), const char *what, FailurePlace place);
 
+    // Awaits one write of the screen: a save, a delete, a submit, what the learner did rather than what the
+    // screen shows. `busy` holds while any write runs. The write is the learner's act, so it counts as long
+    // as the view-model exists, whichever appearance it began in: its answer goes to `apply` (called with the
+    // answer, or with nothing for a write without one; a throw from it is a failure like any other) and a
+    // failure, logged as "`what` <summary>" under `log`, to `place`. Once the view-model is gone nothing of
+    // it is touched. Gives the answer (for a write without one, whether it succeeded) whatever became of the
+    // view-model, for what is owed to the service either way, such as recording that it happened.
+    template <typename T, typename Apply>
+    QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
+    awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingCategory &(*log)(), const char *what,
+               FailurePlace place = FailurePlace::Alert);
+
 private:
+    void beginWrite();
+    void endWrite();
+
     QPointer<AppSession> m_session;
     bool m_loading = false;
     quint64 m_loadsAppearance = 0; // the newest appearance that began requests through awaitLoad()
     int m_loads = 0;               // those of its requests still under way
+    int m_writes = 0;              // writes under way
     std::optional<QString> m_message;
     std::optional<QString> m_error;
     quint64 m_appearance = 0;
@@ -176,4 +199,41 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
         setLoading(m_loads > 0);
     }
     co_return applied;
+}
+
+template <typename T, typename Apply>
+QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
+ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingCategory &(*log)(),
+                            const char *what, FailurePlace place) {
+    const Appearance screen = appearance();
+    beginWrite();
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> answer{};
+    std::exception_ptr failure;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await request;
+            answer = true;
+        } else {
+            answer.emplace(co_await request);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        qCInfo(log) << what << failureSummary(failure);
+    }
+    if (!screen.alive())
+        co_return answer;
+    endWrite();
+    try {
+        if (answer) {
+            if constexpr (std::is_void_v<T>)
+                apply();
+            else
+                apply(std::as_const(*answer));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        qCInfo(log) << what << failureSummary(failure);
+    }
+    showFailure(failure, place); // a request we cancelled ourselves is no failure to show
+    co_return answer;
 }

@@ -68,6 +68,18 @@ public:
             lcTest, "test load:", place);
     }
 
+    // A write through the base's helper: the answer it gives back, whatever became of the screen.
+    QCoro::Task<std::optional<QString>> writeThrough(Gate *gate) {
+        co_return co_await awaitWrite(
+            answerOf(gate),
+            [this](const QString &answer) {
+                if (answer == u"bad")
+                    throw ApiError::decoding();
+                value = answer;
+            },
+            lcTest, "test write:");
+    }
+
 private:
     static QCoro::Task<QString> answerOf(Gate *gate) {
         const auto [answer, failure] = co_await qCoro(gate, &Gate::opened);
@@ -186,6 +198,63 @@ private Q_SLOTS:
         QCOMPARE(screen->alertVisible(), !message.isEmpty());
         QVERIFY(!screen->loading());
         QCOMPARE(loading.count(), 2);
+    }
+
+    void writeHelper_data() {
+        // A write counts while the view-model lives, also after the screen left the appearance it began in.
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("given"); // what the helper gives back; "-" for nothing
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        const QString none;
+        QTest::newRow("answer") << "nothing"
+                                << "answer"
+                                << "answer"
+                                << "answer" << none;
+        QTest::newRow("answer after the screen left") << "drop"
+                                                      << "answer"
+                                                      << "answer"
+                                                      << "answer" << none;
+        QTest::newRow("failure shown") << "nothing"
+                                       << "fail"
+                                       << "-" << none << "响应格式不正确";
+        QTest::newRow("failure after the screen left") << "drop"
+                                                       << "fail"
+                                                       << "-" << none << "响应格式不正确";
+        QTest::newRow("answer refused when applied") << "nothing"
+                                                     << "bad"
+                                                     << "bad" << none << "响应格式不正确";
+        QTest::newRow("answer after the view-model went") << "destroy"
+                                                          << "answer"
+                                                          << "answer" << none << none;
+    }
+    void writeHelper() {
+        QFETCH(QString, between);
+        QFETCH(QString, answer);
+        QFETCH(QString, given);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        Gate gate;
+        auto screen = std::make_unique<Screen>();
+        QSignalSpy busy(screen.get(), &ScreenViewModel::busyChanged);
+        auto task = screen->writeThrough(&gate);
+        QVERIFY(screen->busy());
+        if (between == QLatin1String("drop"))
+            screen->dropAppearance();
+        else if (between == QLatin1String("destroy"))
+            screen.reset();
+        if (answer == QLatin1String("fail"))
+            gate.fail(std::make_exception_ptr(ApiError::decoding()));
+        else
+            gate.open(answer);
+        QCOMPARE(Await::result(task).value_or(QStringLiteral("-")), given);
+        if (!screen)
+            return;
+        QCOMPARE(screen->value, value);
+        QCOMPARE(screen->message(), message);
+        QVERIFY(!screen->busy());
+        QCOMPARE(busy.count(), 2);
     }
 
     void failurePlaces_data() {
