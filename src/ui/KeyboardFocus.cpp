@@ -171,14 +171,8 @@ bool KeyboardFocus::handleKey(QKeyEvent *event) {
         if (event->key() == Qt::Key_Space)
             return false;
         if (event->type() == QEvent::KeyPress && !event->isAutoRepeat()) {
-            QPointer<QQuickItem> button = m_target;
             m_forwarding = true;
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(button, &press);
-            if (button) {
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-                QCoreApplication::sendEvent(button, &release);
-            }
+            clickBySpace(m_target);
             m_forwarding = false;
         }
         return true;
@@ -186,6 +180,16 @@ bool KeyboardFocus::handleKey(QKeyEvent *event) {
     if (event->type() == QEvent::KeyPress && !event->isAutoRepeat())
         Q_EMIT activated();
     return true;
+}
+
+void KeyboardFocus::clickBySpace(QQuickItem *button) {
+    QPointer<QQuickItem> guard = button;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(button, &press);
+    if (guard) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(button, &release);
+    }
 }
 
 bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event) {

@@ -48,6 +48,8 @@ public:
     // the pointer: focus an alert or a new page hands out then shows its ring too.
     static bool keyboardInUse(const QQuickWindow *window);
     static void setKeyboardInUse(QQuickWindow *window, bool inUse);
+    // Clicks a Qt Quick Controls button as Space does: pressed, released, clicked, a checkable one toggled.
+    static void clickBySpace(QQuickItem *button);
     // Whether `key` with `modifiers` activates a focused item.
     static bool activates(int key, Qt::KeyboardModifiers modifiers);
     // The scroll offset of a Flickable (along one axis, showing `viewSize` from `offset`) that brings the

@@ -31,6 +31,8 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: text.length > 0
         text: root.title
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -42,6 +44,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: text.length > 0
         text: root.message
+        Accessible.name: text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter

@@ -19,6 +19,8 @@ ColumnLayout {
         Layout.leftMargin: 16
         visible: text.length > 0
         text: section.header
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         textFormat: Text.PlainText
         font.pixelSize: 13
         color: section.headerColor
@@ -64,6 +66,7 @@ ColumnLayout {
         Layout.leftMargin: 16
         visible: text.length > 0
         text: section.footer
+        Accessible.name: text
         textFormat: Text.PlainText
         font.pixelSize: 13
         color: Theme.secondaryLabel

@@ -20,6 +20,8 @@ FormRow {
             objectName: "formToggle"
             // The row is the one stop for Tab; Space or Return on it flips the switch.
             focusPolicy: Qt.NoFocus
+            // The row is the check box assistive technology reads and presses.
+            Accessible.ignored: true
             on: row.on
             onSwitched: wanted => row.switched(wanted)
         }

@@ -21,6 +21,7 @@ ColumnLayout {
         objectName: "fallbackHint"
         Layout.fillWidth: true
         text: note.hint
+        Accessible.name: text
         textFormat: Text.PlainText
         font.pixelSize: 13
         color: note.hintColor

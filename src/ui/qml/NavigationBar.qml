@@ -67,6 +67,8 @@ Rectangle {
 
         sourceComponent: Text {
             objectName: "pageTitle"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             width: Math.min(implicitWidth, bar.width - 2 * Math.max(56, trailingRow.width + 16))
             text: bar.title
             textFormat: Text.PlainText

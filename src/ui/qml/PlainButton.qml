@@ -4,7 +4,8 @@ import Quorvel.Ui
 // A button of plain Qt Quick items, for what shows before the controls module is loaded (the first frame of
 // either start): it behaves as a controls button does. A click is a release inside it; `down` while it is
 // pressed, `hovered` under the pointer, which turns to a pointing hand; a stop of the Tab chain, whose focus
-// ring clicks it on Return, Enter or Space; a button to assistive technology, named by `text`. Its look is
+// ring clicks it on Return, Enter or Space; a button to assistive technology, named by `text`, whose press
+// clicks it through the ring (see AccessibleControls). Its look is
 // the items declared inside it.
 Item {
     id: button
@@ -19,7 +20,6 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: button.clicked()
 
     MouseArea {
         id: area
