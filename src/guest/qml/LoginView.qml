@@ -282,6 +282,8 @@ Item {
                             implicitHeight: 18
                             onClicked: vm.toggleAgreed()
                             Accessible.name: "我已阅读并同意"
+                            Accessible.checkable: true
+                            Accessible.checked: vm.agreed
 
                             contentItem: SymbolIcon {
                                 symbol: vm.agreed ? "checkmark.circle.fill" : "circle"

@@ -13,6 +13,8 @@ T.Popup {
 
     // Read by PopupStacking: the shell's alerts and menus stay beneath this notice.
     readonly property bool blocksBeneath: true
+    // What assistive technology reads as the notice's name and description (see AccessibleControls).
+    readonly property string title: "该休息了"
     property string message
     property string usageLine
 
@@ -56,7 +58,7 @@ T.Popup {
                 objectName: "restTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "该休息了"
+                text: overlay.title
                 font.pixelSize: 22
                 font.bold: true
                 color: Theme.label
@@ -64,6 +66,12 @@ T.Popup {
             Text {
                 objectName: "restMessage"
                 width: parent.width
+                // The notice holds the focus, on what it says: a screen reader reads it, and Tab stays here.
+                focus: true
+                activeFocusOnTab: true
+                Accessible.name: text
+                Keys.onTabPressed: event => event.accepted = true
+                Keys.onBacktabPressed: event => event.accepted = true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
@@ -77,6 +85,7 @@ T.Popup {
                 visible: overlay.usageLine !== ""
                 horizontalAlignment: Text.AlignHCenter
                 text: overlay.usageLine
+                Accessible.name: text
                 font.pixelSize: 13
                 color: Theme.secondaryLabel
             }
@@ -85,6 +94,7 @@ T.Popup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "可在「我的 › 学习时长」里查看和调整。"
+                Accessible.name: text
                 font.pixelSize: 13
                 color: Theme.secondaryLabel
             }
