@@ -149,9 +149,11 @@ class ControlInterface : public ItemInterface, public QAccessibleActionInterface
 public:
     using ItemInterface::ItemInterface;
 
+    // Qt Quick Controls call a page a page tab: it is what a screen holds, read and never pressed.
+    bool page() const { return item()->inherits("QQuickPage"); }
     bool button() const {
         return item()->inherits("QQuickAbstractButton") ||
-               pressableRole(roleOf(attached(), QAccessible::NoRole));
+               (!page() && pressableRole(roleOf(attached(), QAccessible::NoRole)));
     }
 
     bool checkable() const { return flag(item(), "checkable") || flag(attached(), "checkable"); }
@@ -162,6 +164,8 @@ public:
     }
 
     QAccessible::Role role() const override {
+        if (page())
+            return QAccessible::Pane;
         if (!button())
             return ItemInterface::role();
         if (!pressable())
@@ -173,6 +177,8 @@ public:
     }
 
     QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && page() && ItemInterface::text(kind).isEmpty())
+            return item()->property("title").toString();
         if (kind != QAccessible::Name || !button())
             return ItemInterface::text(kind);
         const QString name = attached() ? attached()->property("name").toString() : QString();
@@ -224,7 +230,19 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-// A popup: a dialog named by its title, its message its description.
+// The first text shown in `item`, read as the name of a popup without a title (a sheet that heads its body).
+QString firstText(const QQuickItem *item) {
+    if (!item->isVisible())
+        return {};
+    if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty())
+        return item->property("text").toString();
+    for (const QQuickItem *child : item->childItems())
+        if (const QString text = firstText(child); !text.isEmpty())
+            return text;
+    return {};
+}
+
+// A popup: a dialog named by its title (else the first text it shows), its message its description.
 class PopupInterface : public ItemInterface {
 public:
     using ItemInterface::ItemInterface;
@@ -241,7 +259,10 @@ public:
         switch (kind) {
         case QAccessible::Name: {
             const QString name = attached() ? attached()->property("name").toString() : QString();
-            return name.isEmpty() ? popup()->property("title").toString() : name;
+            if (!name.isEmpty())
+                return name;
+            const QString title = popup()->property("title").toString();
+            return title.isEmpty() ? firstText(item()) : title;
         }
         case QAccessible::Description:
             return popup()->property("message").toString();

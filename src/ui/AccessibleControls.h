@@ -16,9 +16,10 @@ class QQuickItem;
 // - it is disabled while not `enabled`; checkable and checked as it (or its `Accessible`) says; selectable
 //   and selected where it has a `selected` flag (a chip, a tile of a choice);
 // - beneath an open modal popup it is not showing, and a press on it is refused;
-// - a popup is a dialog (an alert message where it has a `message`) named by its `title`, its `message` its
-//   description.
-// - anything else in the tree (a page, a pane, a group) is focused only while it has the focus itself, not
+// - a popup is a dialog (an alert message where it has a `message`) named by its `title` (else the first text
+//   it shows), its `message` its description.
+// - a page is a pane named by its `title`, never pressed;
+// - anything else in the tree (a pane, a group) is focused only while it has the focus itself, not
 //   while something in it has.
 // Texts, fields and what has a value (a slider, a scroll bar) keep Qt's own accessible interface.
 namespace AccessibleControls {

@@ -43,6 +43,8 @@ Rectangle {
         T.TextField {
             id: input
 
+            // What assistive technology calls the field: what it asks for.
+            Accessible.name: input.placeholderText
             Layout.fillWidth: true
             implicitHeight: contentHeight + topPadding + bottomPadding
             padding: 0
