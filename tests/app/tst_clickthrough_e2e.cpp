@@ -31,6 +31,7 @@
 #include "RobotStore.h"
 #include "TestPlatform.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -43,6 +44,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimeZone>
 #include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
@@ -269,10 +271,174 @@ QString describeScreen(QQuickWindow *window) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// What a screen reader finds on the screen, walked through Qt's accessibility interfaces from the window
+// down. Offscreen there is no bridge to turn accessibility on: Qt Quick Controls made before it is on stay
+// out of the tree, and QAccessible::setActive(true) tells only those that exist, so each walk tells them
+// first.
+
+struct Node {
+    QAccessibleInterface *iface;
+    // The open modal dialog it lies in, if any.
+    QAccessibleInterface *dialog;
+    // Whether it lies in a popup (a dialog, a sheet, a menu above them) rather than the page.
+    bool inPopup;
+};
+
+bool interactive(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::PageTab:
+    case QAccessible::MenuItem:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// TEMPORARY, until the screens' own accessibility lands (their texts, fields and banners named): the
+// elements of feature screens still unnamed, and the visible-text check counted (QVL_A11Y_COUNT) but not
+// failed on. Remove both once those screens pass.
+const QStringList kKnownUnnamed = {
+    QStringLiteral("minutesSlider"),  QStringLiteral("answerField"),  QStringLiteral("settingsRowSwitch"),
+    QStringLiteral("stemField"),      QStringLiteral("periodStart"),  QStringLiteral("periodEnd"),
+    QStringLiteral("onbFieldInput"),  QStringLiteral("topicField"),   QStringLiteral("wrongBookBanner"),
+    QStringLiteral("practiceBanner"), QStringLiteral("composerField")};
+constexpr bool kTextsOnlyCounted = true;
+
+bool openModal(QAccessibleInterface *iface) {
+    const QAccessible::Role role = iface->role();
+    return (role == QAccessible::Dialog || role == QAccessible::AlertMessage) && iface->state().modal &&
+           !iface->state().invisible;
+}
+
+void treeOf(QAccessibleInterface *iface, QAccessibleInterface *dialog, QList<Node> &nodes,
+            bool inPopup = false, int depth = 0) {
+    if (!iface || depth > 200)
+        return;
+    if (openModal(iface))
+        dialog = iface;
+    inPopup = inPopup || (iface->object() && iface->object()->inherits("QQuickPopupItem"));
+    nodes << Node{iface, dialog, inPopup};
+    for (int index = 0; index < iface->childCount(); ++index)
+        treeOf(iface->child(index), dialog, nodes, inPopup, depth + 1);
+}
+
+QString describeNode(QAccessibleInterface *iface) {
+    const QObject *object = iface->object();
+    return QStringLiteral("%1 \"%2\" (%3 #%4)")
+        .arg(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role())),
+             iface->text(QAccessible::Name),
+             QString::fromLatin1(object ? object->metaObject()->className() : "?"),
+             object ? object->objectName() : QString());
+}
+
+int pressActions(QAccessibleInterface *iface) {
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    return actions ? int(actions->actionNames().count(QAccessibleActionInterface::pressAction())) : 0;
+}
+
+// A text as it reads: markup gone, white space as single spaces.
+QString readable(QString text) {
+    if (Qt::mightBeRichText(text))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    return text.simplified();
+}
+
+// The faults of the window's screen, by kind; with `firstOnly`, the walk stops at the first.
+struct Faults {
+    QStringList unnamed; // an interactive element without a name
+    QStringList presses; // a button without exactly one press action
+    QStringList dialogs; // an open dialog without its title or message, or something acting beneath it
+    QStringList texts;   // a visible text missing from the tree
+    QStringList focus;   // more than one element focused
+    QStringList buttons; // every button showing, for the figures
+    bool any() const {
+        return !(unnamed + presses + dialogs + (kTextsOnlyCounted ? QStringList() : texts) + focus).isEmpty();
+    }
+    QString first() const {
+        for (const QStringList *list : {&unnamed, &presses, &dialogs, &focus, &texts})
+            if (!list->isEmpty())
+                return list->first();
+        return {};
+    }
+};
+
+Faults accessibilityFaults(QQuickWindow *window) {
+    Faults faults;
+    QList<Node> nodes;
+    treeOf(QAccessible::queryAccessibleInterface(window), nullptr, nodes);
+    const bool modalOpen =
+        std::any_of(nodes.begin(), nodes.end(), [](const Node &node) { return node.dialog; });
+    QStringList read;
+    QStringList focused;
+    for (const Node &node : nodes) {
+        QAccessibleInterface *iface = node.iface;
+        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+            read << readable(iface->text(kind));
+        const QAccessible::State state = iface->state();
+        if (state.invisible)
+            continue;
+        if (state.focused)
+            focused << describeNode(iface);
+        if (openModal(iface)) {
+            if (iface->text(QAccessible::Name).isEmpty())
+                faults.dialogs << QStringLiteral("an open dialog without a title: ") + describeNode(iface);
+            if (iface->role() == QAccessible::AlertMessage && iface->text(QAccessible::Description).isEmpty())
+                faults.dialogs << QStringLiteral("an alert without its message: ") + describeNode(iface);
+        }
+        if (!interactive(iface->role()))
+            continue;
+        if (iface->text(QAccessible::Name).trimmed().isEmpty() &&
+            !(iface->object() && kKnownUnnamed.contains(iface->object()->objectName())))
+            faults.unnamed << QStringLiteral("an unnamed ") + describeNode(iface);
+        const bool button = iface->role() != QAccessible::EditableText &&
+                            iface->role() != QAccessible::Slider && iface->role() != QAccessible::ComboBox &&
+                            iface->role() != QAccessible::SpinBox;
+        if (button)
+            faults.buttons << describeNode(iface);
+        if (button && pressActions(iface) != 1)
+            faults.presses << QStringLiteral("%1 press actions on ").arg(pressActions(iface)) +
+                                  describeNode(iface);
+        if (button && modalOpen && !node.inPopup)
+            faults.dialogs << QStringLiteral("pressable beneath an open dialog: ") + describeNode(iface);
+    }
+    if (focused.size() > 1)
+        faults.focus << QStringLiteral("focused at once: ") + focused.join(QStringLiteral(", "));
+    // What the learner reads: every text on screen, not under a modal popup or anything else.
+    const QString tree = read.join(u'\n');
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() < 0.01)
+            return;
+        if (item->inherits("QQuickText")) {
+            const QString text = readable(item->property("text").toString());
+            if (!text.isEmpty() && !tree.contains(text) && onScreen(item, window) &&
+                !QmlHarness::coverOf(*window, item))
+                faults.texts << QStringLiteral("\"%1\" (%2 #%3) is not in the tree")
+                                    .arg(text.left(60),
+                                         QString::fromLatin1(item->parentItem()->metaObject()->className()),
+                                         item->objectName());
+        }
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    for (QQuickItem *root : reachableRoots(window))
+        visit(root);
+    return faults;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // The table.
 
 enum class Do {
     Tap,      // a click at the centre of `target`
+    Press,    // the press action of `target`, through its accessible interface, as a screen reader does it
     Type,     // a click into `target`, then `arg` typed key by key
     Key,      // `arg` as a key sequence ("Escape", "Return") to the focused item; "Down*3" presses it thrice
     Wheel,    // `arg` wheel units (120 a notch; negative turns towards the learner) over `target`
@@ -333,6 +499,9 @@ Step tap(const char *name, const QString &target, See see, const QString &expect
 Step tapShows(const char *name, const QString &target, const QString &expect, int wait = kWait) {
     return tap(name, target, See::Shown, expect, wait);
 }
+Step press(const char *name, const QString &target, See see, const QString &expect) {
+    return {name, Do::Press, target, {}, see, expect};
+}
 Step type(const char *name, const QString &target, const QString &text, See see, const QString &expect) {
     return {name, Do::Type, target, text, see, expect};
 }
@@ -375,8 +544,8 @@ QList<Step> walk() {
         withoutHandler(tapShows("the terms with no browser: their address", "#legalLink=《用户协议》",
                                 "#legalLinkFallback")),
         failing(kSmsPath, tapShows("the code request fails: said on top", "#sendCodeButton", kServerFailed)),
-        tap("failure acknowledged", "#alertButton0=好", S::Gone, kServerFailed),
-        tap("code sent", "#sendCodeButton", S::Gone, "#sendCodeButton=获取验证码"),
+        press("failure acknowledged by a screen reader", "#alertButton0=好", S::Gone, kServerFailed),
+        press("code sent by a screen reader", "#sendCodeButton", S::Gone, "#sendCodeButton=获取验证码"),
         type("a wrong code", "#codeRow", QStringLiteral("111111"), S::Shown, QStringLiteral("111111")),
         tapShows("the wrong code refused: said on top", "#loginButton", QStringLiteral("验证码错误")),
         tap("refusal acknowledged", "#alertButton0=好", S::Gone, QStringLiteral("验证码错误")),
@@ -430,7 +599,7 @@ QList<Step> walk() {
         tapShows("its entry", "#wrongItemRow", "#redoRow"),
         tapShows("redone", "#redoRow", "#submitButton"),
         tapShows("the right option", "#option2", "#submitButton"),
-        tapShows("answered right", "#submitButton", "#resultSection"),
+        press("answered right by a screen reader", "#submitButton", S::Shown, "#resultSection"),
         tapShows("back to the entry", "#backButton", "#redoRow"),
         tapShows("back to the book", "#backButton", "#wrongItemRow"),
         tapShows("home again", "#backButton", "#homeMenuButton"),
@@ -492,7 +661,7 @@ QList<Step> walk() {
                 tapShows("questions tab, its plan failing: said in the card", "#tabBar/问答",
                          "#planFailure/" + kReload)),
         tapShows("the plan reloaded", "#planFailure/" + kReload, "#planTitle"),
-        tapShows("questions tab", "#tabBar/问答", "#hotQuestionRow"),
+        press("questions tab by a screen reader", "#tabBar/问答", S::Shown, "#hotQuestionRow"),
         tapShows("discover tab", "#tabBar/发现", "#composerField"),
         type("a question", "#composerField", QStringLiteral("一元一次方程怎么解"), S::Shown,
              "#composerField=一元一次方程怎么解"),
@@ -585,11 +754,12 @@ QList<Step> walk() {
         // sheet.
         tapShows("sign in again", "#startButton", "#loginButton"),
         type("phone number again", "#phoneRow", kPhone, S::Shown, kPhone),
-        tapShows("consent again", "#agreeBox", "#agreeBox/checkmark.circle.fill"),
+        press("consent again by a screen reader", "#agreeBox", S::Shown, "#agreeBox/checkmark.circle.fill"),
         // The code from the first sign-in is still good (the stand-in sends one a minute), so none is asked.
         type("development code again", "#codeRow", QString::fromStdString(DevServer::smsCode()), S::Shown,
              QString::fromStdString(DevServer::smsCode())),
-        tapShows("the learning-profile sheet", "#loginButton", "#learningProfileSheet"),
+        press("signed in by a screen reader: the learning-profile sheet", "#loginButton", S::Shown,
+              "#learningProfileSheet"),
         tap("a role", "#roleTile=学生", S::Chosen, "#roleTile=学生"),
         tap("a grade", "#gradeChip", S::Chosen, "#gradeChip"),
         tapShows("province picker", "选择省份", "#provinceMenuPopup"),
@@ -623,6 +793,39 @@ class TestClickThrough : public QObject {
     quint64 m_wheelTime = 0;
     // The text a Held step saw when its target came, which a Stored step finds on the stand-in.
     QString m_held;
+    // With QVL_A11Y_COUNT set, the walk counts what a screen reader misses instead of failing on it.
+    const bool m_counting = qEnvironmentVariableIsSet("QVL_A11Y_COUNT");
+    QSet<QString> m_unnamed, m_presses, m_dialogs, m_buttons;
+    int m_screens = 0, m_readable = 0;
+
+    // The screen as a screen reader finds it, once it is at rest: its first fault fails the walk.
+    void checkAccessibility(const QString &where) {
+        QAccessible::setActive(true); // tells the controls made since the last walk
+        (void)QTest::qWaitFor([&] { return settled(); }, kWait);
+        const Faults faults = accessibilityFaults(m_window);
+        if (!m_counting) {
+            QVERIFY2(!faults.any(), qPrintable(where + QStringLiteral(": ") + faults.first()));
+            return;
+        }
+        m_unnamed.unite(QSet<QString>(faults.unnamed.begin(), faults.unnamed.end()));
+        m_presses.unite(QSet<QString>(faults.presses.begin(), faults.presses.end()));
+        m_dialogs.unite(QSet<QString>(faults.dialogs.begin(), faults.dialogs.end()));
+        m_buttons.unite(QSet<QString>(faults.buttons.begin(), faults.buttons.end()));
+        ++m_screens;
+        if (faults.texts.isEmpty())
+            ++m_readable;
+        else
+            qInfo().noquote() << where << "misses" << faults.texts.join(QStringLiteral("; "));
+    }
+
+    // The press action of the element, as a screen reader sends it.
+    void pressThroughTree(QQuickItem *item) {
+        QAccessible::setActive(true);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        QVERIFY2(iface && iface->actionInterface() && pressActions(iface) == 1,
+                 qPrintable(item->objectName() + QStringLiteral(" has no one press action")));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
 
     // A click where the learner would click, once the window has laid out what it shows.
     void clickAt(QPoint point) {
@@ -888,6 +1091,19 @@ private Q_SLOTS:
             m_window->show();
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // The walker proves itself on a button known to be named and pressable: an empty tree would pass
+        // every check below.
+        QAccessible::setActive(true);
+        QQuickItem *known = reach(QStringLiteral("#browseButton"), kWait);
+        QAccessibleInterface *iface = known ? QAccessible::queryAccessibleInterface(known) : nullptr;
+        QVERIFY2(iface && iface->role() == QAccessible::Button && !iface->text(QAccessible::Name).isEmpty() &&
+                     pressActions(iface) == 1,
+                 "accessibility is off: the first screen's button is not in the tree as a named button");
+        QList<Node> nodes;
+        treeOf(QAccessible::queryAccessibleInterface(m_window), nullptr, nodes);
+        QVERIFY2(
+            std::any_of(nodes.begin(), nodes.end(), [&](const Node &node) { return node.iface == iface; }),
+            "the walk from the window does not reach the first screen's button");
         connect(qmlEngine(m_window), &QQmlEngine::warnings, this, [](const QList<QQmlError> &errors) {
             const QMutexLocker lock(&messagesMutex);
             for (const QQmlError &error : errors)
@@ -907,6 +1123,13 @@ private Q_SLOTS:
         m_platform.reset();
         m_server.stop();
         qInstallMessageHandler(previousHandler);
+        if (m_counting)
+            qInfo().noquote() << "buttons" << m_buttons.size() << "screens" << m_screens
+                              << "with every text in the tree" << m_readable
+                              << "\nunnamed interactive elements" << m_unnamed.size() << m_unnamed.values()
+                              << "\nbuttons without exactly one press" << m_presses.size()
+                              << m_presses.values() << "\ndialog faults" << m_dialogs.size()
+                              << m_dialogs.values();
         const QMutexLocker lock(&messagesMutex);
         QVERIFY2(
             recordedMessages.isEmpty(),
@@ -928,6 +1151,15 @@ private Q_SLOTS:
             m_links->succeed = !step.noHandler;
             m_linksBefore = m_links->opened.size();
             switch (step.action) {
+            case Do::Press: {
+                QQuickItem *item = reach(step.target, step.wait);
+                QVERIFY2(item, qPrintable(where + QStringLiteral(": no ") + step.target));
+                if (m_counting && qEnvironmentVariableIsSet("QVL_A11Y_CLICK"))
+                    clickAt(QmlHarness::centreOf(item)); // to walk on where presses do nothing
+                else
+                    pressThroughTree(item);
+                break;
+            }
             case Do::Tap:
             case Do::Type:
             case Do::Wheel: {
@@ -1015,6 +1247,9 @@ private Q_SLOTS:
                     QFAIL(qPrintable(where + QStringLiteral(" failed")));
             }
             m_links->succeed = true;
+            checkAccessibility(where);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(where + QStringLiteral(": what a screen reader finds")));
             saveShot(int(index), step);
         }
     }
