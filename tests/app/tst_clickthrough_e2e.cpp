@@ -358,7 +358,6 @@ struct Faults {
     QStringList dialogs; // an open dialog without its title or message, or something acting beneath it
     QStringList texts;   // a visible text missing from the tree
     QStringList focus;   // more than one element focused
-    QStringList buttons; // every button showing, for the figures
     bool any() const {
         return !(unnamed + presses + dialogs + (kTextsOnlyCounted ? QStringList() : texts) + focus).isEmpty();
     }
@@ -401,8 +400,16 @@ Faults accessibilityFaults(QQuickWindow *window) {
         const bool button = iface->role() != QAccessible::EditableText &&
                             iface->role() != QAccessible::Slider && iface->role() != QAccessible::ComboBox &&
                             iface->role() != QAccessible::SpinBox;
-        if (button)
-            faults.buttons << describeNode(iface);
+        // Its states as drawn: greyed out is disabled, a chosen chip or tile selected, a ticked box checked.
+        const QObject *object = iface->object();
+        const auto *item = qobject_cast<const QQuickItem *>(object);
+        if (button && item &&
+            (state.disabled != !item->isEnabled() ||
+             (object->property("selected").isValid() &&
+              state.selected != object->property("selected").toBool()) ||
+             (object->property("checkable").toBool() &&
+              state.checked != object->property("checked").toBool())))
+            faults.presses << QStringLiteral("states not as drawn on ") + describeNode(iface);
         if (button && pressActions(iface) != 1)
             faults.presses << QStringLiteral("%1 press actions on ").arg(pressActions(iface)) +
                                   describeNode(iface);
@@ -795,7 +802,7 @@ class TestClickThrough : public QObject {
     QString m_held;
     // With QVL_A11Y_COUNT set, the walk counts what a screen reader misses instead of failing on it.
     const bool m_counting = qEnvironmentVariableIsSet("QVL_A11Y_COUNT");
-    QSet<QString> m_unnamed, m_presses, m_dialogs, m_buttons;
+    QSet<QString> m_unnamed, m_presses, m_dialogs;
     int m_screens = 0, m_readable = 0;
 
     // The screen as a screen reader finds it, once it is at rest: its first fault fails the walk.
@@ -810,7 +817,6 @@ class TestClickThrough : public QObject {
         m_unnamed.unite(QSet<QString>(faults.unnamed.begin(), faults.unnamed.end()));
         m_presses.unite(QSet<QString>(faults.presses.begin(), faults.presses.end()));
         m_dialogs.unite(QSet<QString>(faults.dialogs.begin(), faults.dialogs.end()));
-        m_buttons.unite(QSet<QString>(faults.buttons.begin(), faults.buttons.end()));
         ++m_screens;
         if (faults.texts.isEmpty())
             ++m_readable;
@@ -1124,8 +1130,7 @@ private Q_SLOTS:
         m_server.stop();
         qInstallMessageHandler(previousHandler);
         if (m_counting)
-            qInfo().noquote() << "buttons" << m_buttons.size() << "screens" << m_screens
-                              << "with every text in the tree" << m_readable
+            qInfo().noquote() << "screens" << m_screens << "with every text in the tree" << m_readable
                               << "\nunnamed interactive elements" << m_unnamed.size() << m_unnamed.values()
                               << "\nbuttons without exactly one press" << m_presses.size()
                               << m_presses.values() << "\ndialog faults" << m_dialogs.size()
@@ -1154,10 +1159,7 @@ private Q_SLOTS:
             case Do::Press: {
                 QQuickItem *item = reach(step.target, step.wait);
                 QVERIFY2(item, qPrintable(where + QStringLiteral(": no ") + step.target));
-                if (m_counting && qEnvironmentVariableIsSet("QVL_A11Y_CLICK"))
-                    clickAt(QmlHarness::centreOf(item)); // to walk on where presses do nothing
-                else
-                    pressThroughTree(item);
+                pressThroughTree(item);
                 break;
             }
             case Do::Tap:

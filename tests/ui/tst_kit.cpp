@@ -1,10 +1,7 @@
-#include "AccessibleControls.h"
 #include "PullToRefresh.h"
 #include "QmlHarness.h"
 #include "SheetDetent.h"
 
-#include <QAccessible>
-#include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
@@ -17,66 +14,6 @@ class TestKit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // What a screen reader finds on the kit's controls: the name drawn, one press that clicks, the states
-    // drawn; beneath an open alert, nothing to press.
-    void accessibleControls_data() {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<int>("role");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("states"); // d disabled, c checked, s selected, i not showing
-        QTest::addColumn<int>("clicks");
-        QTest::newRow("primary") << "BrandPrimaryButton { text: \"提交\" }" << int(QAccessible::Button)
-                                 << "提交"
-                                 << "" << 1;
-        QTest::newRow("primary, disabled")
-            << "BrandPrimaryButton { text: \"提交\"; enabled: false }" << int(QAccessible::Button) << "提交"
-            << "d" << 0;
-        QTest::newRow("plain") << "PlainButton { width: 44; height: 44; text: \"返回\" }"
-                               << int(QAccessible::Button) << "返回"
-                               << "" << 1;
-        QTest::newRow("chip, selected")
-            << "Chip { text: \"系统\"; selected: true }" << int(QAccessible::Button) << "系统"
-            << "s" << 1;
-        QTest::newRow("toggle row, on")
-            << "FormToggleRow { title: \"深色模式\"; on: true }" << int(QAccessible::CheckBox) << "深色模式"
-            << "c" << 1;
-        QTest::newRow("beneath an open alert")
-            << "BrandPrimaryButton { text: \"提交\"; Alert { title: \"提示\"; visible: true } }"
-            << int(QAccessible::Button) << "提交"
-            << "i" << 0;
-    }
-    void accessibleControls() {
-        QFETCH(QString, control);
-        QFETCH(int, role);
-        QFETCH(QString, name);
-        QFETCH(QString, states);
-        QFETCH(int, clicks);
-        AccessibleControls::install();
-        QmlHarness::View view(QSize(400, 600));
-        control.replace(control.indexOf(u'{'), 1, "{ objectName: \"probe\"; onClicked: clicks++;");
-        QVERIFY2(
-            view.loadData(("import QtQuick\nimport Quorvel.Ui\nItem {\n    property int clicks: 0\n    " +
-                           control + "\n}")
-                              .toUtf8()),
-            qPrintable(view.error()));
-        QAccessible::setActive(true); // offscreen has no bridge to do it
-        auto *probe = QmlHarness::findItem(view.root(), QStringLiteral("probe"), true);
-        QVERIFY(probe);
-        QTRY_VERIFY(!states.contains(u'i') || AccessibleControls::beneathModal(probe));
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(probe);
-        QVERIFY(iface && iface->actionInterface());
-        QCOMPARE(int(iface->role()), role);
-        QCOMPARE(iface->text(QAccessible::Name), name);
-        QCOMPARE(iface->actionInterface()->actionNames().count(QAccessibleActionInterface::pressAction()), 1);
-        const QAccessible::State state = iface->state();
-        QCOMPARE(bool(state.disabled), states.contains(u'd'));
-        QCOMPARE(bool(state.checked), states.contains(u'c'));
-        QCOMPARE(bool(state.selected), states.contains(u's'));
-        QCOMPARE(bool(state.invisible), states.contains(u'i'));
-        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(view.root()->property("clicks").toInt(), clicks);
-    }
-
     // Letting go of a drag: only past the threshold, and never while a refresh runs.
     void release_data() {
         QTest::addColumn<double>("pull");
