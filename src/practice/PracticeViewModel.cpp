@@ -1,7 +1,6 @@
 #include "PracticeViewModel.h"
 
 #include "Analytics.h"
-#include "ErrorText.h"
 #include "PracticeLogging.h"
 #include "WrongBookAPIClient.h"
 
@@ -29,7 +28,9 @@ PracticeViewModel::PracticeViewModel(QObject *parent)
           parent) {}
 
 PracticeViewModel::PracticeViewModel(Submit submit, QObject *parent)
-    : ScreenViewModel(parent), m_submit(std::move(submit)), m_rows(new ListModel<PracticeOptionRow>(this)) {}
+    : ScreenViewModel(parent), m_submit(std::move(submit)), m_rows(new ListModel<PracticeOptionRow>(this)) {
+    connect(this, &ScreenViewModel::busyChanged, this, &PracticeViewModel::stateChanged); // canSubmit
+}
 
 PracticeViewModel::~PracticeViewModel() = default;
 
@@ -131,7 +132,7 @@ void PracticeViewModel::refreshRows() {
 }
 
 bool PracticeViewModel::canSubmit() const {
-    return !m_submitting && !graded() && !trimmedOfSpacesAndTabs(m_answer).isEmpty();
+    return !busy() && !graded() && !trimmedOfSpacesAndTabs(m_answer).isEmpty();
 }
 
 void PracticeViewModel::submit() {
@@ -141,38 +142,27 @@ void PracticeViewModel::submit() {
         qCWarning(lcPractice) << "submit without a session ignored";
         return;
     }
-    m_submitting = true;
-    Q_EMIT stateChanged();
-    runSubmit(this, m_submit, m_questionId, m_answer, m_source, session());
+    auto task = runSubmit(); // runs to its end, whether the screen stays or not
 }
 
-QCoro::Task<void> PracticeViewModel::runSubmit(QPointer<PracticeViewModel> self, Submit submit,
-                                               qint64 questionId, QString answer, QString source,
-                                               QPointer<AppSession> session) {
-    std::optional<AnswerResultResponse> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await submit(questionId, answer, source, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+QCoro::Task<> PracticeViewModel::runSubmit() {
+    const qint64 questionId = m_questionId;
+    const QString source = m_source;
+    QCoro::Task<AnswerResultResponse> request = m_submit(questionId, m_answer, source, *session());
+    const auto show = [this](const AnswerResultResponse &result) {
+        m_result = std::make_unique<AnswerResultResponse>(result);
+        Q_EMIT stateChanged();
+    };
+    const std::optional<AnswerResultResponse> result =
+        co_await awaitWrite(std::move(request), show, lcPractice, "answer not submitted:");
+    // The answer is filed on the server whatever became of the screen: it is recorded either way.
     if (result) {
-        // The answer is filed on the server whatever became of the screen: it is recorded either way.
         Analytics::shared().track(
             QStringLiteral("practice_submit"),
             {{QStringLiteral("question_id"), QString::number(questionId)},
              {QStringLiteral("correct"), result->correct ? QStringLiteral("true") : QStringLiteral("false")},
              {QStringLiteral("source"), source}});
     }
-    if (!self)
-        co_return;
-    self->m_submitting = false;
-    if (result) {
-        self->m_result = std::make_unique<AnswerResultResponse>(std::move(*result));
-    } else if (const std::optional<QString> text = errorText(failure)) {
-        self->setMessage(text);
-    }
-    Q_EMIT self->stateChanged();
 }
 
 bool PracticeViewModel::correct() const {

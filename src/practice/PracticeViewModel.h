@@ -4,7 +4,6 @@
 #include "QuestionModels.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -49,7 +48,6 @@ class PracticeViewModel : public ScreenViewModel {
     Q_PROPERTY(bool freeText READ freeText NOTIFY questionChanged)
     Q_PROPERTY(ListModelBase *optionRows READ optionRows CONSTANT)
     Q_PROPERTY(QString answer READ answer WRITE setAnswer NOTIFY answerChanged)
-    Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
     Q_PROPERTY(bool graded READ graded NOTIFY stateChanged)
     Q_PROPERTY(bool correct READ correct NOTIFY stateChanged)
@@ -101,8 +99,7 @@ public:
     // The option at `position` becomes the answer: its label (an option without one leaves the answer empty).
     Q_INVOKABLE void choose(int position);
 
-    bool submitting() const { return m_submitting; }
-    // Something other than spaces and tabs typed or chosen, nothing under way, no result yet.
+    // Something other than spaces and tabs typed or chosen, no submit under way (`busy`), no result yet.
     bool canSubmit() const;
     Q_INVOKABLE void submit();
 
@@ -123,8 +120,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    static QCoro::Task<void> runSubmit(QPointer<PracticeViewModel> self, Submit submit, qint64 questionId,
-                                       QString answer, QString source, QPointer<AppSession> session);
+    QCoro::Task<> runSubmit();
     void refreshRows();
 
     Submit m_submit;
@@ -134,6 +130,5 @@ private:
     QString m_source = QStringLiteral("practice");
     ListModel<PracticeOptionRow> *m_rows;
     QString m_answer;
-    bool m_submitting = false;
     std::unique_ptr<AnswerResultResponse> m_result;
 };

@@ -2,7 +2,6 @@
 
 #include "AccountAPIClient.h"
 #include "ApiError.h"
-#include "ErrorText.h"
 #include "JsonReader.h"
 #include "SettingsLogging.h"
 
@@ -176,40 +175,21 @@ QCoro::Task<> StudyLimitsViewModel::runLoad() {
 }
 
 void StudyLimitsViewModel::save() {
-    if (m_saving)
+    if (busy())
         return;
     auto task = runSave(); // runs on by itself; its outcome lands in the properties
 }
 
 QCoro::Task<> StudyLimitsViewModel::runSave() {
-    const Appearance self = appearance();
-    if (!session() || m_saving)
+    if (!session() || busy())
         co_return;
-    setSaving(true);
-    std::optional<StudyLimits> saved;
-    std::optional<QString> outcome;
-    try {
-        saved = co_await AccountAPIClient().saveLimits(saveBody(), *session());
-    } catch (...) {
-        // Refused or not sent: the server's own words when its error body has them. The edits stay on the
-        // page.
-        qCInfo(lcSettings) << "study limits not saved:" << failureSummary(std::current_exception());
-        outcome = errorText(std::current_exception());
-    }
-    if (!self.alive())
-        co_return;
-    if (saved) {
-        apply(std::move(*saved));
-        outcome = savedText; // the page now shows what the server kept, which may differ from what was sent
-    }
-    if (outcome)
-        setMessage(outcome);
-    setSaving(false);
-}
-
-void StudyLimitsViewModel::setSaving(bool saving) {
-    if (m_saving == saving)
-        return;
-    m_saving = saving;
-    Q_EMIT savingChanged();
+    // Refused or not sent: the alert has the server's own words when its error body has them, and the edits
+    // stay on the page.
+    QCoro::Task<StudyLimits> request = AccountAPIClient().saveLimits(saveBody(), *session());
+    const auto show = [this](const StudyLimits &saved) {
+        apply(saved);
+        // The page now shows what the server kept, which may differ from what was sent.
+        setMessage(savedText);
+    };
+    co_await awaitWrite(std::move(request), show, lcSettings, "study limits not saved:");
 }

@@ -62,7 +62,6 @@ class StudyLimitsViewModel : public ScreenViewModel {
     Q_PROPERTY(bool canDecrement READ canDecrement NOTIFY stepperChanged)
     Q_PROPERTY(ListModelBase *periods READ periodModel CONSTANT)
     Q_PROPERTY(bool canAddPeriod READ canAddPeriod NOTIFY canAddPeriodChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
     explicit StudyLimitsViewModel(QObject *parent = nullptr);
@@ -96,8 +95,6 @@ public:
     QList<StudyLimits::Period> periods() const;
     bool canAddPeriod() const { return m_periods->count() < maxPeriods; }
 
-    bool saving() const { return m_saving; }
-
     // The page came on screen: loads the limits (again each time).
     Q_INVOKABLE void load();
     void reload() override { load(); }
@@ -128,7 +125,6 @@ Q_SIGNALS:
     void limitsChanged();
     void stepperChanged();
     void canAddPeriodChanged();
-    void savingChanged();
 
 private:
     struct Stepper {
@@ -142,12 +138,10 @@ private:
     void setMinutes(qint64 minutes);
     void setPeriods(const QList<StudyLimits::Period> &periods);
     void editPeriod(int row, const QString *start, const QString *end);
-    void setSaving(bool saving);
 
     std::optional<StudyLimits> m_limits;
     qint64 m_minutes = initialMinutes;
     ListModel<StudyLimitsPeriodRow> *m_periods;
     int m_nextKey = 0;
     bool m_canAddPeriod = true;
-    bool m_saving = false;
 };

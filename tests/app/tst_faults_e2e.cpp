@@ -727,7 +727,7 @@ private Q_SLOTS:
         service.server.failNext(WrongBookAPIClient::answersPath.toStdString(), status);
         practice.submit();
         QTRY_VERIFY_WITH_TIMEOUT(!practice.message().isEmpty(), answerTimeout);
-        QVERIFY(!practice.submitting());
+        QVERIFY(!practice.busy());
         QVERIFY(!practice.graded());
         QCOMPARE(practice.answer(), wrong);
         QVERIFY(practice.canSubmit());

@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(answers.calls.size(), enabled ? 1 : 0);
         if (enabled) {
             QCOMPARE(answers.calls[0].answer, answer); // sent as typed
-            QVERIFY(vm.submitting() && !vm.canSubmit());
+            QVERIFY(vm.busy() && !vm.canSubmit());
             vm.submit(); // one request at a time
             QCOMPARE(answers.calls.size(), 1);
         }
@@ -205,7 +205,7 @@ private Q_SLOTS:
             seen << vm.wrongItemState() + " " + vm.correctStreak();
         seen << vm.steps();
         QCOMPARE(seen, shown);
-        QVERIFY(!vm.submitting() && !vm.canSubmit());
+        QVERIFY(!vm.busy() && !vm.canSubmit());
         vm.setAnswer("C"); // the answer is final once graded
         QCOMPARE(vm.answer(), QStringLiteral("B"));
         const Analytics::Event event = Analytics::shared().queuedEvents().at(before);

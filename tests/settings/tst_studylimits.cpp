@@ -285,12 +285,12 @@ private Q_SLOTS:
         page.vm->decrement();
         page.vm->removePeriod(0);
         page.answerSave(reply.after(10));
-        QSignalSpy saving(page.vm.get(), &StudyLimitsViewModel::savingChanged);
+        QSignalSpy busy(page.vm.get(), &StudyLimitsViewModel::busyChanged);
         page.vm->save();
-        QVERIFY(page.vm->saving());
+        QVERIFY(page.vm->busy());
         page.vm->save(); // a second tap while saving sends nothing
-        QTRY_VERIFY(!page.vm->saving());
-        QCOMPARE(saving.count(), 2);
+        QTRY_VERIFY(!page.vm->busy());
+        QCOMPARE(busy.count(), 2);
         QCOMPARE(page.saves().size(), 1);
         QVERIFY(page.vm->alertVisible());
         QCOMPARE(page.vm->message(), message);

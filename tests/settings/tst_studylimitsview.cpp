@@ -127,7 +127,7 @@ private Q_SLOTS:
         page.platform.transport->on("PUT", limitsPath,
                                     Reply::json(422, R"({"message":"时间格式不正确"})").after(400));
         QVERIFY(page.view->click(page.shown("saveButton")));
-        QTRY_VERIFY(page.vm()->saving());
+        QTRY_VERIFY(page.vm()->busy());
         QVERIFY(!page.shown("saveButton")->isEnabled());
         QVERIFY(page.shown("saveButton")->property("busy").toBool());
         shoot(page, QStringLiteral("study-limits-saving"));

@@ -172,9 +172,9 @@ Page {
                 Layout.fillWidth: true
                 visible: !vm.graded
                 text: "提交"
-                busy: vm.submitting
+                busy: vm.busy
                 enabled: vm.canSubmit
-                styleEnabled: vm.canSubmit || vm.submitting
+                styleEnabled: vm.canSubmit || vm.busy
                 onClicked: vm.submit()
             }
 

@@ -299,8 +299,8 @@ Page {
                 Layout.fillWidth: true
                 visible: vm.enforced
                 text: "保存"
-                busy: vm.saving
-                enabled: !vm.saving
+                busy: vm.busy
+                enabled: !vm.busy
                 onClicked: vm.save()
             }
         }
