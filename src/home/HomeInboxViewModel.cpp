@@ -162,7 +162,6 @@ void HomeInboxViewModel::markAllRead() {
 }
 
 QCoro::Task<> HomeInboxViewModel::runMarkAllRead() {
-    const Appearance self = appearance();
     if (!session())
         co_return;
     QList<qint64> ids;
@@ -170,16 +169,15 @@ QCoro::Task<> HomeInboxViewModel::runMarkAllRead() {
         if (!message.read)
             ids.append(message.id);
     }
-    const InboxMarkReadResult result = co_await InboxAPIClient().markRead(ids, *session());
-    // Closed meanwhile: the requests have finished, but there is no screen left to show them on.
-    if (!self.alive())
-        co_return;
-    markConfirmed(result.confirmed);
-    if (!result.succeeded()) {
-        qCInfo(lcHome) << "inbox not all marked read:" << failureSummary(result.failure);
-        if (const std::optional<QString> text = ::errorText(result.failure))
-            setMessage(text);
-    }
+    QCoro::Task<InboxMarkReadResult> request = InboxAPIClient().markRead(std::move(ids), *session());
+    // The ids the server confirmed are read, also when a later run of them failed; that failure is then the
+    // write's. Closed meanwhile: the requests have finished, but there is no screen left to show them on.
+    const auto show = [this](const InboxMarkReadResult &result) {
+        markConfirmed(result.confirmed);
+        if (!result.succeeded())
+            std::rethrow_exception(result.failure);
+    };
+    co_await awaitWrite(std::move(request), show, lcHome, "inbox not all marked read:");
 }
 
 void HomeInboxViewModel::actionTapped() {

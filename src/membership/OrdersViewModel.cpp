@@ -1,6 +1,5 @@
 #include "OrdersViewModel.h"
 
-#include "ErrorText.h"
 #include "MembershipLabels.h"
 #include "MembershipLogging.h"
 
@@ -72,33 +71,22 @@ void OrdersViewModel::cancel(const QString &orderNo) {
 }
 
 QCoro::Task<> OrdersViewModel::runCancel(QString orderNo) {
-    const Appearance self = appearance();
     if (!session())
         co_return;
     const MembershipAPIClient client = m_client;
-    std::optional<OrderItem> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await client.cancelOrder(orderNo, *session());
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcMembership) << "order not cancelled:" << failureSummary(failure);
-    }
-    if (!self.alive())
-        co_return;
-    if (!answer) {
-        showFailure(failure);
-        co_return;
-    }
+    QCoro::Task<OrderItem> request = client.cancelOrder(orderNo, *session());
     // The list as it is now, which a refresh may have replaced meanwhile: the order is found by its number.
-    const auto position =
-        std::find_if(m_orders.cbegin(), m_orders.cend(),
-                     [&orderNo](const OrderItem &order) { return order.orderNo == orderNo; });
-    if (position == m_orders.cend()) {
-        qCDebug(lcMembership) << "cancelled order no longer listed; its answer is dropped";
-        co_return;
-    }
-    QList<OrderItem> patched = m_orders;
-    patched[position - m_orders.cbegin()] = std::move(*answer);
-    setOrders(std::move(patched));
+    const auto patch = [this, orderNo](const OrderItem &answer) {
+        const auto position =
+            std::find_if(m_orders.cbegin(), m_orders.cend(),
+                         [&orderNo](const OrderItem &order) { return order.orderNo == orderNo; });
+        if (position == m_orders.cend()) {
+            qCDebug(lcMembership) << "cancelled order no longer listed; its answer is dropped";
+            return;
+        }
+        QList<OrderItem> patched = m_orders;
+        patched[position - m_orders.cbegin()] = answer;
+        setOrders(std::move(patched));
+    };
+    co_await awaitWrite(std::move(request), patch, lcMembership, "order not cancelled:");
 }

@@ -141,20 +141,10 @@ void MemoriesViewModel::cancelClear() {
 QCoro::Task<> MemoriesViewModel::runClearAll() {
     if (!session())
         co_return;
-    const Appearance screen = appearance();
-    std::exception_ptr failure;
-    try {
-        co_await AccountAPIClient().clearMemories(*session());
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcSettings) << "memories not cleared:" << failureSummary(failure);
-    }
-    if (!screen.alive())
-        co_return;
-    if (!failure)
-        setEntries({}); // no reload follows: the empty row shows at once
-    else
-        showFailure(failure);
+    // No reload follows: the empty row shows at once.
+    QCoro::Task<> request = AccountAPIClient().clearMemories(*session());
+    co_await awaitWrite(
+        std::move(request), [this] { setEntries({}); }, lcSettings, "memories not cleared:");
 }
 
 // --- page state
