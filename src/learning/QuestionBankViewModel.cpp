@@ -356,6 +356,8 @@ QCoro::Task<> QuestionBankViewModel::loadQuestions() {
                        "practice questions not loaded:", FailurePlace::InPlace);
 }
 
+// Not the write helper's: its failure stands under the pick button only while the point it was asked for is
+// still chosen, and the helper shows the failure of every write while the view-model lives.
 QCoro::Task<> QuestionBankViewModel::requestQuestionSet() {
     if (!m_point || m_requesting)
         co_return;
@@ -377,6 +379,7 @@ QCoro::Task<> QuestionBankViewModel::requestQuestionSet() {
         answer = co_await calls.request(body, *session);
     } catch (...) {
         failure = std::current_exception();
+        qCInfo(lcLearning) << "question set not requested:" << failureSummary(failure);
     }
     // The note speaks of the filters it was asked with; under other filters it would mislead and keep
     // "让伙伴出题" disabled for them.

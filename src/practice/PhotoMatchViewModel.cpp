@@ -87,17 +87,21 @@ void PhotoMatchViewModel::startMatch() {
         return;
     ++m_matchingFlows;
     Q_EMIT stateChanged();
-    runMatch(this, ++m_matchTicket, m_stem, session(), m_match);
+    auto task = runMatch(++m_matchTicket); // runs on by itself; its outcome lands in the properties
 }
 
-QCoro::Task<void> PhotoMatchViewModel::runMatch(QPointer<PhotoMatchViewModel> self, quint64 ticket,
-                                                QString stem, QPointer<AppSession> session, Match match) {
+// Not the write helper's: only the newest match on an open screen shows its answer or its failure, and the
+// helper shows the failure of every write while the view-model lives.
+QCoro::Task<void> PhotoMatchViewModel::runMatch(quint64 ticket) {
+    const Appearance screen = appearance();
+    QCoro::Task<StemMatchResult> request = m_match(m_stem, *session());
     std::optional<StemMatchResult> result;
     std::exception_ptr failure;
     try {
-        result = co_await match(stem, *session);
+        result = co_await request;
     } catch (...) {
         failure = std::current_exception();
+        qCInfo(lcPractice) << "stem not matched:" << failureSummary(failure);
     }
     if (result) {
         Analytics::shared().track(
@@ -105,16 +109,16 @@ QCoro::Task<void> PhotoMatchViewModel::runMatch(QPointer<PhotoMatchViewModel> se
             {{QStringLiteral("matched"), result->matched ? QStringLiteral("true") : QStringLiteral("false")},
              {QStringLiteral("matched_by"), result->matchedBy.value_or(QString())}});
     }
-    if (!self)
+    if (!screen.alive())
         co_return;
-    --self->m_matchingFlows;
-    if (self->m_open && ticket == self->m_matchTicket) {
+    --m_matchingFlows;
+    if (m_open && ticket == m_matchTicket) {
         if (result)
-            self->m_result = std::move(result);
+            m_result = std::move(result);
         else
-            self->setMessage(errorText(failure));
+            showFailure(failure);
     }
-    Q_EMIT self->stateChanged();
+    Q_EMIT stateChanged();
 }
 
 QString PhotoMatchViewModel::pixelCountText(qint64 pixels) {
@@ -153,61 +157,64 @@ void PhotoMatchViewModel::recognizeFile(const QUrl &file) {
     }
     ++m_recognizingFlows;
     Q_EMIT stateChanged();
-    runFileRecognition(this, ++m_readTicket, path, m_recognize);
+    auto task = runFileRecognition(++m_readTicket, path); // runs on by itself
 }
 
-QCoro::Task<void> PhotoMatchViewModel::runFileRecognition(QPointer<PhotoMatchViewModel> self, quint64 ticket,
-                                                          QString path, Recognize recognize) {
+QCoro::Task<void> PhotoMatchViewModel::runFileRecognition(quint64 ticket, QString path) {
+    const Appearance screen = appearance();
     const QImage image = co_await TextRecognizer::readPictureInBackground(std::move(path));
-    if (!self)
+    if (!screen.alive())
         co_return;
-    const bool newest = self->m_open && ticket == self->m_readTicket;
+    const bool newest = m_open && ticket == m_readTicket;
     if (newest && !image.isNull()) {
-        co_await runRecognition(self, ticket, image, std::move(recognize)); // ends the flow
+        co_await runRecognition(ticket, image); // ends the flow
         co_return;
     }
     if (newest)
-        self->setMessage(QStringLiteral("图片读取失败"));
-    --self->m_recognizingFlows;
-    Q_EMIT self->stateChanged();
+        setMessage(QStringLiteral("图片读取失败"));
+    --m_recognizingFlows;
+    Q_EMIT stateChanged();
 }
 
 void PhotoMatchViewModel::recognizePhoto(QImage image) {
     ++m_recognizingFlows;
     Q_EMIT stateChanged();
-    runRecognition(this, ++m_readTicket, std::move(image), m_recognize);
+    auto task = runRecognition(++m_readTicket, std::move(image)); // runs on by itself
 }
 
-QCoro::Task<void> PhotoMatchViewModel::runRecognition(QPointer<PhotoMatchViewModel> self, quint64 ticket,
-                                                      QImage image, Recognize recognize) {
+// The reading is this machine's, no write: its spinner (`recognizing`) is its own, and only the newest
+// reading on an open screen writes the stem or says why it could not.
+QCoro::Task<void> PhotoMatchViewModel::runRecognition(quint64 ticket, QImage image) {
+    const Appearance screen = appearance();
+    QCoro::Task<QString> reading = m_recognize(std::move(image));
     QString text;
     std::exception_ptr failure;
     try {
-        text = (co_await recognize(std::move(image))).trimmed();
+        text = (co_await reading).trimmed();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!screen.alive())
         co_return;
-    const bool newest = self->m_open && ticket == self->m_readTicket;
+    const bool newest = m_open && ticket == m_readTicket;
     if (newest && failure) {
-        self->setMessage(QStringLiteral("识别失败：") + recognitionFailureText(failure));
+        setMessage(QStringLiteral("识别失败：") + recognitionFailureText(failure));
     } else if (newest && text.isEmpty()) {
-        self->setMessage(QStringLiteral("没有识别到文字，换个角度再拍，或手动输入题目"));
+        setMessage(QStringLiteral("没有识别到文字，换个角度再拍，或手动输入题目"));
     } else if (newest) {
-        self->setStem(Graphemes::leading(text, kMaxStemCharacters));
-        self->m_result.reset();
-        if (self->session()) {
+        setStem(Graphemes::leading(text, kMaxStemCharacters));
+        m_result.reset();
+        if (session()) {
             // The reading spinner stays on through the match it starts.
-            ++self->m_matchingFlows;
-            Q_EMIT self->stateChanged();
-            co_await runMatch(self, ++self->m_matchTicket, self->m_stem, self->session(), self->m_match);
-            if (!self)
+            ++m_matchingFlows;
+            Q_EMIT stateChanged();
+            co_await runMatch(++m_matchTicket);
+            if (!screen.alive())
                 co_return;
         }
     }
-    --self->m_recognizingFlows;
-    Q_EMIT self->stateChanged();
+    --m_recognizingFlows;
+    Q_EMIT stateChanged();
 }
 
 QVariantMap PhotoMatchViewModel::practiceProperties() const {

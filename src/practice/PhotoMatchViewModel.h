@@ -93,12 +93,9 @@ Q_SIGNALS:
     void showPickerChanged();
 
 private:
-    static QCoro::Task<void> runMatch(QPointer<PhotoMatchViewModel> self, quint64 ticket, QString stem,
-                                      QPointer<AppSession> session, Match match);
-    static QCoro::Task<void> runRecognition(QPointer<PhotoMatchViewModel> self, quint64 ticket, QImage image,
-                                            Recognize recognize);
-    static QCoro::Task<void> runFileRecognition(QPointer<PhotoMatchViewModel> self, quint64 ticket,
-                                                QString path, Recognize recognize);
+    QCoro::Task<void> runMatch(quint64 ticket);
+    QCoro::Task<void> runRecognition(quint64 ticket, QImage image);
+    QCoro::Task<void> runFileRecognition(quint64 ticket, QString path);
     // A number of pixels as the limit's text says it: "2 亿", "5000 万".
     static QString pixelCountText(qint64 pixels);
     // The reason after "识别失败：": the recogniser's own words, or a plain one for a failure without any.

@@ -95,7 +95,7 @@ void WrongBookViewModel::deleteRows(const QVariantList &rows) {
             ids.append(m_items->at(position).id());
     }
     if (!ids.isEmpty() && session())
-        runDeletes(this, ids, session(), m_delete);
+        runDeletes(ids);
 }
 
 void WrongBookViewModel::requestDelete(int row) {
@@ -107,7 +107,7 @@ void WrongBookViewModel::confirmDelete() {
     const std::optional<qint64> id = m_pendingDelete;
     setPendingDelete(std::nullopt);
     if (id && m_items->find(*id) && session())
-        runDeletes(this, QList<qint64>{*id}, session(), m_delete);
+        runDeletes(QList<qint64>{*id});
 }
 
 void WrongBookViewModel::cancelDelete() {
@@ -126,8 +126,12 @@ void WrongBookViewModel::setPendingDelete(std::optional<qint64> id) {
     Q_EMIT pendingDeleteChanged();
 }
 
-QCoro::Task<void> WrongBookViewModel::runDeletes(QPointer<WrongBookViewModel> self, QList<qint64> ids,
-                                                 QPointer<AppSession> session, Delete remove) {
+// One after another, each shown as it ends. Not the write helper's: the deletions go on once the screen is
+// gone, and the helper is the view-model's.
+QCoro::Task<void> WrongBookViewModel::runDeletes(QList<qint64> ids) {
+    const Appearance screen = appearance();
+    const QPointer<AppSession> session = this->session();
+    const Delete remove = m_delete;
     for (const qint64 id : ids) {
         if (!session)
             co_return;
@@ -136,15 +140,16 @@ QCoro::Task<void> WrongBookViewModel::runDeletes(QPointer<WrongBookViewModel> se
             co_await remove(id, *session);
         } catch (...) {
             failure = std::current_exception();
+            qCInfo(lcPractice) << "wrong item not deleted:" << failureSummary(failure);
         }
-        if (!self)
+        if (!screen.alive())
             continue; // the deletions go on; nobody shows them
         if (failure) {
-            self->setMessage(errorText(failure));
+            showFailure(failure); // none for a request we cancelled ourselves
             continue;
         }
-        self->m_deletedSinceLoad.insert(id);
-        while (self->m_items->remove(id)) {
+        m_deletedSinceLoad.insert(id);
+        while (m_items->remove(id)) {
         }
     }
 }

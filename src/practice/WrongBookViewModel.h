@@ -93,8 +93,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> runLoad(Appearance appearance, QString state);
-    static QCoro::Task<void> runDeletes(QPointer<WrongBookViewModel> self, QList<qint64> ids,
-                                        QPointer<AppSession> session, Delete remove);
+    QCoro::Task<void> runDeletes(QList<qint64> ids);
     void load();
     void setPendingDelete(std::optional<qint64> id);
 
