@@ -136,12 +136,15 @@ protected:
     // as the view-model exists, whichever appearance it began in: its answer goes to `apply` (called with the
     // answer, or with nothing for a write without one; a throw from it is a failure like any other) and a
     // failure, logged as "`what` <summary>" under `log`, to `place`. Once the view-model is gone nothing of
-    // it is touched. Gives the answer (for a write without one, whether it succeeded) whatever became of the
-    // view-model, for what is owed to the service either way, such as recording that it happened.
+    // it is touched. A write whose answer means something only to the screen as it stood (a match for the
+    // picture on show, a request for the filters chosen) passes that appearance as `wanted`: once it is no
+    // longer current, answer and failure are dropped (`busy` still ends). Gives the answer (for a write
+    // without one, whether it succeeded) whatever became of the view-model, for what is owed to the service
+    // either way, such as recording that it happened.
     template <typename T, typename Apply>
     QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
     awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingCategory &(*log)(), const char *what,
-               FailurePlace place = FailurePlace::Alert);
+               FailurePlace place = FailurePlace::Alert, std::optional<Appearance> wanted = std::nullopt);
 
 private:
     void beginWrite();
@@ -204,7 +207,7 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
 template <typename T, typename Apply>
 QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
 ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingCategory &(*log)(),
-                            const char *what, FailurePlace place) {
+                            const char *what, FailurePlace place, std::optional<Appearance> wanted) {
     const Appearance screen = appearance();
     beginWrite();
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> answer{};
@@ -223,6 +226,8 @@ ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingC
     if (!screen.alive())
         co_return answer;
     endWrite();
+    if (wanted && !wanted->current())
+        co_return answer;
     try {
         if (answer) {
             if constexpr (std::is_void_v<T>)

@@ -102,6 +102,7 @@ QuestionBankViewModel::QuestionBankViewModel(Calls calls, QObject *parent)
     // What the page offers follows the loading flag.
     connect(this, &ScreenViewModel::loadingChanged, this, &QuestionBankViewModel::stateChanged);
     connect(this, &ScreenViewModel::errorChanged, this, &QuestionBankViewModel::stateChanged);
+    connect(this, &ScreenViewModel::busyChanged, this, &QuestionBankViewModel::stateChanged); // canRequest
 }
 
 QuestionBankViewModel::~QuestionBankViewModel() = default;
@@ -261,13 +262,6 @@ void QuestionBankViewModel::setRequestNote(std::optional<QString> note) {
     Q_EMIT stateChanged();
 }
 
-void QuestionBankViewModel::setRequesting(bool requesting) {
-    if (m_requesting == requesting)
-        return;
-    m_requesting = requesting;
-    Q_EMIT stateChanged();
-}
-
 QString QuestionBankViewModel::pickLabel() const {
     return m_questions.isEmpty() ? QStringLiteral("开始挑题") : QStringLiteral("换一批");
 }
@@ -356,12 +350,9 @@ QCoro::Task<> QuestionBankViewModel::loadQuestions() {
                        "practice questions not loaded:", FailurePlace::InPlace);
 }
 
-// Not the write helper's: its failure stands under the pick button only while the point it was asked for is
-// still chosen, and the helper shows the failure of every write while the view-model lives.
 QCoro::Task<> QuestionBankViewModel::requestQuestionSet() {
-    if (!m_point || m_requesting)
+    if (!m_point || busy())
         co_return;
-    const Appearance self = appearance();
     QPointer<AppSession> session = this->session();
     if (!session)
         co_return;
@@ -371,20 +362,18 @@ QCoro::Task<> QuestionBankViewModel::requestQuestionSet() {
     QJsonObject body{{QStringLiteral("kp"), point.code}, {QStringLiteral("difficulty"), difficulty}};
     if (qtype)
         body.insert(QStringLiteral("qtype"), *qtype);
-    setRequesting(true);
 
-    std::optional<QuestionRequestResult> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await calls.request(body, *session);
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcLearning) << "question set not requested:" << failureSummary(failure);
-    }
     // The note speaks of the filters it was asked with; under other filters it would mislead and keep
-    // "让伙伴出题" disabled for them.
-    if (self.alive() && answer && m_point == point && m_qtype == qtype && m_difficulty == difficulty)
-        setRequestNote(answer->message);
+    // "让伙伴出题" disabled for them. Answer and failure belong under the pick button only while the point
+    // they were asked for is chosen: choosing another drops the appearance.
+    QCoro::Task<QuestionRequestResult> request = calls.request(body, *session);
+    auto note = [this, qtype, difficulty](const QuestionRequestResult &answer) {
+        if (m_qtype == qtype && m_difficulty == difficulty)
+            setRequestNote(answer.message);
+    };
+    const std::optional<QuestionRequestResult> answer =
+        co_await awaitWrite(std::move(request), note, lcLearning,
+                            "question set not requested:", FailurePlace::InPlace, appearance());
     // The set is made whether or not the learner waited for the answer: it is recorded also when the screen
     // closed meanwhile.
     if (answer) {
@@ -394,9 +383,4 @@ QCoro::Task<> QuestionBankViewModel::requestQuestionSet() {
              {QStringLiteral("kp_code"), point.code},
              {QStringLiteral("merged"), answer->merged ? QStringLiteral("1") : QStringLiteral("0")}});
     }
-    if (!self.alive())
-        co_return;
-    if (const std::optional<QString> message = ::errorText(failure); message && m_point == point)
-        setError(message);
-    setRequesting(false);
 }

@@ -72,7 +72,6 @@ class QuestionBankViewModel : public ScreenViewModel {
     Q_PROPERTY(QString questionsHeader READ questionsHeader NOTIFY stateChanged)
     Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY stateChanged)
     Q_PROPERTY(QString emptyHint READ emptyHint CONSTANT)
-    Q_PROPERTY(bool requesting READ requesting NOTIFY stateChanged)
     Q_PROPERTY(bool canRequest READ canRequest NOTIFY stateChanged)
     Q_PROPERTY(QString requestLabel READ requestLabel CONSTANT)
     Q_PROPERTY(bool hasRequestNote READ hasRequestNote NOTIFY stateChanged)
@@ -153,8 +152,7 @@ public:
     bool showsEmptyState() const;
     QString emptyHint() const;
 
-    bool requesting() const { return m_requesting; }
-    bool canRequest() const { return !m_requesting && !m_requestNote; }
+    bool canRequest() const { return !busy() && !m_requestNote; }
     QString requestLabel() const { return QStringLiteral("让伙伴出题"); }
     const std::optional<QString> &requestNote() const { return m_requestNote; }
     bool hasRequestNote() const { return m_requestNote.has_value(); }
@@ -192,7 +190,6 @@ private:
     void setPoints(QList<KnowledgePointItem> points);
     void setQuestions(QList<VariantQuestion> questions);
     void setRequestNote(std::optional<QString> note);
-    void setRequesting(bool requesting);
 
     QList<ChapterItem> m_chapters;
     std::optional<ChapterItem> m_chapter;
@@ -202,6 +199,5 @@ private:
     int m_difficulty = defaultDifficulty;
     QList<VariantQuestion> m_questions;
     ListModel<QuestionBankRow> *m_rows;
-    bool m_requesting = false;
     std::optional<QString> m_requestNote;
 };

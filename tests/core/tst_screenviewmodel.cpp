@@ -69,7 +69,7 @@ public:
     }
 
     // A write through the base's helper: the answer it gives back, whatever became of the screen.
-    QCoro::Task<std::optional<QString>> writeThrough(Gate *gate) {
+    QCoro::Task<std::optional<QString>> writeThrough(Gate *gate, std::optional<Appearance> wanted) {
         co_return co_await awaitWrite(
             answerOf(gate),
             [this](const QString &answer) {
@@ -77,7 +77,7 @@ public:
                     throw ApiError::decoding();
                 value = answer;
             },
-            lcTest, "test write:");
+            lcTest, "test write:", FailurePlace::Alert, wanted);
     }
 
 private:
@@ -207,27 +207,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("given"); // what the helper gives back; "-" for nothing
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("forAppearance"); // the write means something only to the screen as it stood
         const QString none;
+        QTest::newRow("answer for a screen left") << "drop"
+                                                  << "answer"
+                                                  << "answer" << none << none << true;
+        QTest::newRow("failure for a screen left") << "drop"
+                                                   << "fail"
+                                                   << "-" << none << none << true;
         QTest::newRow("answer") << "nothing"
                                 << "answer"
                                 << "answer"
-                                << "answer" << none;
+                                << "answer" << none << false;
         QTest::newRow("answer after the screen left") << "drop"
                                                       << "answer"
                                                       << "answer"
-                                                      << "answer" << none;
+                                                      << "answer" << none << false;
         QTest::newRow("failure shown") << "nothing"
                                        << "fail"
-                                       << "-" << none << "响应格式不正确";
+                                       << "-" << none << "响应格式不正确" << false;
         QTest::newRow("failure after the screen left") << "drop"
                                                        << "fail"
-                                                       << "-" << none << "响应格式不正确";
+                                                       << "-" << none << "响应格式不正确" << false;
         QTest::newRow("answer refused when applied") << "nothing"
                                                      << "bad"
-                                                     << "bad" << none << "响应格式不正确";
+                                                     << "bad" << none << "响应格式不正确" << false;
         QTest::newRow("answer after the view-model went") << "destroy"
                                                           << "answer"
-                                                          << "answer" << none << none;
+                                                          << "answer" << none << none << false;
     }
     void writeHelper() {
         QFETCH(QString, between);
@@ -235,10 +242,12 @@ private Q_SLOTS:
         QFETCH(QString, given);
         QFETCH(QString, value);
         QFETCH(QString, message);
+        QFETCH(bool, forAppearance);
         Gate gate;
         auto screen = std::make_unique<Screen>();
         QSignalSpy busy(screen.get(), &ScreenViewModel::busyChanged);
-        auto task = screen->writeThrough(&gate);
+        auto task =
+            screen->writeThrough(&gate, forAppearance ? std::optional(screen->appearance()) : std::nullopt);
         QVERIFY(screen->busy());
         if (between == QLatin1String("drop"))
             screen->dropAppearance();

@@ -386,12 +386,12 @@ private Q_SLOTS:
         QVERIFY(rig.vm.canRequest());
         const qsizetype before = Analytics::shared().queuedCount();
         rig.vm.requestSet();
-        QVERIFY(rig.vm.requesting() && !rig.vm.canRequest());
+        QVERIFY(rig.vm.busy() && !rig.vm.canRequest());
         QCOMPARE(rig.server.requests.last()->key,
                  QStringLiteral(R"({"difficulty":3,"kp":"k2","qtype":"fill_blank"})"));
         rig.server.requests.last()->reply({11, "queued", merged, QStringLiteral("已收到，出好后通知你")});
         QCOMPARE(rig.vm.requestNoteText(), QStringLiteral("已收到，出好后通知你"));
-        QVERIFY(!rig.vm.requesting() && !rig.vm.canRequest());
+        QVERIFY(!rig.vm.busy() && !rig.vm.canRequest());
         QFETCH(QString, mergedText);
         QCOMPARE(eventsSince(before),
                  QStringList{"gen_request(kp_code=k2,merged=" + mergedText + ",source=bank)"});
@@ -432,7 +432,7 @@ private Q_SLOTS:
         server.requests.last()->reply({5, "queued", true, QStringLiteral("已合并")});
         QCOMPARE(eventsSince(before), QStringList{"gen_request(kp_code=k1,merged=1,source=bank)"});
         if (!closed)
-            QVERIFY(vm->hasRequestNote() && !vm->requesting());
+            QVERIFY(vm->hasRequestNote() && !vm->busy());
     }
 
     // Answers that arrive after their filter changed.

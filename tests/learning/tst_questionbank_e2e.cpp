@@ -105,7 +105,7 @@ private Q_SLOTS:
             // The point's questions all went by: back to the empty state, where a set can be asked for.
             QTRY_VERIFY(view.find("emptySection", true));
             vm->requestSet();
-            QTRY_VERIFY(!vm->requesting());
+            QTRY_VERIFY(!vm->busy());
             QVERIFY2(vm->hasRequestNote(), qPrintable(vm->error()));
             QVERIFY(!vm->canRequest());
             vm->pick(); // the bank starts over
@@ -140,13 +140,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!vm.points().isEmpty());
         vm.setPointIndex(1);
         vm.requestSet();
-        QTRY_VERIFY(!vm.requesting());
+        QTRY_VERIFY(!vm.busy());
         QVERIFY2(vm.hasRequestNote(), qPrintable(vm.error()));
         vm.setDifficultyIndex(0);
         QVERIFY(vm.canRequest());
         vm.setDifficultyIndex(2);
         vm.requestSet(); // the same again: the service merges it and says so
-        QTRY_VERIFY(!vm.requesting());
+        QTRY_VERIFY(!vm.busy());
         QVERIFY(vm.requestNoteText().contains(QStringLiteral("合并")));
 
         // A screen closed right after the tap: its request goes on, and its answer is recorded.

@@ -386,12 +386,12 @@ Page {
                     width: parent ? parent.width : 0
                     interactive: vm.canRequest
                     enabled: vm.canRequest
-                    symbol: !vm.requesting ? "wand.and.stars" : ""
-                    title: vm.requesting ? "" : vm.requestLabel
+                    symbol: !vm.busy ? "wand.and.stars" : ""
+                    title: vm.busy ? "" : vm.requestLabel
                     titleColor: vm.canRequest ? Theme.accent : Theme.tertiaryLabel
 
                     BrandSpinner {
-                        visible: vm.requesting
+                        visible: vm.busy
                         anchors.centerIn: parent
                         size: 20
                         color: Theme.gray
