@@ -33,6 +33,10 @@
 // screen with nothing to show must never fall back to its empty state, which would state as a fact that
 // there is nothing), in the alert (a refresh of content still on show, which stays), or nowhere (logged
 // only).
+//
+// A store that holds state several screens share (the home layout, the learning path, a settings page)
+// derives from it too: its loads, its alert, its failure in place and "the newest load wins" are the same
+// machinery, and the screens that show its content show its failure there.
 class ScreenViewModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS

@@ -41,61 +41,41 @@ QString messageOf(std::exception_ptr failure) {
 
 } // namespace
 
-HomeLayoutStore::HomeLayoutStore(QObject *parent) : QObject(parent) {}
+HomeLayoutStore::HomeLayoutStore(QObject *parent) : ScreenViewModel(parent) {
+    // A layout that failed to load is the built-in one, in place as the load ends.
+    connect(this, &ScreenViewModel::errorChanged, this, [this] {
+        if (hasError())
+            showFallback();
+    });
+}
 
 HomeLayoutStore::~HomeLayoutStore() = default;
-
-void HomeLayoutStore::setSession(AppSession *session) {
-    if (m_session == session)
-        return;
-    m_session = session;
-    emit sessionChanged();
-}
 
 QString HomeLayoutStore::greeting() const {
     return hasCompanion() ? HomeCards::greeting(m_layout->layoutSlots.companion->props) : QString();
 }
 
 QCoro::Task<> HomeLayoutStore::load() {
-    QPointer<HomeLayoutStore> self(this);
-    QPointer<AppSession> session = m_session;
+    AppSession *session = this->session();
     if (!session)
         co_return;
-    const quint64 ticket = ++m_loadTicket;
-    if (m_runningLoads++ == 0)
-        emit loadingChanged();
-
-    std::optional<HomeLayoutResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_client.fetchHomeLayout(*session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-
-    if (ticket != m_loadTicket) {
-        // Superseded by a newer load, dropped with the page, or overtaken by a save or restore.
-    } else if (answer) {
-        showServerLayout(std::move(answer->layout));
-    } else if (!errorText(failure)) {
-        // Cancelled below HTTP: nothing was learned about the server's layout.
-    } else {
-        qCInfo(lcHome) << "home layout not loaded:" << failureSummary(failure);
-        showFallback();
-    }
-    endLoad();
+    // The newest load: those under way no longer write, nor do they once the page went off screen or a save
+    // or restore showed a layout. A load cancelled below HTTP leaves no failure: nothing was learned about
+    // the server's layout.
+    co_await awaitLoad(
+        renewAppearance(), m_client.fetchHomeLayout(*session),
+        [this](HomeLayoutResponse answer) { showServerLayout(std::move(answer.layout)); }, lcHome,
+        "home layout not loaded:", FailurePlace::InPlace);
 }
 
 QCoro::Task<> HomeLayoutStore::save() {
-    QPointer<HomeLayoutStore> self(this);
-    QPointer<AppSession> session = m_session;
+    const Appearance self = appearance();
+    AppSession *session = this->session();
     if (!m_layout || !session)
         co_return;
     if (m_usedFallback) {
         // The built-in cards are no one's overrides: writing them would replace the learner's own layout.
-        setErrorMessage(offlineEditMessage);
+        setMessage(offlineEditMessage);
         co_return;
     }
     const qint64 revision = m_layout->revision;
@@ -120,32 +100,33 @@ QCoro::Task<> HomeLayoutStore::save() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self.alive())
         co_return;
 
     if (answer) {
+        dropAppearance(); // loads begun before the write no longer show what was there before it
         showServerLayout(std::move(answer->layout));
         setEditing(false);
         setSaving(false);
     } else if (isConflict(failure)) {
         // Someone else changed the layout: show why, then what the server has now.
-        setErrorMessage(messageOf(failure));
+        setMessage(messageOf(failure));
         co_await load();
-        if (!self)
+        if (!self.alive())
             co_return;
         setEditing(false);
         setSaving(false);
     } else {
-        setErrorMessage(messageOf(failure));
+        setMessage(messageOf(failure));
         setSaving(false);
     }
 }
 
 QCoro::Task<> HomeLayoutStore::restoreRecommended() {
-    QPointer<HomeLayoutStore> self(this);
-    QPointer<AppSession> session = m_session;
+    const Appearance self = appearance();
+    AppSession *session = this->session();
     if (!m_layout || m_usedFallback) {
-        setErrorMessage(offlineRestoreMessage);
+        setMessage(offlineRestoreMessage);
         co_return;
     }
     if (!session)
@@ -159,14 +140,15 @@ QCoro::Task<> HomeLayoutStore::restoreRecommended() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self.alive())
         co_return;
 
     if (answer) {
+        dropAppearance(); // loads begun before the write no longer show what was there before it
         showServerLayout(std::move(answer->layout));
         setEditing(false);
     } else {
-        setErrorMessage(messageOf(failure));
+        setMessage(messageOf(failure));
     }
 }
 
@@ -183,14 +165,14 @@ void HomeLayoutStore::requestRestore() {
 }
 
 void HomeLayoutStore::dropLoads() {
-    ++m_loadTicket;
+    dropAppearance();
 }
 
 void HomeLayoutStore::beginEditing() {
     if (m_layout && !m_usedFallback)
         setEditing(true);
     else
-        setErrorMessage(offlineEditMessage);
+        setMessage(offlineEditMessage);
 }
 
 void HomeLayoutStore::cancelEditing() {
@@ -199,10 +181,6 @@ void HomeLayoutStore::cancelEditing() {
         return;
     m_draftSizes = sizesOf(m_layout->layoutSlots.grid);
     setDrafts(m_layout->layoutSlots.grid, m_baselineHidden);
-}
-
-void HomeLayoutStore::clearErrorMessage() {
-    setErrorMessage(std::nullopt);
 }
 
 void HomeLayoutStore::toggleSize(const QString &cardId) {
@@ -277,17 +255,17 @@ void HomeLayoutStore::unhideCard(const QString &cardId) {
 }
 
 void HomeLayoutStore::showServerLayout(HomeLayoutDocument layout) {
-    ++m_loadTicket;
     setLayout(std::move(layout));
     setUsedFallback(false);
-    setErrorMessage(std::nullopt);
+    setError(std::nullopt);
+    setMessage(std::nullopt);
     resetDrafts();
 }
 
 void HomeLayoutStore::showFallback() {
     setLayout(fallbackHomeLayout());
     setUsedFallback(true);
-    setErrorMessage(fallbackMessage);
+    setMessage(fallbackMessage);
     // The fallback's cards with no sizes: nothing of it may be written back.
     m_draftSizes.clear();
     setDrafts(m_layout->layoutSlots.grid, {});
@@ -334,16 +312,4 @@ void HomeLayoutStore::setEditing(bool editing) {
         return;
     m_editing = editing;
     emit editingChanged();
-}
-
-void HomeLayoutStore::setErrorMessage(std::optional<QString> message) {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = std::move(message);
-    emit errorMessageChanged();
-}
-
-void HomeLayoutStore::endLoad() {
-    if (--m_runningLoads == 0)
-        emit loadingChanged();
 }

@@ -3,9 +3,9 @@
 #include "HomeCards.h"
 #include "HomeLayoutAPIClient.h"
 #include "ListModel.h"
+#include "ScreenViewModel.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -24,14 +24,15 @@ using HomeCardListModel = ListModel<HomeCardRow>;
 // started load writes, and only if nothing has replaced the layout since it started: a load superseded by a
 // newer one, dropped because the page went off screen, or overtaken by a successful save or restore changes
 // nothing. Only a real failure of a load that may write (no connection, a failed status, a body that does
-// not decode) falls back to the built-in layout.
+// not decode) falls back to the built-in layout; it is the store's `error` until a load succeeds, and its
+// alert says "首页配置暂不可用".
 //
 // After every layout that comes from a server answer the drafts mirror its grid and both hidden lists are
-// empty. Operations never throw. Main thread only; properties notify only when their value changes.
-class HomeLayoutStore : public QObject {
+// empty. Operations never throw: their failures are the store's alert (`message`). Main thread only;
+// properties notify only when their value changes.
+class HomeLayoutStore : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppSession *session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(bool hasLayout READ hasLayout NOTIFY layoutChanged)
     Q_PROPERTY(bool hasCompanion READ hasCompanion NOTIFY layoutChanged)
     Q_PROPERTY(QString greeting READ greeting NOTIFY layoutChanged)
@@ -39,19 +40,13 @@ class HomeLayoutStore : public QObject {
     Q_PROPERTY(ListModelBase *grid READ grid CONSTANT)
     Q_PROPERTY(ListModelBase *draftVisible READ draftVisibleModel CONSTANT)
     Q_PROPERTY(ListModelBase *draftHidden READ draftHiddenModel CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(bool usedFallback READ usedFallback NOTIFY usedFallbackChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY editingChanged)
-    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
 
 public:
     explicit HomeLayoutStore(QObject *parent = nullptr);
     ~HomeLayoutStore() override;
-
-    AppSession *session() const { return m_session; }
-    void setSession(AppSession *session);
 
     const std::optional<HomeLayoutDocument> &layout() const { return m_layout; }
     bool hasLayout() const { return m_layout.has_value(); }
@@ -61,14 +56,9 @@ public:
     HomeCardListModel *draftVisibleModel() { return &m_visibleModel; }
     HomeCardListModel *draftHiddenModel() { return &m_hiddenModel; }
 
-    // True while any load runs, also one whose answer will be dropped.
-    bool loading() const { return m_runningLoads > 0; }
     bool saving() const { return m_saving; }
     bool usedFallback() const { return m_usedFallback; }
     bool editing() const { return m_editing; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    bool hasErrorMessage() const { return m_errorMessage.has_value(); }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
 
     const QList<HomeGridCard> &draftVisible() const { return m_draftVisible; }
     const QList<HomeGridCard> &draftHidden() const { return m_draftHidden; }
@@ -92,7 +82,6 @@ public:
 
     Q_INVOKABLE void beginEditing();
     Q_INVOKABLE void cancelEditing();
-    Q_INVOKABLE void clearErrorMessage();
 
     // The editor's gestures, on the drafts only.
     // "L" becomes "M", every other size "L".
@@ -113,17 +102,13 @@ public:
     static inline const QString offlineRestoreMessage = QStringLiteral("无法恢复：请先成功拉取服务端布局");
 
 Q_SIGNALS:
-    void sessionChanged();
     void layoutChanged();
-    void loadingChanged();
     void savingChanged();
     void usedFallbackChanged();
     void editingChanged();
-    void errorMessageChanged();
 
 private:
-    // A layout from a server answer: shown, drafts reset, no longer the fallback, no message; loads
-    // started before it no longer write.
+    // A layout from a server answer: shown, drafts reset, no longer the fallback, no message.
     void showServerLayout(HomeLayoutDocument layout);
     void showFallback();
     void setLayout(std::optional<HomeLayoutDocument> layout);
@@ -132,16 +117,12 @@ private:
     void setSaving(bool saving);
     void setUsedFallback(bool used);
     void setEditing(bool editing);
-    void setErrorMessage(std::optional<QString> message);
-    void endLoad();
 
-    QPointer<AppSession> m_session;
     HomeLayoutAPIClient m_client;
     std::optional<HomeLayoutDocument> m_layout;
     bool m_saving = false;
     bool m_usedFallback = false;
     bool m_editing = false;
-    std::optional<QString> m_errorMessage;
 
     QList<HomeGridCard> m_draftVisible;
     QList<HomeGridCard> m_draftHidden;
@@ -151,9 +132,4 @@ private:
     HomeCardListModel m_grid;
     HomeCardListModel m_visibleModel;
     HomeCardListModel m_hiddenModel;
-
-    // The number of the newest load allowed to write; every load start, drop, and layout from a save or
-    // restore moves it on, so that an older load's answer is left unread.
-    quint64 m_loadTicket = 0;
-    int m_runningLoads = 0;
 };

@@ -22,7 +22,7 @@ bool LearningHomeViewModel::menuVisible() const {
 
 void LearningHomeViewModel::messageDismissed() {
     if (m_store)
-        m_store->clearErrorMessage();
+        m_store->dismissMessage();
 }
 
 void LearningHomeViewModel::ensureStore() {
@@ -31,8 +31,10 @@ void LearningHomeViewModel::ensureStore() {
     m_store = new LearningStore(session(), this);
     connect(m_store, &LearningStore::pathChanged, this, &LearningHomeViewModel::recompute);
     connect(m_store, &LearningStore::loadingChanged, this, &LearningHomeViewModel::recompute);
-    connect(m_store, &LearningStore::errorMessageChanged, this,
-            [this] { setMessage(m_store->errorMessage()); });
+    connect(m_store, &LearningStore::creatingChanged, this, &LearningHomeViewModel::recompute);
+    connect(m_store, &LearningStore::messageChanged, this, [this] {
+        setMessage(m_store->alertVisible() ? std::optional(m_store->message()) : std::nullopt);
+    });
     Q_EMIT storeChanged();
     recompute();
 }
@@ -40,7 +42,7 @@ void LearningHomeViewModel::ensureStore() {
 void LearningHomeViewModel::recompute() {
     Face face = None;
     if (m_store) {
-        if (m_store->loading() && !m_store->hasPath())
+        if ((m_store->loading() || m_store->creating()) && !m_store->hasPath())
             face = Loading;
         else if (m_store->hasPath() && !m_choosing)
             face = PathList;

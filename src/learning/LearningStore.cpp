@@ -1,6 +1,7 @@
 #include "LearningStore.h"
 
 #include "Analytics.h"
+#include "ApiError.h"
 #include "AppSession.h"
 #include "ErrorText.h"
 #include "LearningLogging.h"
@@ -10,66 +11,75 @@
 
 namespace {
 
-// Whether the server says the path is gone for good (as opposed to a failure worth trying again).
-bool isGone(const std::exception_ptr &error) {
+// The learner's last path as read afresh: its id, and no view when the server no longer has it.
+struct LastPath {
+    qint64 pathId = 0;
+    std::optional<LearningPathView> view;
+};
+
+// Reads the last path: nothing when there is none to read (signed out meanwhile, or the service names no
+// path). Only a server that says the path is gone for good (404, 410) answers "no view"; any other failure
+// is thrown, as one worth trying again.
+QCoro::Task<std::optional<LastPath>> fetchLastPath(QPointer<AppSession> session) {
+    const std::optional<qint64> pathId = co_await LearningPlanClient().currentPathId(session);
+    if (!pathId || !session)
+        co_return std::nullopt;
+    LastPath last{*pathId, std::nullopt};
     try {
-        std::rethrow_exception(error);
-    } catch (const ApiError &failure) {
-        return failure.kind() == ApiError::Kind::Http && (failure.status() == 404 || failure.status() == 410);
-    } catch (...) {
-        return false;
+        last.view = co_await LearningAPIClient().fetchPath(*pathId, *session);
+    } catch (const ApiError &error) {
+        if (error.kind() != ApiError::Kind::Http || (error.status() != 404 && error.status() != 410))
+            throw;
     }
+    co_return last;
+}
+
+// Creates a path. Once it exists on the server it is remembered, and its creation recorded, even when the
+// screen that asked for it has gone meanwhile.
+QCoro::Task<LearningPathView> createPath(QPointer<AppSession> session,
+                                         std::optional<TopicCandidate> candidate, QString chapterCode) {
+    const LearningAPIClient client;
+    std::optional<LearningPathView> created;
+    if (candidate)
+        created =
+            co_await client.createPathFromTopic(*candidate, LearningAPIClient::defaultPrefetch, *session);
+    else
+        created =
+            co_await client.createPathFromChapter(chapterCode, LearningAPIClient::defaultPrefetch, *session);
+    if (session)
+        session->setLastPathId(created->pathId);
+    if (candidate) {
+        // The count the preview promised, not the lessons of the path that came back.
+        Analytics::shared().track(QStringLiteral("topic_path_create"),
+                                  {{QStringLiteral("lessons"), QString::number(candidate->lessons)}});
+    }
+    co_return std::move(*created);
 }
 
 } // namespace
 
-LearningStore::LearningStore(QObject *parent) : QObject(parent) {}
+LearningStore::LearningStore(QObject *parent) : ScreenViewModel(parent) {}
 
-LearningStore::LearningStore(AppSession *session, QObject *parent) : QObject(parent), m_session(session) {}
+LearningStore::LearningStore(AppSession *session, QObject *parent) : ScreenViewModel(parent) {
+    setSession(session);
+}
 
 LearningStore::~LearningStore() = default;
 
-void LearningStore::setSession(AppSession *session) {
-    if (m_session == session)
-        return;
-    m_session = session;
-    Q_EMIT sessionChanged();
-}
-
-void LearningStore::clearErrorMessage() {
-    setErrorMessage(std::nullopt);
-}
-
 void LearningStore::setPath(std::optional<LearningPathView> path) {
+    if (path)
+        setError(std::nullopt); // the path that failed to load is there now
     if (m_path == path)
         return;
     m_path = std::move(path);
     Q_EMIT pathChanged();
 }
 
-void LearningStore::setErrorMessage(std::optional<QString> message) {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = std::move(message);
-    Q_EMIT errorMessageChanged();
-}
-
-void LearningStore::beginLoading() {
-    if (m_loadingOperations++ == 0)
-        Q_EMIT loadingChanged();
-}
-
-void LearningStore::endLoading() {
-    if (--m_loadingOperations == 0)
-        Q_EMIT loadingChanged();
-}
-
-bool LearningStore::showFetched(quint64 ticket, std::optional<LearningPathView> path) {
-    if (ticket <= m_shownTicket)
-        return false;
-    m_shownTicket = ticket;
-    setPath(std::move(path));
-    return true;
+void LearningStore::setCreating(int creating) {
+    const bool was = this->creating();
+    m_creating = creating;
+    if (was != this->creating())
+        Q_EMIT creatingChanged();
 }
 
 QCoro::Task<> LearningStore::createFromChapter(QString chapterCode) {
@@ -82,133 +92,83 @@ QCoro::Task<> LearningStore::createFromTopic(TopicCandidate candidate) {
 }
 
 QCoro::Task<> LearningStore::create(std::optional<TopicCandidate> candidate, QString chapterCode) {
-    QPointer<LearningStore> self(this);
-    QPointer<AppSession> session = m_session;
+    AppSession *session = this->session();
     if (!session)
         co_return;
-    beginLoading();
-    setErrorMessage(std::nullopt);
+    const Appearance appearance = this->appearance();
+    setCreating(m_creating + 1);
+    setMessage(std::nullopt);
 
     std::optional<LearningPathView> created;
     std::exception_ptr failure;
     try {
-        if (candidate)
-            created = co_await m_client.createPathFromTopic(*candidate, LearningAPIClient::defaultPrefetch,
-                                                            *session);
-        else
-            created = co_await m_client.createPathFromChapter(chapterCode, LearningAPIClient::defaultPrefetch,
-                                                              *session);
+        created = co_await createPath(session, std::move(candidate), std::move(chapterCode));
     } catch (...) {
         failure = std::current_exception();
     }
-
-    // The path exists on the server now: it is remembered, and its creation recorded, even when the screen
-    // that asked for it has gone meanwhile.
-    if (created) {
-        if (session)
-            session->setLastPathId(created->pathId);
-        if (candidate) {
-            // The count the preview promised, not the lessons of the path that came back.
-            Analytics::shared().track(QStringLiteral("topic_path_create"),
-                                      {{QStringLiteral("lessons"), QString::number(candidate->lessons)}});
-        }
-    }
-    if (!self)
+    if (!appearance.alive())
         co_return;
-
     if (created) {
         // The learner's newest choice: it outranks every fetch begun before it arrived.
-        m_shownTicket = ++m_nextTicket;
+        dropAppearance();
         setPath(std::move(created));
-    } else if (const std::optional<QString> message = errorText(failure)) {
-        setErrorMessage(message);
+    } else {
+        showFailure(failure);
     }
-    endLoading();
+    setCreating(m_creating - 1);
 }
 
 QCoro::Task<> LearningStore::loadLastPath() {
-    QPointer<LearningStore> self(this);
-    QPointer<AppSession> session = m_session;
+    AppSession *session = this->session();
     if (!session)
         co_return;
     // Signed in with no path remembered (as after signing out and in again), the service is asked which
     // path is under way before the picker is offered: picking again would start the path over.
     if (!session->lastPathId() && !session->isLoggedIn())
         co_return;
-    const quint64 ticket = ++m_nextTicket;
-    beginLoading();
-    std::optional<qint64> pathId;
-    try {
-        pathId = co_await LearningPlanClient().currentPathId(session);
-    } catch (...) {
-        // As a remembered path that could not be fetched: not shown, and asked again next time.
-        if (self)
-            qCInfo(lcLearning) << "plan not read:" << failureSummary(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!pathId || !session) {
-        endLoading();
-        co_return;
-    }
-
-    std::optional<LearningPathView> fetched;
-    std::exception_ptr failure;
-    try {
-        fetched = co_await m_client.fetchPath(*pathId, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-
-    if (fetched) {
-        showFetched(ticket, std::move(fetched));
-    } else if (isGone(failure) && ticket > m_shownTicket) {
+    const auto show = [this, session = QPointer<AppSession>(session)](std::optional<LastPath> last) {
+        if (!last)
+            return;
+        if (last->view) {
+            setPath(std::move(last->view));
+            return;
+        }
         // The server no longer has the path: start over at the chapter picker, now and on the next launch.
         // Only this load's own id is forgotten; a path remembered since (another screen may have created
-        // one) stays. A network failure or a server error forgets nothing.
-        m_shownTicket = ticket;
+        // one) stays.
         setPath(std::nullopt);
-        if (session && session->lastPathId() == pathId)
+        if (session && session->lastPathId() == last->pathId)
             session->setLastPathId(std::nullopt);
-    } else if (failure) {
-        // Not shown: the remembered path is kept and loaded again next time.
-        qCInfo(lcLearning) << "last path not loaded:" << failureSummary(failure);
-    }
-    endLoading();
+    };
+    // Not shown: the remembered path is kept and loaded again next time.
+    co_await awaitLoad(renewAppearance(), fetchLastPath(session), show, lcLearning,
+                       "last path not loaded:", FailurePlace::Silent);
 }
 
 QCoro::Task<> LearningStore::refresh() {
-    QPointer<LearningStore> self(this);
-    QPointer<AppSession> session = m_session;
+    AppSession *session = this->session();
     if (!session)
         co_return;
     const std::optional<qint64> pathId = m_path ? std::optional(m_path->pathId) : session->lastPathId();
-    if (!pathId)
-        co_return;
-    const quint64 ticket = ++m_nextTicket;
+    if (pathId)
+        co_await fetch(*pathId);
+}
 
-    std::optional<LearningPathView> fetched;
-    std::exception_ptr failure;
-    try {
-        fetched = co_await m_client.fetchPath(*pathId, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+QCoro::Task<> LearningStore::fetch(qint64 pathId) {
+    AppSession *session = this->session();
+    if (!session)
         co_return;
-    if (fetched)
-        showFetched(ticket, std::move(fetched));
-    else if (const std::optional<QString> message = errorText(failure))
-        setErrorMessage(message);
+    co_await awaitLoad(
+        renewAppearance(), m_client.fetchPath(pathId, *session),
+        [this](LearningPathView path) { setPath(std::move(path)); }, lcLearning,
+        "path not fetched:", FailurePlace::Alert);
 }
 
 QCoro::Task<bool> LearningStore::completeItem(qint64 pathId, qint64 itemId) {
-    QPointer<LearningStore> self(this);
-    QPointer<AppSession> session = m_session;
+    AppSession *session = this->session();
     if (!session)
         co_return false;
+    const Appearance appearance = this->appearance();
 
     std::exception_ptr failure;
     try {
@@ -216,30 +176,15 @@ QCoro::Task<bool> LearningStore::completeItem(qint64 pathId, qint64 itemId) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!appearance.alive())
         co_return !failure;
     if (failure) {
-        if (const std::optional<QString> message = errorText(failure))
-            setErrorMessage(message);
+        showFailure(failure);
         co_return false;
     }
-
     // The server unlocks what follows; only its new copy of the path shows that. A path other than the one
     // on show has nothing here to bring up to date.
-    if (!session || !m_path || m_path->pathId != pathId)
-        co_return true;
-    const quint64 ticket = ++m_nextTicket;
-    std::optional<LearningPathView> fetched;
-    try {
-        fetched = co_await m_client.fetchPath(pathId, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return true;
-    if (fetched)
-        showFetched(ticket, std::move(fetched));
-    else if (const std::optional<QString> message = errorText(failure))
-        setErrorMessage(message);
+    if (m_path && m_path->pathId == pathId)
+        co_await fetch(pathId);
     co_return true;
 }

@@ -3,9 +3,9 @@
 #include "CatalogueModels.h"
 #include "LearningAPIClient.h"
 #include "LearningModels.h"
+#include "ScreenViewModel.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,40 +20,29 @@
 // decides everything about a path; the store only takes the server's newest copy of the whole path.
 //
 // Each learning home creates its own store and hands it the app's session, which keeps the last path id
-// across launches. Operations never throw: failures end in `errorMessage`, except the silent last-path load.
+// across launches. Operations never throw: failures end in the store's alert (`message`), except the silent
+// last-path load.
 //
-// Operations may overlap. What is on show is always the newest news about the path: a fetch (last-path load,
-// refresh, the fetch after a completion) is applied only when nothing started after it has been applied
-// meanwhile, and a created path counts as newer than every fetch begun before it arrived.
+// Operations may overlap. What is on show is the newest news about the path: a fetch (last-path load,
+// refresh, the fetch after a completion) is applied only while no fetch began after it, and a created path
+// counts as newer than every fetch begun before it arrived.
 //
 // Main thread only; properties notify only when their value changes.
-class LearningStore : public QObject {
+class LearningStore : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppSession *session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(bool hasPath READ hasPath NOTIFY pathChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
 
 public:
     explicit LearningStore(QObject *parent = nullptr);
     explicit LearningStore(AppSession *session, QObject *parent = nullptr);
     ~LearningStore() override;
 
-    AppSession *session() const { return m_session; }
-    void setSession(AppSession *session);
-
     const std::optional<LearningPathView> &path() const { return m_path; }
     bool hasPath() const { return m_path.has_value(); }
-    // True while a path is being created or the last path is being loaded (never for a refresh or a
-    // completion), for as long as any of them runs.
-    bool loading() const { return m_loadingOperations > 0; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    bool hasErrorMessage() const { return m_errorMessage.has_value(); }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
-    // The learner dismissed the alert that showed the message.
-    Q_INVOKABLE void clearErrorMessage();
+    // True while a path is being created, for as long as any creation runs.
+    bool creating() const { return m_creating > 0; }
 
     // Creates a path and, once it arrives, shows it and remembers its id in the session. A failure keeps the
     // path on show and the remembered id.
@@ -62,9 +51,8 @@ public:
     // promised.
     QCoro::Task<> createFromTopic(TopicCandidate candidate);
     // Loads the path whose id the session remembers; a signed-in session that remembers none first asks the
-    // service which path is under way (`loading` meanwhile); signed out without one, nothing happens. Silent:
-    // a path the server no longer has (404, 410) is forgotten, any other failure leaves the id for the next
-    // try.
+    // service which path is under way; signed out without one, nothing happens. Silent: a path the server no
+    // longer has (404, 410) is forgotten, any other failure leaves the id for the next try.
     QCoro::Task<> loadLastPath();
     // Fetches the path on show again (or the remembered one when none is on show); a failure keeps the path.
     QCoro::Task<> refresh();
@@ -73,28 +61,17 @@ public:
     QCoro::Task<bool> completeItem(qint64 pathId, qint64 itemId);
 
 Q_SIGNALS:
-    void sessionChanged();
     void pathChanged();
-    void loadingChanged();
-    void errorMessageChanged();
+    void creatingChanged();
 
 private:
     QCoro::Task<> create(std::optional<TopicCandidate> candidate, QString chapterCode);
-    // Shows a fetched copy begun at `ticket` unless something newer is on show. True when it was shown.
-    bool showFetched(quint64 ticket, std::optional<LearningPathView> path);
+    // Fetches the path `pathId` as the newest fetch; a failure goes to the alert.
+    QCoro::Task<> fetch(qint64 pathId);
     void setPath(std::optional<LearningPathView> path);
-    void setErrorMessage(std::optional<QString> message);
-    void beginLoading();
-    void endLoading();
+    void setCreating(int creating);
 
-    QPointer<AppSession> m_session;
     LearningAPIClient m_client;
     std::optional<LearningPathView> m_path;
-    std::optional<QString> m_errorMessage;
-    int m_loadingOperations = 0;
-
-    // Operations are numbered as they start; `m_shownTicket` is the number of what is on show. A created
-    // path takes a fresh number when it arrives, so it outranks every fetch already under way.
-    quint64 m_nextTicket = 0;
-    quint64 m_shownTicket = 0;
+    int m_creating = 0;
 };

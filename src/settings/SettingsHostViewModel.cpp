@@ -18,7 +18,7 @@ void SettingsHostViewModel::sessionReplaced() {
 }
 
 void SettingsHostViewModel::messageDismissed() {
-    m_store->dismissError();
+    m_store->dismissMessage();
 }
 
 void SettingsHostViewModel::appear() {
@@ -40,9 +40,11 @@ void SettingsHostViewModel::replaceStore(SettingsStore *store) {
     m_store = store;
     connect(store, &SettingsStore::documentChanged, this, &SettingsHostViewModel::update);
     connect(store, &SettingsStore::loadingChanged, this, &SettingsHostViewModel::update);
-    connect(store, &SettingsStore::errorMessageChanged, this,
-            [this] { setMessage(m_store->errorMessage()); });
-    setMessage(store->errorMessage());
+    const auto tell = [this] {
+        setMessage(m_store->alertVisible() ? std::optional(m_store->message()) : std::nullopt);
+    };
+    connect(store, &SettingsStore::messageChanged, this, tell);
+    tell();
     Q_EMIT storeChanged();
     update();
     if (old) {

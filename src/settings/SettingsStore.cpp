@@ -27,10 +27,17 @@ SettingsItem linkItem(QString id, QString title, const QUrl &url) {
 
 } // namespace
 
-SettingsStore::SettingsStore(QObject *parent) : QObject(parent) {}
+SettingsStore::SettingsStore(QObject *parent) : SettingsStore(QString(), nullptr, parent) {}
 
 SettingsStore::SettingsStore(QString pageId, AppSession *session, QObject *parent)
-    : QObject(parent), m_pageId(std::move(pageId)), m_session(session) {}
+    : ScreenViewModel(parent), m_pageId(std::move(pageId)) {
+    setSession(session);
+    // A page that failed to load is the built-in one, in place as the load ends.
+    connect(this, &ScreenViewModel::errorChanged, this, [this] {
+        if (hasError())
+            showFallback();
+    });
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -39,13 +46,6 @@ void SettingsStore::setPageId(const QString &pageId) {
         return;
     m_pageId = pageId;
     Q_EMIT pageIdChanged();
-}
-
-void SettingsStore::setSession(AppSession *session) {
-    if (session == m_session)
-        return;
-    m_session = session;
-    Q_EMIT sessionChanged();
 }
 
 SettingsPageDocument SettingsStore::localFallbackPage(const QString &pageId) {
@@ -70,78 +70,69 @@ SettingsPageDocument SettingsStore::localFallbackPage(const QString &pageId) {
 }
 
 QCoro::Task<> SettingsStore::load() {
-    QPointer<SettingsStore> self(this);
-    const quint64 epoch = m_loadEpoch;
-    setRunningLoads(m_runningLoads + 1);
-
-    std::optional<SettingsPageResponse> response;
-    std::exception_ptr failure;
-    if (!m_session) {
+    AppSession *session = this->session();
+    if (!session) {
         qCWarning(lcSettings) << "settings page" << m_pageId << "has no session; showing the built-in page";
-    } else {
-        try {
-            response = co_await m_client.fetchPage(m_pageId, *m_session);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (!self || epoch != m_loadEpoch)
+        showFallback();
         co_return;
-
-    if (response) {
-        m_confirmed = response->prefs;
+    }
+    const auto show = [this](SettingsPageResponse response) {
+        m_confirmed = response.prefs;
         // A switch flipped while the page loaded keeps what the learner chose: its save, still out, decides
         // that key, and this answer may have been written before the server had it.
-        SettingsPrefs prefs = std::move(response->prefs);
+        SettingsPrefs prefs = std::move(response.prefs);
         for (auto it = m_pendingSaves.cbegin(); it != m_pendingSaves.cend(); ++it) {
             if (const auto shown = m_prefs.constFind(it.key()); shown != m_prefs.constEnd())
                 prefs.insert(it.key(), *shown);
         }
-        setDocument(std::move(response->page));
+        setDocument(std::move(response.page));
         setPrefs(std::move(prefs));
         applyDarkMode();
         setUsedFallback(false);
         m_failureTold = false;
-        setErrorMessage(std::nullopt);
-    } else {
-        if (failure)
-            qCInfo(lcSettings) << "settings page" << m_pageId << "failed:" << failureText(failure);
-        m_confirmed.clear();
-        setDocument(localFallbackPage(m_pageId));
-        setPrefs({});
-        setUsedFallback(true);
-        if (!m_failureTold)
-            setErrorMessage(fallbackMessage);
-        m_failureTold = true;
-    }
-    setRunningLoads(m_runningLoads - 1);
+        setMessage(std::nullopt);
+    };
+    // Loads of one appearance overlap and each applies its own result; abandonLoads() ends the appearance.
+    co_await awaitLoad(appearance(), m_client.fetchPage(m_pageId, *session), show, lcSettings,
+                       "settings page not loaded:", FailurePlace::InPlace);
+}
+
+void SettingsStore::showFallback() {
+    m_confirmed.clear();
+    setDocument(localFallbackPage(m_pageId));
+    setPrefs({});
+    setUsedFallback(true);
+    if (!m_failureTold)
+        setMessage(fallbackMessage);
+    m_failureTold = true;
 }
 
 QCoro::Task<> SettingsStore::updatePref(SettingsItem item, bool value) {
     if (!item.key)
         co_return;
-    QPointer<SettingsStore> self(this);
+    const Appearance self = appearance();
+    AppSession *session = this->session();
     const QString key = *item.key;
     const quint64 number = ++m_saveCounter;
     m_newestSave.insert(key, number);
-    if (m_pendingSaves[key]++ == 0 && key == darkModeKey && m_session)
-        m_darkBeforeSaves = m_session->darkMode();
+    if (m_pendingSaves[key]++ == 0 && key == darkModeKey && session)
+        m_darkBeforeSaves = session->darkMode();
 
     setPref(key, FlexibleValue::boolean(value));
     applyDarkMode();
 
     std::optional<SettingsPrefs> saved;
     std::exception_ptr failure;
-    if (m_session) {
+    if (session) {
         QMap<QString, bool> change; // built apart: gcc 12 miscompiles brace lists inside co_await
         change.insert(key, value);
         try {
-            saved = co_await m_client.savePrefs(change, *m_session);
+            saved = co_await m_client.savePrefs(change, *session);
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    if (!self)
+    if (!self.alive())
         co_return;
     if (--m_pendingSaves[key] == 0)
         m_pendingSaves.remove(key);
@@ -167,25 +158,26 @@ QCoro::Task<> SettingsStore::updatePref(SettingsItem item, bool value) {
         co_return; // superseded: the newer save restores or keeps the value
     const auto confirmed = m_confirmed.constFind(key);
     setPref(key, confirmed != m_confirmed.constEnd() ? std::optional(*confirmed) : std::nullopt);
-    setErrorMessage(saveFailedMessage);
-    if (key == darkModeKey && m_prefs.value(key).kind() != FlexibleValue::Kind::Bool && m_session)
-        m_session->setDarkMode(m_darkBeforeSaves); // no boolean to go back to: undo the optimistic switch
+    setMessage(saveFailedMessage);
+    if (key == darkModeKey && m_prefs.value(key).kind() != FlexibleValue::Kind::Bool && this->session())
+        this->session()->setDarkMode(
+            m_darkBeforeSaves); // no boolean to go back to: undo the optimistic switch
     applyDarkMode();
 }
 
 SettingsPrefs SettingsStore::shownPrefs() const {
     SettingsPrefs shown = m_prefs;
     const auto dark = shown.constFind(darkModeKey);
-    if (m_session && (dark == shown.constEnd() || dark->kind() != FlexibleValue::Kind::Bool))
-        shown.insert(darkModeKey, FlexibleValue::boolean(m_session->darkMode()));
+    if (session() && (dark == shown.constEnd() || dark->kind() != FlexibleValue::Kind::Bool))
+        shown.insert(darkModeKey, FlexibleValue::boolean(session()->darkMode()));
     return shown;
 }
 
 void SettingsStore::applyDarkMode() {
     const auto value = m_prefs.constFind(darkModeKey);
-    if (value == m_prefs.constEnd() || value->kind() != FlexibleValue::Kind::Bool || !m_session)
+    if (value == m_prefs.constEnd() || value->kind() != FlexibleValue::Kind::Bool || !session())
         return;
-    m_session->setDarkMode(value->boolValue());
+    session()->setDarkMode(value->boolValue());
 }
 
 void SettingsStore::carryOver(const SettingsStore &previous) {
@@ -198,8 +190,8 @@ void SettingsStore::carryOver(const SettingsStore &previous) {
 }
 
 void SettingsStore::abandonLoads() {
-    ++m_loadEpoch;
-    setRunningLoads(0);
+    dropAppearance();
+    setLoading(false);
 }
 
 void SettingsStore::requestLoad() {
@@ -213,10 +205,6 @@ void SettingsStore::setToggle(int section, int row, bool value) {
     if (row < 0 || row >= items.size())
         return;
     updatePref(items.at(row), value);
-}
-
-void SettingsStore::dismissError() {
-    setErrorMessage(std::nullopt);
 }
 
 void SettingsStore::setDocument(SettingsPageDocument document) {
@@ -252,18 +240,4 @@ void SettingsStore::setUsedFallback(bool used) {
         return;
     m_usedFallback = used;
     Q_EMIT usedFallbackChanged();
-}
-
-void SettingsStore::setErrorMessage(std::optional<QString> message) {
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = std::move(message);
-    Q_EMIT errorMessageChanged();
-}
-
-void SettingsStore::setRunningLoads(int count) {
-    const bool wasLoading = loading();
-    m_runningLoads = count;
-    if (wasLoading != loading())
-        Q_EMIT loadingChanged();
 }

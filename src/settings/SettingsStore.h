@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ScreenViewModel.h"
 #include "SettingsAPIClient.h"
 #include "SettingsDocument.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,7 +16,8 @@
 
 // The state of one settings page: its document, the learner's preference values, and the flags its view
 // shows. A load fetches the page and its preferences; any failure shows the built-in page (the about
-// section) with "配置暂不可用，已使用本地默认设置页" and no preferences. That text is told once per failure:
+// section) with "配置暂不可用，已使用本地默认设置页" in the alert (`message`) and no preferences; the failure
+// is the store's `error` until a load succeeds. That text is told once per failure:
 // loads that keep failing after it (the page shown again while the service is still down) show the built-in
 // page without a word, until a load succeeds and a later failure is a new one. Loads may overlap and each
 // applies its own result when it ends; the document stays on show while a reload runs, and so does the
@@ -33,17 +34,13 @@
 //
 // The store lives as long as the view that owns it; an answer arriving after it is gone writes nothing.
 // Main thread only; properties notify only when their value changes.
-class SettingsStore : public QObject {
+class SettingsStore : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString pageId READ pageId WRITE setPageId NOTIFY pageIdChanged)
-    Q_PROPERTY(AppSession *session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(bool hasDocument READ hasDocument NOTIFY documentChanged)
     Q_PROPERTY(QString title READ title NOTIFY documentChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool usedFallback READ usedFallback NOTIFY usedFallbackChanged)
-    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
 
 public:
     explicit SettingsStore(QObject *parent = nullptr);
@@ -57,8 +54,6 @@ public:
 
     QString pageId() const { return m_pageId; }
     void setPageId(const QString &pageId);
-    AppSession *session() const { return m_session; }
-    void setSession(AppSession *session);
 
     const std::optional<SettingsPageDocument> &document() const { return m_document; }
     bool hasDocument() const { return m_document.has_value(); }
@@ -69,12 +64,7 @@ public:
     // choice, perhaps another account's), and the window shows that; a switch showing its default instead
     // would disagree with the window and take two flips to change it.
     SettingsPrefs shownPrefs() const;
-    // True while any load runs.
-    bool loading() const { return m_runningLoads > 0; }
     bool usedFallback() const { return m_usedFallback; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    bool hasErrorMessage() const { return m_errorMessage.has_value(); }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
 
     // Never throw.
     QCoro::Task<> load();
@@ -90,7 +80,7 @@ public:
     // Shows `previous`'s page and preference values until this store's own load answers, so that a page
     // loaded afresh as it comes back on screen stays on show meanwhile, where the learner had scrolled it,
     // instead of giving way to "加载中…". Whether its failure was told comes along, so the same failure is
-    // not told again; its message and fallback flag stay behind; the session is not touched.
+    // not told again; its alert and fallback flag stay behind; the session is not touched.
     void carryOver(const SettingsStore &previous);
 
     // The loads under way end without a word: their answers, the fallback page and its alert are dropped
@@ -101,28 +91,21 @@ public:
     Q_INVOKABLE void requestLoad();
     // The toggle at that place of the document was flipped; places outside the document do nothing.
     Q_INVOKABLE void setToggle(int section, int row, bool value);
-    // The alert was closed in any way.
-    Q_INVOKABLE void dismissError();
 
 Q_SIGNALS:
     void pageIdChanged();
-    void sessionChanged();
     void documentChanged();
     void prefsChanged();
-    void loadingChanged();
     void usedFallbackChanged();
-    void errorMessageChanged();
 
 private:
     void setDocument(SettingsPageDocument document);
     void setPrefs(SettingsPrefs prefs);
     void setPref(const QString &key, std::optional<FlexibleValue> value);
     void setUsedFallback(bool used);
-    void setErrorMessage(std::optional<QString> message);
-    void setRunningLoads(int count);
+    void showFallback();
 
     QString m_pageId;
-    QPointer<AppSession> m_session;
     SettingsAPIClient m_client;
     std::optional<SettingsPageDocument> m_document;
     SettingsPrefs m_prefs;
@@ -137,11 +120,7 @@ private:
     // when the server never confirmed a boolean for that key.
     bool m_darkBeforeSaves = false;
     quint64 m_saveCounter = 0;
-    // Bumped by abandonLoads: a load started under an older number applies nothing when it ends.
-    quint64 m_loadEpoch = 0;
-    int m_runningLoads = 0;
     bool m_usedFallback = false;
     // The fallback's text was told for the failure on show: a load failing again says nothing.
     bool m_failureTold = false;
-    std::optional<QString> m_errorMessage;
 };

@@ -95,7 +95,7 @@ LearningPathView makePath(LocalService &service) {
     store.setSession(service.session.get());
     Await::result(store.createFromChapter(devserver::learning::chapters().at(0).code));
     if (!store.path())
-        qFatal("no learning path: %s", qPrintable(store.errorMessageText()));
+        qFatal("no learning path: %s", qPrintable(store.message()));
     return *store.path();
 }
 
@@ -129,7 +129,7 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              s.isLoading = [store] { return store->loading(); };
              s.isFailed = [store] {
                  return !store->loading() && store->usedFallback() &&
-                        store->errorMessageText() == HomeLayoutStore::fallbackMessage;
+                        store->message() == HomeLayoutStore::fallbackMessage;
              };
              s.isLoaded = [store] {
                  return !store->loading() && store->hasLayout() && !store->usedFallback();
@@ -330,7 +330,7 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              s.isLoading = [host] { return host->content() == SettingsHostViewModel::Loading; };
              s.isFailed = [host] {
                  return host->store() && !host->store()->loading() && host->store()->usedFallback() &&
-                        host->store()->hasErrorMessage();
+                        host->store()->alertVisible();
              };
              s.isLoaded = [host] {
                  return host->content() == SettingsHostViewModel::Page && !host->store()->loading() &&
@@ -545,9 +545,9 @@ const std::vector<std::pair<const char *, FormFactory>> &forms() {
                  return arrangement(*store);
              };
              f.save = [store] { return store->save(); };
-             f.showsFailure = [store] { return store->hasErrorMessage() && store->editing(); };
+             f.showsFailure = [store] { return store->alertVisible() && store->editing(); };
              f.current = [store, arrangement] { return arrangement(*store); };
-             f.dismiss = [store] { store->clearErrorMessage(); };
+             f.dismiss = [store] { store->dismissMessage(); };
              f.stored = [&service, arrangement] {
                  HomeLayoutStore fresh;
                  fresh.setSession(service.session.get());

@@ -61,7 +61,7 @@ private Q_SLOTS:
         a.moveCards({3}, 0);
         a.toggleSize(QStringLiteral("c_inbox"));
         run(a.save());
-        QCOMPARE(a.errorMessage(), std::nullopt);
+        QVERIFY(!a.alertVisible());
         QVERIFY(!a.editing());
         QCOMPARE(order(a.layout()->layoutSlots.grid),
                  QStringLiteral("c_wrong:M,c_tools:L,c_today:L,c_inbox:L"));
@@ -72,7 +72,7 @@ private Q_SLOTS:
         b.hideCards({0});
         run(b.save());
         QVERIFY(!b.editing());
-        QCOMPARE(b.errorMessage(), std::nullopt); // the reload cleared the conflict's message
+        QVERIFY(!b.alertVisible()); // the reload cleared the conflict's message
         QCOMPARE(order(b.layout()->layoutSlots.grid), order(a.layout()->layoutSlots.grid));
         QCOMPARE(b.layout()->revision, seen + 1);
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         service.server.stop();
         run(store.load());
         QVERIFY(store.usedFallback());
-        QCOMPARE(store.errorMessage(), std::optional<QString>(HomeLayoutStore::fallbackMessage));
+        QCOMPARE(store.message(), HomeLayoutStore::fallbackMessage);
         QCOMPARE(order(store.layout()->layoutSlots.grid), QStringLiteral("c_inbox:L,c_today:L"));
     }
 

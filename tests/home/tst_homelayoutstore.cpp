@@ -76,19 +76,19 @@ QString stateOf(const HomeLayoutStore &store) {
     for (auto it = store.draftSizes().begin(); it != store.draftSizes().end(); ++it)
         sizes.append(it.key() + ':' + it.value());
     const auto &layout = store.layout();
-    return QStringList{layout
-                           ? QStringLiteral("r%1 %2").arg(layout->revision).arg(layout->source.value_or("-"))
-                           : QStringLiteral("none"),
-                       QStringLiteral("grid=") + (layout ? cardsText(layout->layoutSlots.grid) : QString()),
-                       QStringLiteral("fb=%1 edit=%2 busy=%3%4")
-                           .arg(store.usedFallback())
-                           .arg(store.editing())
-                           .arg(store.loading())
-                           .arg(store.saving()),
-                       QStringLiteral("msg=") + store.errorMessage().value_or("-"),
-                       QStringLiteral("vis=") + cardsText(store.draftVisible()),
-                       QStringLiteral("hid=") + cardsText(store.draftHidden()),
-                       QStringLiteral("sizes=") + sizes.join(',')}
+    return QStringList{
+        layout ? QStringLiteral("r%1 %2").arg(layout->revision).arg(layout->source.value_or("-"))
+               : QStringLiteral("none"),
+        QStringLiteral("grid=") + (layout ? cardsText(layout->layoutSlots.grid) : QString()),
+        QStringLiteral("fb=%1 edit=%2 busy=%3%4")
+            .arg(store.usedFallback())
+            .arg(store.editing())
+            .arg(store.loading())
+            .arg(store.saving()),
+        QStringLiteral("msg=") + (store.alertVisible() ? store.message() : QStringLiteral("-")),
+        QStringLiteral("vis=") + cardsText(store.draftVisible()),
+        QStringLiteral("hid=") + cardsText(store.draftHidden()),
+        QStringLiteral("sizes=") + sizes.join(',')}
         .join(" | ");
 }
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
             else if (op == "cancel")
                 store.cancelEditing();
             else if (op == "dismiss")
-                store.clearErrorMessage();
+                store.dismissMessage();
             else if (op == "toggle")
                 store.toggleSize(arg);
             else if (op == "hide")

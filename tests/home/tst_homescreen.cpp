@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(alert->property("message").toString(), HomeLayoutStore::fallbackMessage);
         QQuickItem *overlay = home.view.window().contentItem();
         QVERIFY(home.view.click(QmlHarness::findItem(overlay, QStringLiteral("alertButton0"), true)));
-        QTRY_VERIFY(!home.store->hasErrorMessage());
+        QTRY_VERIFY(!home.store->alertVisible());
         QTRY_VERIFY(!alert->property("visible").toBool());
 
         QVERIFY(home.click(home.view.find(QStringLiteral("homeMenuButton"), true)));

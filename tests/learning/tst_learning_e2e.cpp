@@ -86,7 +86,7 @@ private Q_SLOTS:
         const ChapterItem chapter = chapters.items[1]; // 整式的加减
         LearningStore store(m_session.get());
         Await::result(store.createFromChapter(chapter.code));
-        QVERIFY2(!store.hasErrorMessage(), qPrintable(store.errorMessageText()));
+        QVERIFY2(!store.alertVisible(), qPrintable(store.message()));
         QVERIFY(store.hasPath());
         const LearningPathView path = *store.path();
         QCOMPARE(m_session->lastPathId(), std::optional<qint64>(path.pathId));
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(!lesson.assets.isEmpty());
 
         QVERIFY(Await::result(store.completeItem(path.pathId, path.items[0].itemId)));
-        QVERIFY(!store.hasErrorMessage());
+        QVERIFY(!store.alertVisible());
         const LearningPathView after = *store.path();
         QCOMPARE(after.unlockedOrder, 2);
         QCOMPARE(after.items[0].state, LessonState::completed);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         Await::result(store.loadLastPath());
         QVERIFY(!store.hasPath());
         QCOMPARE(m_session->lastPathId(), std::nullopt);
-        QVERIFY(!store.hasErrorMessage());
+        QVERIFY(!store.alertVisible());
     }
 
     void pathFromATypedTopic() {
@@ -173,7 +173,7 @@ private Q_SLOTS:
             [](const auto &event) { return event.name == QStringLiteral("topic_path_create"); }));
         LearningStore store(m_session.get());
         Await::result(store.createFromTopic(candidate));
-        QVERIFY2(!store.hasErrorMessage(), qPrintable(store.errorMessageText()));
+        QVERIFY2(!store.alertVisible(), qPrintable(store.message()));
         QCOMPARE(store.path()->goalType, QStringLiteral("topic"));
         QCOMPARE(store.path()->items.size(), 2);
         QCOMPARE(store.path()->items[0].kpCode, candidate.kpCodes[0]);

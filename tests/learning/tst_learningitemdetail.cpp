@@ -472,7 +472,7 @@ private Q_SLOTS:
                                             : LearningItemDetailViewModel::NotReadyFace);
         QVERIFY(!f.vm->hasError());
         QCOMPARE(f.events().size(), events);
-        QVERIFY(!f.store.hasErrorMessage());
+        QVERIFY(!f.store.alertVisible());
 
         f.vm->reload();
         QTRY_VERIFY(!f.vm->loading());
@@ -496,7 +496,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.transport().waiting(), 0);
         QCOMPARE(f.transport().count(itemUrl), 2);
         QVERIFY(f.events().isEmpty());
-        QVERIFY(!f.store.hasErrorMessage());
+        QVERIFY(!f.store.alertVisible());
     }
 
     // --- completion
@@ -556,14 +556,14 @@ private Q_SLOTS:
         f.open({ok(detailBody())}, paths << refetch);
         if (staleMessage) {
             Await::result(f.store.refresh());
-            QCOMPARE(f.store.errorMessageText(), QStringLiteral("服务暂时不可用"));
+            QCOMPARE(f.store.message(), QStringLiteral("服务暂时不可用"));
         }
         f.transport().on("POST", completeUrl, ok(completeBody));
 
         Await::result(f.vm->completeLesson());
         QVERIFY(f.vm->completed());
         QCOMPARE(f.vm->completionControl(), LearningItemDetailViewModel::CompletedLabel);
-        QVERIFY(f.store.hasErrorMessage() == (staleMessage || refetch.status != 200));
+        QVERIFY(f.store.alertVisible() == (staleMessage || refetch.status != 200));
         QCOMPARE(f.eventNames(), (QStringList{"lesson_open", "lesson_complete"}));
     }
 
@@ -593,7 +593,7 @@ private Q_SLOTS:
         QVERIFY(!f.vm->completing());
         QCOMPARE(f.vm->detail()->state, QStringLiteral("Ready"));
         QCOMPARE(f.vm->completionControl(), LearningItemDetailViewModel::CompleteButton);
-        QCOMPARE(f.store.errorMessageText(), message);
+        QCOMPARE(f.store.message(), message);
         QCOMPARE(f.transport().count(pathUrl), 1); // no refetch
         QCOMPARE(f.eventNames(), (QStringList{"lesson_open", "lesson_complete"}));
 

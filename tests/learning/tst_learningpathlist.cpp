@@ -253,7 +253,7 @@ private Q_SLOTS:
         Await::result(list.runRefresh());
         QVERIFY(!list.refreshing());
         QCOMPARE(list.lessonCount(), 1);
-        QCOMPARE(store.errorMessageText(), QStringLiteral("服务繁忙"));
+        QCOMPARE(store.message(), QStringLiteral("服务繁忙"));
     }
 
     // A refresh outlived by the list, or by the store it runs through, ends without touching either.

@@ -68,7 +68,7 @@ struct Fixture {
         session.setLastPathId(999);
         transport().on("GET", pathUrl(999), refused(500, message));
         Await::result(store.refresh());
-        QCOMPARE(store.errorMessage(), QString::fromUtf8(message));
+        QCOMPARE(store.message(), QString::fromUtf8(message));
     }
 };
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(loading.count(), 2);
         QCOMPARE(pathChanged.count(), 1);
         QCOMPARE(f.shownPathId(), 7);
-        QCOMPARE(f.store.errorMessage(), QStringLiteral("稍后再试"));
+        QCOMPARE(f.store.message(), QStringLiteral("稍后再试"));
     }
 
     // Only a server that says the path is gone makes the learner start over; a failure on the way keeps the
@@ -156,12 +156,12 @@ private Q_SLOTS:
         f.transport().on("GET", pathUrl(7), ok(pathBody(7)));
         f.transport().on("GET", pathUrl(7), reply);
         Await::result(f.store.loadLastPath()); // on show from an earlier appearance
-        QSignalSpy errors(&f.store, &LearningStore::errorMessageChanged);
+        QSignalSpy errors(&f.store, &LearningStore::messageChanged);
 
         Await::result(f.store.loadLastPath());
 
         QCOMPARE(errors.count(), 0);
-        QVERIFY(!f.store.hasErrorMessage());
+        QVERIFY(!f.store.alertVisible());
         QVERIFY(!f.store.loading());
         QCOMPARE(f.store.hasPath(), !forgets);
         QCOMPARE(f.session.lastPathId(), forgets ? std::nullopt : std::optional<qint64>(7));
@@ -211,18 +211,18 @@ private Q_SLOTS:
         f.leaveErrorMessage("旧的错误");
         f.transport().on("POST", QStringLiteral("/api/v1/learning-paths"), ok(pathBody(42), 20));
         const int eventsBefore = int(eventsNamed(QStringLiteral("topic_path_create")).size());
-        QSignalSpy loading(&f.store, &LearningStore::loadingChanged);
+        QSignalSpy creating(&f.store, &LearningStore::creatingChanged);
 
         auto create = f.store.createFromChapter(QStringLiteral("math-g7a-c1"));
-        QVERIFY(f.store.loading());
-        QVERIFY(!f.store.hasErrorMessage()); // cleared as the create starts
+        QVERIFY(f.store.creating());
+        QVERIFY(!f.store.alertVisible()); // cleared as the create starts
         Await::result(create);
 
         QCOMPARE(f.shownPathId(), 42);
         QCOMPARE(f.session.lastPathId(), std::optional<qint64>(42));
         QCOMPARE(f.platform.defaults->integerValue(lastPathKey), 42);
-        QVERIFY(!f.store.loading());
-        QCOMPARE(loading.count(), 2);
+        QVERIFY(!f.store.creating());
+        QCOMPARE(creating.count(), 2);
         const QJsonObject body = QJsonDocument::fromJson(f.transport().requests.last().body).object();
         QCOMPARE(body.value("chapter_id").toString(), QStringLiteral("math-g7a-c1"));
         QCOMPARE(body.value("options").toObject().value("prefetch"), QJsonValue(1));
@@ -238,7 +238,7 @@ private Q_SLOTS:
 
         Await::result(f.store.createFromChapter(QStringLiteral("nope")));
 
-        QCOMPARE(f.store.errorMessage(), QStringLiteral("章节不存在"));
+        QCOMPARE(f.store.message(), QStringLiteral("章节不存在"));
         QCOMPARE(f.shownPathId(), 5);
         QCOMPARE(f.session.lastPathId(), std::optional<qint64>(5));
         QVERIFY(!f.store.loading());
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QSignalSpy loading(&f.store, &LearningStore::loadingChanged);
         Await::result(f.store.refresh());
         QCOMPARE(f.shownPathId(), 3);
-        QCOMPARE(loading.count(), 0);
+        QCOMPARE(loading.count(), 2); // a fetch is a load like any other
     }
 
     void refreshFetchesThePathOnShowAndKeepsItOnFailure() {
@@ -302,10 +302,9 @@ private Q_SLOTS:
 
         QCOMPARE(f.transport().count(pathUrl(4)), 0);
         QCOMPARE(f.shownPathId(), 3);
-        QCOMPARE(f.store.errorMessage(),
-                 TransportError::fromKind(TransportError::Kind::NoConnection).message());
-        QVERIFY(!f.store.errorMessage()->isEmpty());
-        QCOMPARE(loading.count(), 0);
+        QCOMPARE(f.store.message(), TransportError::fromKind(TransportError::Kind::NoConnection).message());
+        QVERIFY(!f.store.message().isEmpty());
+        QCOMPARE(loading.count(), 2);
     }
 
     // A request aborted on purpose is no failure: nothing to alert the learner about.
@@ -315,11 +314,11 @@ private Q_SLOTS:
         f.transport().fallback = [](const HttpRequest &) {
             return FakeTransport::Reply::error(TransportError::Kind::Cancelled);
         };
-        QSignalSpy message(&f.store, &LearningStore::errorMessageChanged);
+        QSignalSpy message(&f.store, &LearningStore::messageChanged);
         Await::result(f.store.refresh());
         Await::result(f.store.createFromChapter(QStringLiteral("c1")));
         QVERIFY(!Await::result(f.store.completeItem(3, 7)));
-        QCOMPARE(f.store.errorMessage(), std::nullopt);
+        QVERIFY(!f.store.alertVisible());
         QCOMPARE(message.count(), 0);
     }
 
@@ -332,11 +331,11 @@ private Q_SLOTS:
         Await::result(f.store.refresh());
         Await::result(f.store.refresh()); // the same copy again
         QCOMPARE(pathChanged.count(), 1);
-        QCOMPARE(f.store.errorMessage(), QStringLiteral("旧的错误"));
+        QCOMPARE(f.store.message(), QStringLiteral("旧的错误"));
 
-        QSignalSpy errors(&f.store, &LearningStore::errorMessageChanged);
-        f.store.clearErrorMessage();
-        f.store.clearErrorMessage();
+        QSignalSpy errors(&f.store, &LearningStore::messageChanged);
+        f.store.dismissMessage();
+        f.store.dismissMessage();
         QCOMPARE(errors.count(), 1);
     }
 
@@ -358,8 +357,8 @@ private Q_SLOTS:
         QCOMPARE(f.store.path()->unlockedOrder, 2);
         QCOMPARE(f.store.path()->items[0].state, LessonState::completed);
         QVERIFY(f.store.path()->items[1].openable);
-        QCOMPARE(loading.count(), 0);
-        QVERIFY(!f.store.hasErrorMessage());
+        QCOMPARE(loading.count(), 2);
+        QVERIFY(!f.store.alertVisible());
     }
 
     // A lesson page of an older path completes that path's lesson, not the lesson of that id in whatever path
@@ -419,7 +418,7 @@ private Q_SLOTS:
 
         QCOMPARE(Await::result(f.store.completeItem(1, 101)), posted);
 
-        QCOMPARE(f.store.errorMessage(), message);
+        QCOMPARE(f.store.message(), message);
         QCOMPARE(f.transport().count(pathUrl(1)) - fetchesBefore, posted ? 1 : 0);
         QCOMPARE(f.store.path()->unlockedOrder, 1); // the old copy stays
         QVERIFY(!f.store.loading());

@@ -48,7 +48,7 @@ private Q_SLOTS:
     void openCompleteAndUnlockTheNext() {
         LearningStore store(m_service->session.get());
         Await::result(store.createFromChapter(QStringLiteral("math-g7a-c1")));
-        QVERIFY2(store.hasPath(), qPrintable(store.errorMessageText()));
+        QVERIFY2(store.hasPath(), qPrintable(store.message()));
         const LearningPathView path = *store.path();
         QVERIFY(path.items.size() >= 3);
         const LearningItemView first = path.items[0];
@@ -84,7 +84,7 @@ private Q_SLOTS:
         Await::result(page->completeLesson());
         QVERIFY(page->completed());
         QCOMPARE(page->completionControl(), LearningItemDetailViewModel::CompletedLabel);
-        QVERIFY(!store.hasErrorMessage());
+        QVERIFY(!store.alertVisible());
         // The store has the server's new path: the first lesson done, the second open.
         QCOMPARE(store.path()->unlockedOrder, 2);
         QCOMPARE(store.path()->items[0].state, LessonState::completed);

@@ -325,7 +325,7 @@ private Q_SLOTS:
         view.toggle(section, item, value);
         QTRY_COMPARE(platform.transport->waiting(), 0);
         QCOMPARE(seen, log);
-        QCOMPARE(store.hasErrorMessage(), saveStatus != 200);
+        QCOMPARE(store.alertVisible(), saveStatus != 200);
     }
 
     // The "logout" action asks first; only the confirmation's sign-out ends the session.
@@ -451,7 +451,7 @@ private Q_SLOTS:
                      .arg(host.largeTitle())
                      .arg(store->loading())
                      .arg(store->usedFallback())
-                     .arg(store->errorMessage().value_or("-")),
+                     .arg((store->alertVisible() ? store->message() : QStringLiteral("-"))),
                  outcome);
         // Every store but the one on show is gone once events have run; each appearance asked once.
         for (const QPointer<SettingsStore> &seen : std::as_const(stores))

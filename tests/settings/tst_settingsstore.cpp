@@ -63,7 +63,7 @@ QString stateOf(const SettingsStore &store, const AppSession &session) {
         .arg(store.document() ? store.document()->pageId + ':' + store.title() : QStringLiteral("none"))
         .arg(store.usedFallback())
         .arg(store.loading())
-        .arg(store.errorMessage().value_or("-"), prefs.join(','))
+        .arg((store.alertVisible() ? store.message() : QStringLiteral("-")), prefs.join(','))
         .arg(session.darkMode());
 }
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
                     item.key = words[1];
                 task.emplace(store.updatePref(item, words[2] == "1"));
             } else if (op == "dismiss")
-                store.dismissError();
+                store.dismissMessage();
             else if (op == "wait")
                 for (QCoro::Task<> &t : running)
                     Await::result(t);
@@ -289,11 +289,11 @@ private Q_SLOTS:
         store.setToggle(0, 1, true); // outside the section: nothing
         QCOMPARE(store.prefs().value(key), FlexibleValue::boolean(true));
         QVERIFY(session.darkMode());
-        QTRY_VERIFY(store.hasErrorMessage());
+        QTRY_VERIFY(store.alertVisible());
         QCOMPARE(store.prefs().value(key), FlexibleValue::number(1));
         QVERIFY(!session.darkMode()); // back to the flag it had: dark mode was never a confirmed boolean
-        store.dismissError();
-        QVERIFY(!store.hasErrorMessage());
+        store.dismissMessage();
+        QVERIFY(!store.alertVisible());
         QCOMPARE(platform.transport->requestsTo("/api/v1/me/settings/prefs").size(), 1);
     }
 };

@@ -262,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(std::all_of(stores.begin(), stores.end(), [](const auto &store) { return store.isNull(); }));
         QCOMPARE(tab.view.root()->findChildren<SettingsStore *>(),
                  QList<SettingsStore *>{storeOf(tab.top())});
-        QVERIFY(!storeOf(tab.top())->hasErrorMessage());
+        QVERIFY(!storeOf(tab.top())->alertVisible());
     }
 
     // Back from a page pushed over it, "我的" is where the learner had scrolled it, also once reloaded.
@@ -390,8 +390,7 @@ private Q_SLOTS:
         shoot(tab.view, QStringLiteral("settings-fallback"));
         QVERIFY(tab.view.click(ok));
         QTRY_VERIFY(!QmlHarness::findItem(overlay, QStringLiteral("alertButton0"), true));
-        QVERIFY(
-            !tab.top()->property("viewModel").value<SettingsHostViewModel *>()->store()->hasErrorMessage());
+        QVERIFY(!tab.top()->property("viewModel").value<SettingsHostViewModel *>()->store()->alertVisible());
     }
 };
 

@@ -234,11 +234,11 @@ FocusScope {
         parent: body
         anchors.fill: parent
 
-        readonly property bool wanted: root.store.hasErrorMessage
+        readonly property bool wanted: root.store.alertVisible
         function show() {
             if (wanted && !item)
                 setSource("qrc:/qt/qml/Quorvel/Ui/Alert.qml",
-                          { "objectName": "homeAlert", "message": root.store.errorMessage,
+                          { "objectName": "homeAlert", "message": root.store.message,
                             "visible": true })
         }
         onWantedChanged: show()
@@ -248,16 +248,16 @@ FocusScope {
         target: alert.item
         when: alert.item !== null
         property: "message"
-        value: root.store.errorMessage
+        value: root.store.message
     }
     Binding {
         target: alert.item
         when: alert.item !== null
         property: "visible"
-        value: root.store.hasErrorMessage
+        value: root.store.alertVisible
     }
     Connections {
         target: alert.item
-        function onDismissed() { root.store.clearErrorMessage() }
+        function onDismissed() { root.store.dismissMessage() }
     }
 }
