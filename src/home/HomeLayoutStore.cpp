@@ -258,6 +258,7 @@ void HomeLayoutStore::showServerLayout(HomeLayoutDocument layout) {
     setLayout(std::move(layout));
     setUsedFallback(false);
     setError(std::nullopt);
+    m_failureTold = false;
     setMessage(std::nullopt);
     resetDrafts();
 }
@@ -265,7 +266,9 @@ void HomeLayoutStore::showServerLayout(HomeLayoutDocument layout) {
 void HomeLayoutStore::showFallback() {
     setLayout(fallbackHomeLayout());
     setUsedFallback(true);
-    setMessage(fallbackMessage);
+    if (!m_failureTold)
+        setMessage(fallbackMessage);
+    m_failureTold = true;
     // The fallback's cards with no sizes: nothing of it may be written back.
     m_draftSizes.clear();
     setDrafts(m_layout->layoutSlots.grid, {});

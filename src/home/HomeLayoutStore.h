@@ -24,8 +24,10 @@ using HomeCardListModel = ListModel<HomeCardRow>;
 // started load writes, and only if nothing has replaced the layout since it started: a load superseded by a
 // newer one, dropped because the page went off screen, or overtaken by a successful save or restore changes
 // nothing. Only a real failure of a load that may write (no connection, a failed status, a body that does
-// not decode) falls back to the built-in layout; it is the store's `error` until a load succeeds, and its
-// alert says "首页配置暂不可用".
+// not decode) falls back to the built-in layout; it is the store's `error` until a load succeeds. Its alert,
+// "首页配置暂不可用", is told once per failure: loads that keep failing after it (the page shown again, a
+// pull, "刷新" while the service is still down) keep the built-in layout without a word, as its note on the
+// page still says why, until a load succeeds and a later failure is a new one.
 //
 // After every layout that comes from a server answer the drafts mirror its grid and both hidden lists are
 // empty. Operations never throw: their failures are the store's alert (`message`). Main thread only;
@@ -123,6 +125,8 @@ private:
     bool m_saving = false;
     bool m_usedFallback = false;
     bool m_editing = false;
+    // The fallback's text was told for the failure on show: a load failing again says nothing.
+    bool m_failureTold = false;
 
     QList<HomeGridCard> m_draftVisible;
     QList<HomeGridCard> m_draftHidden;

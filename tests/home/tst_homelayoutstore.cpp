@@ -155,6 +155,10 @@ private Q_SLOTS:
         row("save before any layout sends nothing", {}, {"save"},
             "none | grid= | fb=0 edit=0 busy=00 | msg=- | vis= | hid= | sizes=");
         row("a later good load leaves the fallback", {"GET fail", ok3}, {"load", "load"}, state3);
+        row("a failure is told once, not at each load", {"GET fail", "GET 500"}, {"load", "dismiss", "load"},
+            QString(fallback).replace("msg=首页配置暂不可用", "msg=-"));
+        row("a failure after a success is told again", {"GET fail", ok3, "GET fail"},
+            {"load", "dismiss", "load", "load"}, fallback);
 
         // Editor gestures.
         row("toggle: L to M, M to L, missing id ignored", {ok3},
