@@ -35,6 +35,10 @@ void LearningHomeViewModel::ensureStore() {
     connect(m_store, &LearningStore::messageChanged, this, [this] {
         setMessage(m_store->alertVisible() ? std::optional(m_store->message()) : std::nullopt);
     });
+    connect(m_store, &LearningStore::errorChanged, this, [this] {
+        setError(m_store->hasError() ? std::optional(m_store->error()) : std::nullopt);
+        recompute();
+    });
     Q_EMIT storeChanged();
     recompute();
 }
@@ -46,6 +50,8 @@ void LearningHomeViewModel::recompute() {
             face = Loading;
         else if (m_store->hasPath() && !m_choosing)
             face = PathList;
+        else if (!m_store->hasPath() && m_store->hasError())
+            face = Failure;
         else
             face = Picker;
     }
@@ -88,6 +94,11 @@ void LearningHomeViewModel::toggleChoosing() {
 
 void LearningHomeViewModel::refresh() {
     auto task = runRefresh();
+}
+
+void LearningHomeViewModel::reload() {
+    if (m_store)
+        m_store->reload();
 }
 
 QCoro::Task<> LearningHomeViewModel::runAppear() {

@@ -13,9 +13,10 @@
 
 // The root of the learning tab ("学习"). It owns the tab's learning store, made with the session the first
 // time the tab comes on screen and kept for the life of the view, and decides what the tab shows: a loading
-// face while the last path loads and nothing is on show, the chapter picker while there is no path or the
-// learner has asked to choose another chapter, and otherwise the path list. Each time the tab comes on
-// screen the last path is loaded again (silently: a failure just leaves the picker).
+// face while the last path loads and nothing is on show, the failure of that load where the path would be
+// (the store's `error`, with "重新加载" loading the path again), the chapter picker while there is no path or
+// the learner has asked to choose another chapter, and otherwise the path list. Each time the tab comes on
+// screen the last path is loaded again; behind a path on show a failure of that is silent.
 //
 // Failures of creating, refreshing and completing reach the learner through the screen's alert, which shows
 // the store's message; closing it clears the message in the store too.
@@ -33,8 +34,8 @@ class LearningHomeViewModel : public ScreenViewModel {
     Q_PROPERTY(QString refreshLabel READ refreshLabel CONSTANT)
 
 public:
-    // `None` only until the tab first comes on screen.
-    enum Face { None, Loading, PathList, Picker };
+    // `None` only until the tab first comes on screen. `Failure`: the path could not be loaded (`error`).
+    enum Face { None, Loading, PathList, Picker, Failure };
     Q_ENUM(Face)
 
     explicit LearningHomeViewModel(QObject *parent = nullptr);
@@ -63,6 +64,8 @@ public:
     // "换一章学" / "返回当前路径": between the picker and the current path, with no request.
     Q_INVOKABLE void toggleChoosing();
     Q_INVOKABLE void refresh();
+    // "重新加载" under the failure: the store loads the path again.
+    void reload() override;
 
     // The same, for callers that wait for the work to end (tests).
     QCoro::Task<> runAppear();

@@ -140,9 +140,13 @@ QCoro::Task<> LearningStore::loadLastPath() {
         if (session && session->lastPathId() == last->pathId)
             session->setLastPathId(std::nullopt);
     };
-    // Not shown: the remembered path is kept and loaded again next time.
+    // Behind a path on show a failure is only logged: the path stays and the next appearance tries again.
     co_await awaitLoad(renewAppearance(), fetchLastPath(session), show, lcLearning,
-                       "last path not loaded:", FailurePlace::Silent);
+                       "last path not loaded:", m_path ? FailurePlace::Silent : FailurePlace::InPlace);
+}
+
+void LearningStore::reload() {
+    auto task = loadLastPath();
 }
 
 QCoro::Task<> LearningStore::refresh() {

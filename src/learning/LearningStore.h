@@ -20,8 +20,10 @@
 // decides everything about a path; the store only takes the server's newest copy of the whole path.
 //
 // Each learning home creates its own store and hands it the app's session, which keeps the last path id
-// across launches. Operations never throw: failures end in the store's alert (`message`), except the silent
-// last-path load.
+// across launches. Operations never throw. The last path that could not be loaded while no path is on show
+// is the store's `error`, shown where the path would be, and `reload()` loads it again; a failure to load it
+// again behind a path on show is only logged. Failures of creating, refreshing and completing are the
+// store's alert (`message`).
 //
 // Operations may overlap. What is on show is the newest news about the path: a fetch (last-path load,
 // refresh, the fetch after a completion) is applied only while no fetch began after it, and a created path
@@ -51,9 +53,12 @@ public:
     // promised.
     QCoro::Task<> createFromTopic(TopicCandidate candidate);
     // Loads the path whose id the session remembers; a signed-in session that remembers none first asks the
-    // service which path is under way; signed out without one, nothing happens. Silent: a path the server no
-    // longer has (404, 410) is forgotten, any other failure leaves the id for the next try.
+    // service which path is under way; signed out without one, nothing happens. A path the server no longer
+    // has (404, 410) is forgotten; any other failure leaves the id for the next try and, while no path is on
+    // show, is the store's `error`: not knowing the path is not having none.
     QCoro::Task<> loadLastPath();
+    // "重新加载" under that failure: the last path again.
+    void reload() override;
     // Fetches the path on show again (or the remembered one when none is on show); a failure keeps the path.
     QCoro::Task<> refresh();
     // Completes the lesson `itemId` of the path `pathId` and, when that path is on show, fetches it again.

@@ -169,8 +169,8 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              s.isLoaded = [report] { return report->state() == StudyReportViewModel::Shown; };
              return s;
          }},
-        // The tab loads the remembered path each time it comes on screen; a failure leaves the chapter
-        // picker, from which the learner carries on (and the next appearance tries the path again).
+        // The tab loads the remembered path each time it comes on screen; a failure stands where the path
+        // would be, never as the chapter picker, and "重新加载" brings the path.
         {"learning tab",
          [](LocalService &service) {
              Screen s;
@@ -179,9 +179,11 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
              tab->setSession(service.session.get());
              s.path = LearningAPIClient::learningPathsPath + u'/' + QString::number(path.pathId);
              s.start = [tab] { tab->appear(); };
+             s.retry = [tab] { tab->reload(); };
              s.isLoading = [tab] { return tab->face() == LearningHomeViewModel::Loading; };
              s.isFailed = [tab] {
-                 return tab->face() == LearningHomeViewModel::Picker && !tab->store()->hasPath();
+                 return tab->face() == LearningHomeViewModel::Failure && tab->hasError() &&
+                        !tab->alertVisible();
              };
              s.isLoaded = [tab] { return tab->face() == LearningHomeViewModel::PathList; };
              return s;

@@ -19,6 +19,7 @@ QString pathUrl(qint64 pathId) {
 }
 
 const QString createUrl = QStringLiteral("/api/v1/learning-paths");
+const QString planUrl = QStringLiteral("/api/v1/me/learning-plan");
 
 QByteArray pathBody(qint64 pathId, int lessons = 2) {
     QJsonArray items;
@@ -135,14 +136,41 @@ private Q_SLOTS:
         QVERIFY(!f.session.lastPathId());
     }
 
-    // A server hiccup on the start-up load is silent too.
-    void aFailedStartUpLoadShowsNoAlert() {
+    // A start-up load that fails (the path, or the plan naming it) stands where the path would be, without
+    // an alert and never as the picker, which would tell a learner with a path under way that there is none;
+    // "重新加载" brings the path, and nothing is forgotten meanwhile.
+    void aFailedStartUpLoadStandsWhereThePathWouldBe_data() {
+        QTest::addColumn<QString>("failing"); // the route that fails once
+        QTest::addColumn<FakeTransport::Reply>("failure");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("path refused") << pathUrl(9) << refused(500, "服务繁忙") << "服务繁忙";
+        QTest::newRow("no connection")
+            << pathUrl(9) << FakeTransport::Reply::error(TransportError::Kind::NoConnection)
+            << TransportError::fromKind(TransportError::Kind::NoConnection).message();
+        QTest::newRow("plan refused")
+            << planUrl << FakeTransport::Reply::json(503, {}) << "读取学习计划失败（503）";
+    }
+    void aFailedStartUpLoadStandsWhereThePathWouldBe() {
+        QFETCH(QString, failing);
+        QFETCH(FakeTransport::Reply, failure);
+        QFETCH(QString, text);
         Fixture f;
-        f.session.setLastPathId(9);
-        f.transport().on("GET", pathUrl(9), refused(500, "服务繁忙"));
+        const bool remembered = failing != planUrl; // else the plan names the path
+        if (remembered)
+            f.session.setLastPathId(9);
+        f.transport().on("GET", failing, failure);
+        f.transport().on("GET", planUrl, ok(R"({"path_id":9,"total":2,"completed":0,"unlocked_order":1})"));
+        f.transport().on("GET", pathUrl(9), ok(pathBody(9)));
         Await::result(f.home.runAppear());
-        QCOMPARE(f.home.face(), Face::Picker);
+        QCOMPARE(f.home.face(), Face::Failure);
+        QCOMPARE(f.home.error(), text);
         QVERIFY(!f.home.alertVisible());
+        QCOMPARE(f.session.lastPathId(), remembered ? std::optional<qint64>(9) : std::nullopt);
+
+        f.home.reload();
+        QTRY_COMPARE(f.home.face(), Face::PathList);
+        QCOMPARE(f.shownPathId(), 9);
+        QVERIFY(!f.home.hasError());
     }
 
     void aRememberedPathIsShownWithTheMenu() {
@@ -256,6 +284,7 @@ private Q_SLOTS:
     // A failed create with nothing on show ends at the picker, with the alert.
     void aFailedCreateWithoutAPathReturnsToThePicker() {
         Fixture f;
+        f.transport().on("GET", planUrl, FakeTransport::Reply::json(204, {}));
         Await::result(f.home.runAppear());
         f.transport().on("POST", createUrl, FakeTransport::Reply::error(TransportError::Kind::NoConnection));
         Await::result(f.home.runPickChapter(QStringLiteral("c1")));

@@ -132,7 +132,7 @@ private Q_SLOTS:
     }
 
     // Only a server that says the path is gone makes the learner start over; a failure on the way keeps the
-    // path for the next try, and no failure here is ever shown.
+    // path for the next try, and is never an alert.
     void failedLoad_data() {
         QTest::addColumn<FakeTransport::Reply>("reply");
         QTest::addColumn<bool>("forgets");
@@ -151,23 +151,29 @@ private Q_SLOTS:
     void failedLoad() {
         QFETCH(FakeTransport::Reply, reply);
         QFETCH(bool, forgets);
-        Fixture f;
-        f.session.setLastPathId(7);
-        f.transport().on("GET", pathUrl(7), ok(pathBody(7)));
-        f.transport().on("GET", pathUrl(7), reply);
-        Await::result(f.store.loadLastPath()); // on show from an earlier appearance
-        QSignalSpy errors(&f.store, &LearningStore::messageChanged);
+        for (const bool onShow : {true, false}) { // from an earlier appearance, or at the start
+            Fixture f;
+            f.session.setLastPathId(7);
+            if (onShow)
+                f.transport().on("GET", pathUrl(7), ok(pathBody(7)));
+            f.transport().on("GET", pathUrl(7), reply);
+            if (onShow)
+                Await::result(f.store.loadLastPath());
+            QSignalSpy errors(&f.store, &LearningStore::messageChanged);
 
-        Await::result(f.store.loadLastPath());
+            Await::result(f.store.loadLastPath());
 
-        QCOMPARE(errors.count(), 0);
-        QVERIFY(!f.store.alertVisible());
-        QVERIFY(!f.store.loading());
-        QCOMPARE(f.store.hasPath(), !forgets);
-        QCOMPARE(f.session.lastPathId(), forgets ? std::nullopt : std::optional<qint64>(7));
-        QCOMPARE(f.platform.defaults->contains(lastPathKey), !forgets);
-        AppSession relaunched;
-        QCOMPARE(relaunched.lastPathId(), f.session.lastPathId());
+            QCOMPARE(errors.count(), 0);
+            QVERIFY(!f.store.alertVisible());
+            QVERIFY(!f.store.loading());
+            QCOMPARE(f.store.hasPath(), onShow && !forgets);
+            // Not knowing the path is not having none: with nothing on show, the failure stands in its place.
+            QCOMPARE(f.store.hasError(), !onShow && !forgets);
+            QCOMPARE(f.session.lastPathId(), forgets ? std::nullopt : std::optional<qint64>(7));
+            QCOMPARE(f.platform.defaults->contains(lastPathKey), !forgets);
+            AppSession relaunched;
+            QCOMPARE(relaunched.lastPathId(), f.session.lastPathId());
+        }
     }
 
     // A load that answers after a path was created (whichever started first) neither replaces the new path

@@ -5,7 +5,7 @@ import Quorvel.Ui
 import Quorvel.Learning
 
 // The root of the learning tab ("学习"): its title bar with the "…" menu, and the face its view-model
-// chooses: loading, the chapter picker, or the path list. Shown inside the tab's StackView, onto which it
+// chooses: loading, the path's failure to load, the chapter picker, or the path list. Shown inside the tab's StackView, onto which it
 // pushes the lesson page. The companion chat belongs to the shell: the path's robot banner asks for it through
 // chatRequested(scene). Failures reach the learner in the alert "提示".
 Page {
@@ -68,6 +68,7 @@ Page {
         sourceComponent: vm.face === LearningHomeViewModel.Loading ? loadingFace
                        : vm.face === LearningHomeViewModel.PathList ? pathFace
                        : vm.face === LearningHomeViewModel.Picker ? pickerFace
+                       : vm.face === LearningHomeViewModel.Failure ? failureFace
                        : null
     }
 
@@ -93,6 +94,22 @@ Page {
                     font.pixelSize: 15
                     color: Theme.secondaryLabel
                 }
+            }
+        }
+    }
+
+    // The path could not be loaded: said where it would be, never as the picker, which would tell a learner
+    // with a path under way that there is none.
+    Component {
+        id: failureFace
+
+        Item {
+            LoadFailure {
+                objectName: "learningFailure"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 420)
+                message: vm.error
+                onRetry: vm.reload()
             }
         }
     }
