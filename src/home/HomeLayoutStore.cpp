@@ -1,10 +1,10 @@
 #include "HomeLayoutStore.h"
 
 #include "ApiError.h"
-#include "ErrorText.h"
 #include "HomeLogging.h"
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -25,18 +25,16 @@ QMap<QString, QString> sizesOf(const QList<HomeGridCard> &cards) {
     return sizes;
 }
 
-bool isConflict(std::exception_ptr failure) {
+// The write of the overrides, noting in `conflict` whether it failed because the layout was changed
+// elsewhere first (409).
+QCoro::Task<HomeLayoutResponse> notingConflict(QCoro::Task<HomeLayoutResponse> write,
+                                               std::shared_ptr<bool> conflict) {
     try {
-        std::rethrow_exception(failure);
+        co_return co_await std::move(write);
     } catch (const ApiError &error) {
-        return error.kind() == ApiError::Kind::Http && error.status() == 409;
-    } catch (...) {
-        return false;
+        *conflict = error.kind() == ApiError::Kind::Http && error.status() == 409;
+        throw;
     }
-}
-
-QString messageOf(std::exception_ptr failure) {
-    return errorText(failure).value_or(QStringLiteral("请求失败"));
 }
 
 } // namespace
@@ -69,7 +67,6 @@ QCoro::Task<> HomeLayoutStore::load() {
 }
 
 QCoro::Task<> HomeLayoutStore::save() {
-    const Appearance self = appearance();
     AppSession *session = this->session();
     if (!m_layout || !session)
         co_return;
@@ -79,7 +76,6 @@ QCoro::Task<> HomeLayoutStore::save() {
         co_return;
     }
     const qint64 revision = m_layout->revision;
-    setSaving(true);
 
     QStringList order;
     QStringList hidden;
@@ -93,37 +89,21 @@ QCoro::Task<> HomeLayoutStore::save() {
     for (const HomeGridCard &card : std::as_const(m_draftHidden))
         hidden.append(card.id);
 
-    std::optional<HomeLayoutResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_client.putHomeLayoutOverrides(revision, order, hidden, sizes, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self.alive())
+    const Appearance self = appearance();
+    const auto conflict = std::make_shared<bool>(false);
+    co_await awaitWrite(
+        notingConflict(m_client.putHomeLayoutOverrides(revision, order, hidden, sizes, *session), conflict),
+        [this](const HomeLayoutResponse &answer) { showWritten(answer.layout); }, lcHome,
+        "home layout not saved:");
+    if (!*conflict || !self.alive())
         co_return;
-
-    if (answer) {
-        dropAppearance(); // loads begun before the write no longer show what was there before it
-        showServerLayout(std::move(answer->layout));
+    // Someone else changed the layout: after why (the alert), what the server has now.
+    co_await load();
+    if (self.alive())
         setEditing(false);
-        setSaving(false);
-    } else if (isConflict(failure)) {
-        // Someone else changed the layout: show why, then what the server has now.
-        setMessage(messageOf(failure));
-        co_await load();
-        if (!self.alive())
-            co_return;
-        setEditing(false);
-        setSaving(false);
-    } else {
-        setMessage(messageOf(failure));
-        setSaving(false);
-    }
 }
 
 QCoro::Task<> HomeLayoutStore::restoreRecommended() {
-    const Appearance self = appearance();
     AppSession *session = this->session();
     if (!m_layout || m_usedFallback) {
         setMessage(offlineRestoreMessage);
@@ -131,25 +111,10 @@ QCoro::Task<> HomeLayoutStore::restoreRecommended() {
     }
     if (!session)
         co_return;
-    const qint64 revision = m_layout->revision;
-
-    std::optional<HomeLayoutResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_client.putHomeLayoutOverrides(revision, {}, {}, {}, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self.alive())
-        co_return;
-
-    if (answer) {
-        dropAppearance(); // loads begun before the write no longer show what was there before it
-        showServerLayout(std::move(answer->layout));
-        setEditing(false);
-    } else {
-        setMessage(messageOf(failure));
-    }
+    co_await awaitWrite(
+        m_client.putHomeLayoutOverrides(m_layout->revision, {}, {}, {}, *session),
+        [this](const HomeLayoutResponse &answer) { showWritten(answer.layout); }, lcHome,
+        "home layout not restored:");
 }
 
 void HomeLayoutStore::requestLoad() {
@@ -263,6 +228,12 @@ void HomeLayoutStore::showServerLayout(HomeLayoutDocument layout) {
     resetDrafts();
 }
 
+void HomeLayoutStore::showWritten(const HomeLayoutDocument &layout) {
+    dropAppearance(); // loads begun before the write no longer show what was there before it
+    showServerLayout(layout);
+    setEditing(false);
+}
+
 void HomeLayoutStore::showFallback() {
     setLayout(fallbackHomeLayout());
     setUsedFallback(true);
@@ -294,13 +265,6 @@ void HomeLayoutStore::setDrafts(QList<HomeGridCard> visible, QList<HomeGridCard>
     m_draftHidden = std::move(hidden);
     m_visibleModel.replaceAll(rowsOf(m_draftVisible));
     m_hiddenModel.replaceAll(rowsOf(m_draftHidden));
-}
-
-void HomeLayoutStore::setSaving(bool saving) {
-    if (m_saving == saving)
-        return;
-    m_saving = saving;
-    emit savingChanged();
 }
 
 void HomeLayoutStore::setUsedFallback(bool used) {

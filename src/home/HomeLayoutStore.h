@@ -42,7 +42,6 @@ class HomeLayoutStore : public ScreenViewModel {
     Q_PROPERTY(ListModelBase *grid READ grid CONSTANT)
     Q_PROPERTY(ListModelBase *draftVisible READ draftVisibleModel CONSTANT)
     Q_PROPERTY(ListModelBase *draftHidden READ draftHiddenModel CONSTANT)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(bool usedFallback READ usedFallback NOTIFY usedFallbackChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY editingChanged)
 
@@ -58,7 +57,6 @@ public:
     HomeCardListModel *draftVisibleModel() { return &m_visibleModel; }
     HomeCardListModel *draftHiddenModel() { return &m_hiddenModel; }
 
-    bool saving() const { return m_saving; }
     bool usedFallback() const { return m_usedFallback; }
     bool editing() const { return m_editing; }
 
@@ -69,8 +67,8 @@ public:
     // Fetches the layout. A failure shows the built-in layout with "首页配置暂不可用"; a load that runs
     // while editing replaces the drafts.
     QCoro::Task<> load();
-    // Writes the drafts as the learner's overrides with the revision on show. A conflict (409) shows the
-    // server's message and loads again; any other failure keeps the editor and its drafts.
+    // Writes the drafts as the learner's overrides with the revision on show (`busy` meanwhile). A conflict
+    // (409) shows the server's message and loads again; any other failure keeps the editor and its drafts.
     QCoro::Task<> save();
     // Writes empty overrides: the recommended layout.
     QCoro::Task<> restoreRecommended();
@@ -105,24 +103,23 @@ public:
 
 Q_SIGNALS:
     void layoutChanged();
-    void savingChanged();
     void usedFallbackChanged();
     void editingChanged();
 
 private:
     // A layout from a server answer: shown, drafts reset, no longer the fallback, no message.
     void showServerLayout(HomeLayoutDocument layout);
+    // A layout a save or restore answered: shown, the editor closed; loads begun before no longer write.
+    void showWritten(const HomeLayoutDocument &layout);
     void showFallback();
     void setLayout(std::optional<HomeLayoutDocument> layout);
     void resetDrafts();
     void setDrafts(QList<HomeGridCard> visible, QList<HomeGridCard> hidden);
-    void setSaving(bool saving);
     void setUsedFallback(bool used);
     void setEditing(bool editing);
 
     HomeLayoutAPIClient m_client;
     std::optional<HomeLayoutDocument> m_layout;
-    bool m_saving = false;
     bool m_usedFallback = false;
     bool m_editing = false;
     // The fallback's text was told for the failure on show: a load failing again says nothing.

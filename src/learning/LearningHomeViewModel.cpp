@@ -31,7 +31,7 @@ void LearningHomeViewModel::ensureStore() {
     m_store = new LearningStore(session(), this);
     connect(m_store, &LearningStore::pathChanged, this, &LearningHomeViewModel::recompute);
     connect(m_store, &LearningStore::loadingChanged, this, &LearningHomeViewModel::recompute);
-    connect(m_store, &LearningStore::creatingChanged, this, &LearningHomeViewModel::recompute);
+    connect(m_store, &LearningStore::busyChanged, this, &LearningHomeViewModel::recompute);
     connect(m_store, &LearningStore::messageChanged, this, [this] {
         setMessage(m_store->alertVisible() ? std::optional(m_store->message()) : std::nullopt);
     });
@@ -46,7 +46,7 @@ void LearningHomeViewModel::ensureStore() {
 void LearningHomeViewModel::recompute() {
     Face face = None;
     if (m_store) {
-        if ((m_store->loading() || m_store->creating()) && !m_store->hasPath())
+        if ((m_store->loading() || m_store->busy()) && !m_store->hasPath())
             face = Loading;
         else if (m_store->hasPath() && !m_choosing)
             face = PathList;

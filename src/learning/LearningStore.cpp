@@ -3,11 +3,8 @@
 #include "Analytics.h"
 #include "ApiError.h"
 #include "AppSession.h"
-#include "ErrorText.h"
 #include "LearningLogging.h"
 #include "LearningPlan.h"
-
-#include <exception>
 
 namespace {
 
@@ -75,13 +72,6 @@ void LearningStore::setPath(std::optional<LearningPathView> path) {
     Q_EMIT pathChanged();
 }
 
-void LearningStore::setCreating(int creating) {
-    const bool was = this->creating();
-    m_creating = creating;
-    if (was != this->creating())
-        Q_EMIT creatingChanged();
-}
-
 QCoro::Task<> LearningStore::createFromChapter(QString chapterCode) {
     return create(std::nullopt, std::move(chapterCode));
 }
@@ -95,27 +85,15 @@ QCoro::Task<> LearningStore::create(std::optional<TopicCandidate> candidate, QSt
     AppSession *session = this->session();
     if (!session)
         co_return;
-    const Appearance appearance = this->appearance();
-    setCreating(m_creating + 1);
     setMessage(std::nullopt);
-
-    std::optional<LearningPathView> created;
-    std::exception_ptr failure;
-    try {
-        created = co_await createPath(session, std::move(candidate), std::move(chapterCode));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!appearance.alive())
-        co_return;
-    if (created) {
-        // The learner's newest choice: it outranks every fetch begun before it arrived.
-        dropAppearance();
-        setPath(std::move(created));
-    } else {
-        showFailure(failure);
-    }
-    setCreating(m_creating - 1);
+    co_await awaitWrite(
+        createPath(session, std::move(candidate), std::move(chapterCode)),
+        [this](const LearningPathView &created) {
+            // The learner's newest choice: it outranks every fetch begun before it arrived.
+            dropAppearance();
+            setPath(created);
+        },
+        lcLearning, "path not created:");
 }
 
 QCoro::Task<> LearningStore::loadLastPath() {
@@ -172,23 +150,13 @@ QCoro::Task<bool> LearningStore::completeItem(qint64 pathId, qint64 itemId) {
     AppSession *session = this->session();
     if (!session)
         co_return false;
-    const Appearance appearance = this->appearance();
-
-    std::exception_ptr failure;
-    try {
-        co_await m_client.completeItem(pathId, itemId, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!appearance.alive())
-        co_return !failure;
-    if (failure) {
-        showFailure(failure);
-        co_return false;
-    }
+    const Appearance self = appearance();
+    const std::optional<CompleteResult> recorded = co_await awaitWrite(
+        m_client.completeItem(pathId, itemId, *session), [](const CompleteResult &) {}, lcLearning,
+        "lesson not completed:");
     // The server unlocks what follows; only its new copy of the path shows that. A path other than the one
     // on show has nothing here to bring up to date.
-    if (m_path && m_path->pathId == pathId)
+    if (recorded && self.alive() && m_path && m_path->pathId == pathId)
         co_await fetch(pathId);
-    co_return true;
+    co_return recorded.has_value();
 }

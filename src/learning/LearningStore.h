@@ -34,7 +34,6 @@ class LearningStore : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool hasPath READ hasPath NOTIFY pathChanged)
-    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
 
 public:
     explicit LearningStore(QObject *parent = nullptr);
@@ -43,11 +42,9 @@ public:
 
     const std::optional<LearningPathView> &path() const { return m_path; }
     bool hasPath() const { return m_path.has_value(); }
-    // True while a path is being created, for as long as any creation runs.
-    bool creating() const { return m_creating > 0; }
 
-    // Creates a path and, once it arrives, shows it and remembers its id in the session. A failure keeps the
-    // path on show and the remembered id.
+    // Creates a path (`busy` meanwhile) and, once it arrives, shows it and remembers its id in the session. A
+    // failure keeps the path on show and the remembered id.
     QCoro::Task<> createFromChapter(QString chapterCode);
     // The same from a topic candidate; records "topic_path_create" with the lesson count the preview
     // promised.
@@ -67,16 +64,13 @@ public:
 
 Q_SIGNALS:
     void pathChanged();
-    void creatingChanged();
 
 private:
     QCoro::Task<> create(std::optional<TopicCandidate> candidate, QString chapterCode);
     // Fetches the path `pathId` as the newest fetch; a failure goes to the alert.
     QCoro::Task<> fetch(qint64 pathId);
     void setPath(std::optional<LearningPathView> path);
-    void setCreating(int creating);
 
     LearningAPIClient m_client;
     std::optional<LearningPathView> m_path;
-    int m_creating = 0;
 };

@@ -2,14 +2,9 @@
 
 #include "AppSession.h"
 #include "Brand.h"
-#include "ErrorText.h"
 #include "SettingsLogging.h"
 
 namespace {
-
-QString failureText(std::exception_ptr failure) {
-    return errorText(failure).value_or(QStringLiteral("cancelled"));
-}
 
 SettingsItem fallbackItem(QString id, QString type, QString title) {
     SettingsItem item;
@@ -122,15 +117,16 @@ QCoro::Task<> SettingsStore::updatePref(SettingsItem item, bool value) {
     applyDarkMode();
 
     std::optional<SettingsPrefs> saved;
-    std::exception_ptr failure;
     if (session) {
         QMap<QString, bool> change; // built apart: gcc 12 miscompiles brace lists inside co_await
         change.insert(key, value);
-        try {
-            saved = co_await m_client.savePrefs(change, *session);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        // The answer is taken below, by what is still out for the key; so is a failure, told only for the
+        // newest save of the key, in words of its own.
+        saved = co_await awaitWrite(
+            m_client.savePrefs(change, *session), [](const SettingsPrefs &) {}, lcSettings,
+            "saving a preference failed:", FailurePlace::Silent);
+    } else {
+        qCInfo(lcSettings) << "saving" << key << "failed: no session";
     }
     if (!self.alive())
         co_return;
@@ -152,8 +148,6 @@ QCoro::Task<> SettingsStore::updatePref(SettingsItem item, bool value) {
         co_return;
     }
 
-    qCInfo(lcSettings) << "saving" << key
-                       << "failed:" << (failure ? failureText(failure) : QStringLiteral("no session"));
     if (!newest)
         co_return; // superseded: the newer save restores or keeps the value
     const auto confirmed = m_confirmed.constFind(key);

@@ -84,7 +84,7 @@ QString stateOf(const HomeLayoutStore &store) {
             .arg(store.usedFallback())
             .arg(store.editing())
             .arg(store.loading())
-            .arg(store.saving()),
+            .arg(store.busy()),
         QStringLiteral("msg=") + (store.alertVisible() ? store.message() : QStringLiteral("-")),
         QStringLiteral("vis=") + cardsText(store.draftVisible()),
         QStringLiteral("hid=") + cardsText(store.draftHidden()),
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(store.grid()->count(), store.layout() ? store.layout()->layoutSlots.grid.size() : 0);
     }
 
-    // While a save runs "保存" is disabled; `saving` ends with the save whatever its outcome.
+    // While a save runs "保存" is disabled; `busy` ends with the save whatever its outcome.
     void savingSpansTheWrite() {
         TestPlatform platform;
         platform.transport->on("GET", "/api/v1/layouts/home", reply(ok3));
@@ -320,12 +320,12 @@ private Q_SLOTS:
         auto load = store.load();
         Await::result(load);
         store.beginEditing();
-        QSignalSpy saving(&store, &HomeLayoutStore::savingChanged);
+        QSignalSpy busy(&store, &HomeLayoutStore::busyChanged);
         auto save = store.save();
-        QVERIFY(store.saving());
+        QVERIFY(store.busy());
         Await::result(save);
-        QVERIFY(!store.saving());
-        QCOMPARE(saving.count(), 2);
+        QVERIFY(!store.busy());
+        QCOMPARE(busy.count(), 2);
     }
 
     // A store destroyed while its load, save or restore runs is left alone by the answer; a conflict

@@ -217,18 +217,18 @@ private Q_SLOTS:
         f.leaveErrorMessage("旧的错误");
         f.transport().on("POST", QStringLiteral("/api/v1/learning-paths"), ok(pathBody(42), 20));
         const int eventsBefore = int(eventsNamed(QStringLiteral("topic_path_create")).size());
-        QSignalSpy creating(&f.store, &LearningStore::creatingChanged);
+        QSignalSpy busy(&f.store, &LearningStore::busyChanged);
 
         auto create = f.store.createFromChapter(QStringLiteral("math-g7a-c1"));
-        QVERIFY(f.store.creating());
+        QVERIFY(f.store.busy());
         QVERIFY(!f.store.alertVisible()); // cleared as the create starts
         Await::result(create);
 
         QCOMPARE(f.shownPathId(), 42);
         QCOMPARE(f.session.lastPathId(), std::optional<qint64>(42));
         QCOMPARE(f.platform.defaults->integerValue(lastPathKey), 42);
-        QVERIFY(!f.store.creating());
-        QCOMPARE(creating.count(), 2);
+        QVERIFY(!f.store.busy());
+        QCOMPARE(busy.count(), 2);
         const QJsonObject body = QJsonDocument::fromJson(f.transport().requests.last().body).object();
         QCOMPARE(body.value("chapter_id").toString(), QStringLiteral("math-g7a-c1"));
         QCOMPARE(body.value("options").toObject().value("prefetch"), QJsonValue(1));

@@ -112,7 +112,7 @@ FocusScope {
                     objectName: "homeSaveButton"
                     text: root.texts.save
                     bold: true
-                    enabled: !root.store.saving
+                    enabled: !root.store.busy
                     onClicked: root.store.requestSave()
                 }
             }
