@@ -2,40 +2,23 @@
 
 #include "AppSession.h"
 
-RootViewModel::RootViewModel(QObject *parent) : QObject(parent) {}
+RootViewModel::RootViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
-void RootViewModel::setSession(AppSession *session) {
-    if (m_session == session)
-        return;
-    if (m_session)
-        disconnect(m_session, nullptr, this, nullptr);
-    m_session = session;
-    if (m_session) {
-        connect(m_session, &AppSession::accessTokenChanged, this, &RootViewModel::update);
-        connect(m_session, &AppSession::statusChanged, this, &RootViewModel::update);
-        connect(m_session, &AppSession::loadedChanged, this, &RootViewModel::update);
-        connect(m_session, &AppSession::tokensNotKept, this, [this] { showNotice(tokensNotKeptNotice); });
+void RootViewModel::sessionReplaced() {
+    if (m_watched)
+        disconnect(m_watched, nullptr, this, nullptr);
+    m_watched = session();
+    if (m_watched) {
+        connect(m_watched, &AppSession::accessTokenChanged, this, &RootViewModel::update);
+        connect(m_watched, &AppSession::statusChanged, this, &RootViewModel::update);
+        connect(m_watched, &AppSession::loadedChanged, this, &RootViewModel::update);
+        connect(m_watched, &AppSession::tokensNotKept, this, [this] { setMessage(tokensNotKeptNotice); });
         // Damaged secrets are found while the session reads them, often before this view exists.
-        connect(m_session, &AppSession::secretsLostChanged, this, [this] { showNotice(secretsLostNotice); });
-        if (m_session->secretsLost())
-            showNotice(secretsLostNotice);
+        connect(m_watched, &AppSession::secretsLostChanged, this, [this] { setMessage(secretsLostNotice); });
+        if (m_watched->secretsLost())
+            setMessage(secretsLostNotice);
     }
-    Q_EMIT sessionChanged();
     update();
-}
-
-void RootViewModel::showNotice(const QString &text) {
-    if (m_notice == text)
-        return;
-    m_notice = text;
-    Q_EMIT noticeChanged();
-}
-
-void RootViewModel::dismissNotice() {
-    if (m_notice.isEmpty())
-        return;
-    m_notice.clear();
-    Q_EMIT noticeChanged();
 }
 
 RootViewModel::Screen RootViewModel::decide(const AppSession &session) {
@@ -64,7 +47,7 @@ QUrl RootViewModel::fileOf(Screen screen) {
 }
 
 void RootViewModel::update() {
-    const Screen next = m_session ? decide(*m_session) : Screen::GuestHome;
+    const Screen next = session() ? decide(*session()) : Screen::GuestHome;
     if (next == m_screen)
         return;
     m_screen = next;

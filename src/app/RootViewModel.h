@@ -6,21 +6,21 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "AppSession.h"
+#include "ScreenViewModel.h"
 
 // Which first screen the window shows, decided afresh whenever the session's token or status changes:
 // signed out -> the guest home; status "PendingProfile" -> the birth-month capture; otherwise the main gate.
 // While the session is still reading its secrets it is none of them (`Launch`: the bare window), so a learner
 // whose keyring answers late is never shown the guest home first.
-class RootViewModel : public QObject {
+//
+// Its alert (`message`) is the notice over whatever screen shows: that the sign-in could not be stored, or
+// that the stored one was damaged and the learner must sign in again.
+class RootViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppSession *session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     // The file of the screen's view; empty for `Launch`.
     Q_PROPERTY(QUrl screenFile READ screenFile NOTIFY screenChanged)
-    // A notice over whatever screen shows (empty: none): that the sign-in could not be stored, or that the
-    // stored one was damaged and the learner must sign in again.
-    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     enum class Screen { GuestHome, ProfileBirth, MainGate, Launch };
@@ -28,13 +28,9 @@ public:
 
     explicit RootViewModel(QObject *parent = nullptr);
 
-    AppSession *session() const { return m_session; }
-    void setSession(AppSession *session);
     Screen screen() const { return m_screen; }
     QUrl screenFile() const { return fileOf(m_screen); }
 
-    QString notice() const { return m_notice; }
-    Q_INVOKABLE void dismissNotice();
     static inline const QString tokensNotKeptNotice =
         QStringLiteral("登录信息无法保存在这台电脑上，关闭岚帆伴后需要重新登录。");
     static inline const QString secretsLostNotice =
@@ -46,15 +42,12 @@ public:
     static QUrl fileOf(Screen screen);
 
 Q_SIGNALS:
-    void sessionChanged();
     void screenChanged();
-    void noticeChanged();
 
 private:
+    void sessionReplaced() override;
     void update();
-    void showNotice(const QString &text);
 
-    QPointer<AppSession> m_session;
+    QPointer<AppSession> m_watched; // the session whose changes decide the screen
     Screen m_screen = Screen::GuestHome;
-    QString m_notice;
 };

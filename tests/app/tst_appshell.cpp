@@ -87,14 +87,14 @@ private Q_SLOTS:
         QCOMPARE(session->isLoggedIn(), !damaged);
         RootViewModel root;
         root.setSession(session.get());
-        QCOMPARE(root.notice(), damaged ? RootViewModel::secretsLostNotice : QString());
+        QCOMPARE(root.message(), damaged ? RootViewModel::secretsLostNotice : QString());
 
         root.setSession(nullptr);
         session = std::make_unique<AppSession>(); // the next start
         QVERIFY(Await::result(session->waitUntilLoaded()));
         RootViewModel next;
         next.setSession(session.get());
-        QCOMPARE(next.notice(), QString());
+        QVERIFY(!next.alertVisible());
     }
 
     // Each screen's file is one of the app's own (the root view and the early load at start both use it).

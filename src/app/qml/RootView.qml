@@ -55,11 +55,11 @@ Item {
         anchors.fill: parent
         z: 100
 
-        readonly property bool wanted: model.notice !== ""
+        readonly property bool wanted: model.alertVisible
         function show() {
             if (wanted && !item)
                 setSource("qrc:/qt/qml/Quorvel/Ui/Alert.qml",
-                          { "objectName": "rootNotice", "z": 100, "message": model.notice, "visible": true })
+                          { "objectName": "rootNotice", "z": 100, "message": model.message, "visible": true })
         }
         onWantedChanged: show()
         Component.onCompleted: show()
@@ -68,7 +68,7 @@ Item {
         target: notice.item
         when: notice.item !== null
         property: "message"
-        value: model.notice
+        value: model.message
     }
     Binding {
         target: notice.item
@@ -78,7 +78,7 @@ Item {
     }
     Connections {
         target: notice.item
-        function onDismissed() { model.dismissNotice() }
+        function onDismissed() { model.dismissMessage() }
     }
 
     NumberAnimation {
