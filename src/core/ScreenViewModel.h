@@ -201,10 +201,10 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
         }
         showFailure(failure, place); // a request we cancelled ourselves is no failure to show
     }
-    if (generation == m_loadsAppearance) {
-        --m_loads;
-        setLoading(m_loads > 0);
-    }
+    // Only ever cleared here: a screen that left and cleared the flag itself keeps it clear while the loads
+    // it no longer waits for end one by one.
+    if (generation == m_loadsAppearance && --m_loads == 0)
+        setLoading(false);
     co_return applied;
 }
 

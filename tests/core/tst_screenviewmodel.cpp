@@ -333,6 +333,22 @@ private Q_SLOTS:
         QCOMPARE(screen.value, QStringLiteral("answer"));
     }
 
+    void loadingClearedByALeavingScreenStaysClear() {
+        // The screen left with two loads under way and cleared the flag: their ends do not raise it again.
+        Gate gates[2];
+        Screen screen;
+        auto first = screen.loadThrough(&gates[0]);
+        auto second = screen.loadThrough(&gates[1]);
+        screen.dropAppearance();
+        screen.setLoading(false);
+        gates[0].open(QStringLiteral("0"));
+        QVERIFY(!Await::result(first));
+        QVERIFY(!screen.loading());
+        gates[1].open(QStringLiteral("1"));
+        QVERIFY(!Await::result(second));
+        QVERIFY(!screen.loading());
+    }
+
     void loadHelperOverlapping_data() {
         QTest::addColumn<bool>("olderEndsFirst");
         QTest::newRow("older ends first") << true;
