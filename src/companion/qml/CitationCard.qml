@@ -133,6 +133,7 @@ Item {
                         font.pixelSize: 11
                         font.weight: Font.Black
                         color: Theme.legible(Theme.brandAmber, root.cardColor, root.textContrast)
+                        Accessible.name: text
                     }
                     Text {
                         Layout.fillWidth: true
@@ -144,6 +145,7 @@ Item {
                         color: Theme.label
                         maximumLineCount: 1
                         elide: Text.ElideRight
+                        Accessible.name: text
                     }
                 }
                 Text {
@@ -156,6 +158,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 4
                     elide: Text.ElideRight
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -166,6 +169,7 @@ Item {
                     color: Theme.secondaryLabel
                     maximumLineCount: 1
                     elide: Text.ElideRight
+                    Accessible.name: text
                 }
             }
         }

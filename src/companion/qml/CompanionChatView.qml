@@ -156,6 +156,7 @@ Page {
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                     color: Theme.brandTeal
+                    Accessible.name: text
                 }
             }
         }
@@ -227,6 +228,7 @@ Page {
                         font.bold: true
                         font.letterSpacing: 1.2
                         color: Theme.secondaryLabel
+                        Accessible.name: text
                     }
                     GridLayout {
                         Layout.fillWidth: true

@@ -196,6 +196,7 @@ BottomSheet {
                         font.pixelSize: 13
                         color: Theme.legible(Theme.red, root.pageColor)
                         wrapMode: Text.Wrap
+                        Accessible.name: text
                     }
                 }
             }

@@ -42,6 +42,8 @@ Rectangle {
                 font.pixelSize: 16
                 font.bold: true
                 color: Theme.brandNavy
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Item {
                 Layout.fillWidth: true
@@ -54,6 +56,7 @@ Rectangle {
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: Theme.brandTeal
+                Accessible.name: text
             }
         }
 
@@ -66,6 +69,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: 14
             color: Theme.brandMuted
+            Accessible.name: text
         }
 
         LoadFailure {
@@ -87,6 +91,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: 14
             color: Theme.brandMuted
+            Accessible.name: text
         }
 
         Text {
@@ -99,6 +104,7 @@ Rectangle {
             font.pixelSize: 15
             font.weight: Font.DemiBold
             color: Theme.color(Theme.Label, false) // the card is white in either scheme
+            Accessible.name: text
         }
 
         // A thin linear bar: the track in a pale teal, the lessons done in teal.
@@ -137,6 +143,7 @@ Rectangle {
                 elide: Text.ElideRight
                 font.pixelSize: 14
                 color: Theme.brandMuted
+                Accessible.name: text
             }
         }
 

@@ -53,12 +53,15 @@ Page {
             font.pixelSize: 18
             font.bold: true
             color: Theme.brandNavy
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             text: parent.subtitle
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.brandMuted
+            Accessible.name: text
         }
     }
 
@@ -79,6 +82,7 @@ Page {
             font.pixelSize: 12
             font.weight: Font.DemiBold
             color: "white"
+            Accessible.name: text
         }
     }
 
@@ -150,6 +154,8 @@ Page {
                             font.pixelSize: 22
                             font.bold: true
                             color: "white"
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
                     }
                     Text {
@@ -160,6 +166,7 @@ Page {
                         font.pixelSize: 14
                         color: "white"
                         opacity: 0.9
+                        Accessible.name: text
                     }
                     Row {
                         Layout.topMargin: 2

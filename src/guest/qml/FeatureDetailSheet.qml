@@ -61,6 +61,8 @@ BottomSheet {
                     font.weight: Font.Black
                     color: Theme.brandNavy
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -69,6 +71,7 @@ BottomSheet {
                     font.pixelSize: 15
                     color: Theme.brandMuted
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
             }
         }
@@ -115,6 +118,7 @@ BottomSheet {
                             font.pixelSize: 15
                             color: "black"
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                     }
                 }

@@ -50,6 +50,7 @@ BottomSheet {
             font.pixelSize: 15
             color: Theme.brandMuted
             wrapMode: Text.Wrap
+            Accessible.name: text
         }
 
         // Loading
@@ -73,6 +74,7 @@ BottomSheet {
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 color: Theme.brandMuted
+                Accessible.name: text
             }
         }
 

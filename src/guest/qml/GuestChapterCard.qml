@@ -28,6 +28,7 @@ Card {
             font.pixelSize: 12
             font.bold: true
             color: Theme.brandTeal
+            Accessible.name: text
         }
         Text {
             Layout.fillWidth: true
@@ -37,6 +38,8 @@ Card {
             font.weight: Font.Black
             color: Theme.brandNavy
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             Layout.fillWidth: true
@@ -44,6 +47,7 @@ Card {
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.brandMuted
+            Accessible.name: text
         }
 
         Repeater {
@@ -71,6 +75,7 @@ Card {
                         font.pixelSize: 12
                         font.bold: true
                         color: "white"
+                        Accessible.name: text
                     }
                 }
                 Text {
@@ -81,6 +86,7 @@ Card {
                     font.pixelSize: 15
                     color: "black"
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
             }
         }

@@ -119,6 +119,8 @@ ColumnLayout {
             color: Theme.brandMuted
             selectionColor: Theme.brandMint
             selectedTextColor: Theme.brandNavyDeep
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

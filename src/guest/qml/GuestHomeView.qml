@@ -120,6 +120,7 @@ Item {
                             font.pixelSize: 24
                             font.weight: Font.Black
                             color: "white"
+                            Accessible.name: text
                         }
                         Item {
                             Layout.fillWidth: true
@@ -215,6 +216,7 @@ Item {
                     GuestShadowText {
                         Layout.fillWidth: true
                         text: "一个 AI 伙伴，\n陪你学遍所有"
+                        Accessible.role: Accessible.Heading
                         font.pixelSize: 32
                         font.weight: Font.Black
                         color: "white"

@@ -16,6 +16,7 @@ ColumnLayout {
         font.pixelSize: 12
         font.bold: true
         color: Theme.brandTeal
+        Accessible.name: text
     }
     Text {
         Layout.fillWidth: true
@@ -25,5 +26,7 @@ ColumnLayout {
         font.weight: Font.Black
         color: Theme.brandNavy
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
 }

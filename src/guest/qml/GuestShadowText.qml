@@ -15,6 +15,7 @@ Text {
                                      && GraphicsInfo.api !== GraphicsInfo.Unknown
 
     textFormat: Text.PlainText
+    Accessible.name: text
     layer.enabled: hardware
     layer.effect: hardware ? Qt.createComponent("GuestTextDropShadow.qml") : null
 

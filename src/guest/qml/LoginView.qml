@@ -122,6 +122,7 @@ Item {
                     font.pixelSize: 34
                     font.weight: Font.Black
                     color: "white"
+                    Accessible.name: text
                 }
 
                 Text {
@@ -131,6 +132,7 @@ Item {
                     font.pixelSize: 15
                     font.weight: Font.Medium
                     color: Qt.rgba(1, 1, 1, 0.85)
+                    Accessible.name: text
                 }
             }
 
@@ -175,6 +177,8 @@ Item {
                             font.pixelSize: 22
                             font.weight: Font.Black
                             color: Theme.brandNavy
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
                         Text {
                             Layout.fillWidth: true
@@ -182,6 +186,7 @@ Item {
                             font.pixelSize: 13
                             color: Theme.brandMuted
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                     }
 
@@ -266,6 +271,7 @@ Item {
                         font.pixelSize: 12
                         color: Theme.brandMuted
                         wrapMode: Text.Wrap
+                        Accessible.name: text
                     }
 
                     RowLayout {
@@ -393,6 +399,7 @@ Item {
                             font.pixelSize: 11
                             color: Theme.brandMuted
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                     }
                 }
@@ -406,6 +413,7 @@ Item {
                 text: "答疑提示 · 学习路径 · 错题变式 · AI 伙伴"
                 font.pixelSize: 12
                 color: Qt.rgba(1, 1, 1, 0.7)
+                Accessible.name: text
             }
 
             Item {
@@ -441,6 +449,18 @@ Item {
         }
 
         FocusRing {}
+    }
+
+    // The fields are named by what they ask for, as their placeholders say.
+    Binding {
+        target: phoneRow.field.Accessible
+        property: "name"
+        value: phoneRow.placeholderText
+    }
+    Binding {
+        target: codeRow.field.Accessible
+        property: "name"
+        value: codeRow.placeholderText
     }
 
     Alert {

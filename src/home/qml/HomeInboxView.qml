@@ -139,6 +139,7 @@ Page {
                         font.pixelSize: 12
                         font.bold: true
                         color: Theme.brandCaption
+                        Accessible.name: text
                     }
                     Text {
                         objectName: "inboxHeadline"
@@ -147,6 +148,8 @@ Page {
                         font.pixelSize: 26
                         font.weight: Font.Black
                         color: "white"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Text {
                         objectName: "inboxTotal"
@@ -156,6 +159,7 @@ Page {
                         wrapMode: Text.Wrap
                         font.pixelSize: 13
                         color: Qt.rgba(1, 1, 1, 0.9)
+                        Accessible.name: text
                     }
                 }
             }
@@ -210,6 +214,7 @@ Page {
                                 height: 36
                                 implicitWidth: chipRow.implicitWidth + 28
                                 Accessible.name: count > 0 ? category + " " + count : category
+                                Accessible.selected: selected
                                 onClicked: vm.chooseCategory(category)
 
                                 HoverHandler {
@@ -298,6 +303,7 @@ Page {
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     color: Theme.color(Theme.SecondaryLabel, false) // on the page, light in either scheme
+                    Accessible.name: text
                 }
             }
 
@@ -334,6 +340,7 @@ Page {
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                     color: Theme.color(Theme.Label, false)
+                    Accessible.name: text
                 }
                 Text {
                     width: parent.width
@@ -343,6 +350,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: 13
                     color: Theme.color(Theme.SecondaryLabel, false)
+                    Accessible.name: text
                 }
                 T.Button {
                     id: reload

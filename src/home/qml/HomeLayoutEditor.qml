@@ -25,6 +25,8 @@ Flickable {
     }
 
     component SectionHeader: Text {
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         Layout.leftMargin: 16
         Layout.topMargin: 18
         Layout.bottomMargin: 6
@@ -58,6 +60,7 @@ Flickable {
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
                 color: Theme.secondaryLabel
+                Accessible.name: text
             }
         }
 
@@ -168,6 +171,7 @@ Flickable {
                                     elide: Text.ElideRight
                                     font.pixelSize: 16
                                     color: Theme.label
+                                    Accessible.name: text
                                 }
                                 Text {
                                     Layout.fillWidth: true
@@ -176,6 +180,7 @@ Flickable {
                                     elide: Text.ElideRight
                                     font.pixelSize: 12
                                     color: Theme.secondaryLabel
+                                    Accessible.name: text
                                 }
                             }
                             T.AbstractButton {
@@ -184,7 +189,7 @@ Flickable {
                                 objectName: "sizeButton"
                                 implicitWidth: Math.max(40, sizeLabel.implicitWidth + 20)
                                 implicitHeight: 30
-                                Accessible.name: row.size
+                                Accessible.name: row.size + " " + row.title
                                 onClicked: editor.store.toggleSize(row.cardId)
 
                                 // The accent, not the brand teal: teal on the dark scheme's rows can hardly be
@@ -215,7 +220,7 @@ Flickable {
                                 objectName: "hideButton"
                                 implicitWidth: 32
                                 implicitHeight: 32
-                                Accessible.name: editor.texts.hide
+                                Accessible.name: editor.texts.hide + " " + row.title
                                 onClicked: editor.store.hideCards([row.index])
 
                                 contentItem: SymbolIcon {
@@ -298,10 +303,12 @@ Flickable {
                                 elide: Text.ElideRight
                                 font.pixelSize: 16
                                 color: Theme.label
+                                Accessible.name: text
                             }
                             HomeBarButton {
                                 objectName: "showButton"
                                 text: editor.texts.show
+                                Accessible.name: editor.texts.show + " " + hiddenRow.title
                                 onClicked: editor.store.unhideCard(hiddenRow.cardId)
                             }
                         }

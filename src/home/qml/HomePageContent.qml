@@ -152,6 +152,7 @@ PlainListView {
                     textFormat: Text.PlainText
                     font.pixelSize: 15
                     color: Theme.secondaryLabel
+                    Accessible.name: text
                 }
                 Item {
                     Layout.fillWidth: true
@@ -171,6 +172,7 @@ PlainListView {
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: Theme.secondaryLabel
+                    Accessible.name: text
                 }
             }
         }

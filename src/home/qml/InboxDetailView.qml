@@ -68,6 +68,7 @@ Page {
                         font.pixelSize: 12
                         font.bold: true
                         color: Theme.legible(page.tint, page.sheetColor)
+                        Accessible.name: text
                     }
                     Text {
                         objectName: "detailTime"
@@ -75,6 +76,7 @@ Page {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.secondaryLabel
+                        Accessible.name: text
                     }
                 }
             }
@@ -88,6 +90,8 @@ Page {
                 font.pixelSize: 22
                 font.weight: Font.Black
                 color: Theme.label
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
 
             TextEdit {
@@ -103,6 +107,8 @@ Page {
                 color: Theme.label
                 selectionColor: Theme.withOpacity(Theme.brandTeal, 0.35)
                 selectedTextColor: Theme.label
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             T.AbstractButton {

@@ -108,6 +108,9 @@ Page {
                     font.bold: entry.kind === "heading" || entry.kind === "chapter"
                     color: entry.kind === "heading" || entry.kind === "chapter" ? Theme.accent
                                                                                 : Theme.secondaryLabel
+                    Accessible.role: entry.kind === "heading" || entry.kind === "chapter" ? Accessible.Heading
+                                                                                          : Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 
@@ -153,6 +156,7 @@ Page {
                             font.pixelSize: 12
                             font.bold: true
                             color: Theme.brandCaption
+                            Accessible.name: text
                         }
                         Text {
                             objectName: "reportHeadline"
@@ -163,6 +167,7 @@ Page {
                             font.pixelSize: 17
                             font.weight: Font.Black
                             color: "white"
+                            Accessible.name: text
                         }
                         Text {
                             objectName: "reportActivity"
@@ -172,6 +177,7 @@ Page {
                             wrapMode: Text.Wrap
                             font.pixelSize: 12
                             color: Qt.rgba(1, 1, 1, 0.85)
+                            Accessible.name: text
                         }
 
                         // The day chart: bars grow from the bottom of a band 60 high.
@@ -239,6 +245,7 @@ Page {
             textFormat: Text.PlainText
             font.pixelSize: 13
             color: Theme.secondaryLabel
+            Accessible.name: text
         }
     }
 

@@ -78,6 +78,8 @@ Rectangle {
             font.pixelSize: 17
             font.weight: Font.DemiBold
             color: Theme.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             objectName: "todayProgressLine"
@@ -88,6 +90,7 @@ Rectangle {
             elide: Text.ElideRight
             font.pixelSize: 12
             color: Theme.secondaryLabel
+            Accessible.name: text
         }
         ProgressBar {
             id: bar
@@ -135,6 +138,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: Theme.secondaryLabel
+            Accessible.name: text
         }
     }
 }

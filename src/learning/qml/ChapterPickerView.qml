@@ -130,6 +130,7 @@ Item {
                             font.pixelSize: 12
                             font.bold: true
                             color: Theme.brandCaption
+                            Accessible.name: text
                         }
                         Text {
                             width: parent.width
@@ -139,6 +140,8 @@ Item {
                             font.pixelSize: 19
                             font.weight: Font.Black
                             color: "white"
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
                         Text {
                             width: parent.width
@@ -147,6 +150,7 @@ Item {
                             wrapMode: Text.Wrap
                             font.pixelSize: 12
                             color: Qt.rgba(1, 1, 1, 0.92)
+                            Accessible.name: text
                         }
                     }
                 }
@@ -189,6 +193,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     color: Theme.secondaryLabel
+                    Accessible.name: text
                 }
 
                 BrandSpinner {
@@ -217,6 +222,7 @@ Item {
                     wrapMode: Text.Wrap
                     font.pixelSize: 17
                     color: Theme.secondaryLabel
+                    Accessible.name: text
                 }
             }
         }
@@ -245,6 +251,7 @@ Item {
                 font.pixelSize: 13
                 font.bold: true
                 color: Theme.accent
+                Accessible.name: text
             }
 
             T.AbstractButton {

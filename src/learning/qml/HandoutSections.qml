@@ -67,6 +67,7 @@ ColumnLayout {
                                     font.pixelSize: 12
                                     font.weight: Font.Black
                                     color: Theme.accent
+                                    Accessible.name: text
                                 }
                                 Text {
                                     Layout.fillWidth: true
@@ -76,6 +77,8 @@ ColumnLayout {
                                     font.bold: true
                                     color: Theme.label
                                     wrapMode: Text.Wrap
+                                    Accessible.role: Accessible.Heading
+                                    Accessible.name: text
                                 }
                             }
 
@@ -95,6 +98,8 @@ ColumnLayout {
                                 selectedTextColor: color
                                 Component.onCompleted: HandoutTextStyle.setLineSpacing(body.textDocument, 4)
                                 onTextChanged: HandoutTextStyle.setLineSpacing(body.textDocument, 4)
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                         }
 
@@ -150,6 +155,7 @@ ColumnLayout {
                                 radius: 12
                                 color: Theme.withOpacity(Theme.orange, 0.08)
                             }
+                            Accessible.name: text
                         }
 
                         RowLayout {
@@ -171,6 +177,7 @@ ColumnLayout {
                                     font.pixelSize: 11
                                     font.weight: Font.Black
                                     color: "white"
+                                    Accessible.name: text
                                 }
                             }
 
@@ -186,6 +193,8 @@ ColumnLayout {
                                 color: Theme.secondaryLabel
                                 selectionColor: Qt.rgba(Theme.brandTeal.r, Theme.brandTeal.g, Theme.brandTeal.b, 0.3)
                                 selectedTextColor: color
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                         }
                     }

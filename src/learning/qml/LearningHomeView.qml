@@ -93,6 +93,7 @@ Page {
                     textFormat: Text.PlainText
                     font.pixelSize: 15
                     color: Theme.secondaryLabel
+                    Accessible.name: text
                 }
             }
         }

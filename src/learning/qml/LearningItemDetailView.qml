@@ -99,6 +99,7 @@ Page {
             textFormat: Text.PlainText
             font.pixelSize: 15
             color: Theme.color(Theme.SecondaryLabel, false)
+            Accessible.name: text
         }
     }
 
@@ -186,6 +187,7 @@ Page {
                             font.pixelSize: 15
                             color: Theme.secondaryLabel
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                     }
                 }

@@ -90,6 +90,7 @@ Item {
                         font.pixelSize: 12
                         font.bold: true
                         color: Theme.brandCaption
+                        Accessible.name: text
                     }
                     Text {
                         objectName: "pathGoal"
@@ -100,6 +101,8 @@ Item {
                         font.pixelSize: 20
                         font.weight: Font.Black
                         color: "white"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Text {
                         objectName: "pathProgress"
@@ -109,6 +112,7 @@ Item {
                         wrapMode: Text.Wrap
                         font.pixelSize: 13
                         color: Qt.rgba(1, 1, 1, 0.85)
+                        Accessible.name: text
                     }
                     Rectangle {
                         width: parent.width

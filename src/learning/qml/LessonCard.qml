@@ -53,6 +53,8 @@ Card {
                 font.weight: Font.Black
                 color: Theme.label
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
         }
 

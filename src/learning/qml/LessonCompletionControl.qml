@@ -102,6 +102,7 @@ Item {
             font.pixelSize: 17
             font.weight: Font.DemiBold
             color: Theme.brandTeal
+            Accessible.name: text
         }
     }
 }

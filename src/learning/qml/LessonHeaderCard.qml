@@ -68,6 +68,7 @@ Item {
                 font.pixelSize: 12
                 font.bold: true
                 color: Theme.brandNavyDeep
+                Accessible.name: text
             }
         }
 
@@ -79,6 +80,8 @@ Item {
             font.weight: Font.Black
             color: "white"
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         Flow {
@@ -109,6 +112,7 @@ Item {
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                         color: Qt.rgba(1, 1, 1, 0.85)
+                        Accessible.name: text
                     }
                 }
             }

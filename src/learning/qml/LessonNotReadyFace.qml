@@ -43,6 +43,8 @@ Item {
             color: Theme.color(Theme.Label, false)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         Text {
@@ -56,6 +58,7 @@ Item {
             color: Theme.color(Theme.SecondaryLabel, false)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.name: text
         }
 
         T.Button {

@@ -230,6 +230,7 @@ Page {
                         text: "题型"
                         font.pixelSize: 13
                         color: Theme.secondaryLabel
+                        Accessible.name: text
                     }
                     Segments {
                         width: parent.width - 24
@@ -242,6 +243,7 @@ Page {
                         text: "难度"
                         font.pixelSize: 13
                         color: Theme.secondaryLabel
+                        Accessible.name: text
                     }
                     Segments {
                         width: parent.width - 24
@@ -288,6 +290,7 @@ Page {
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: Theme.legible(Theme.red, Theme.secondaryGroupedBackground)
+                    Accessible.name: text
                 }
             }
 
@@ -380,6 +383,7 @@ Page {
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: Theme.secondaryLabel
+                    Accessible.name: text
                 }
                 FormRow {
                     objectName: "requestButton"
@@ -408,6 +412,7 @@ Page {
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: Theme.brandTeal
+                    Accessible.name: text
                 }
                 FormRow {
                     objectName: "askButton"

@@ -26,6 +26,8 @@ ColumnLayout {
         font.pixelSize: 16
         font.weight: Font.Black
         color: Theme.label
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Text {
         Layout.fillWidth: true
@@ -34,6 +36,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
         font.pixelSize: 12
         color: Theme.secondaryLabel
+        Accessible.name: text
     }
 
     RowLayout {
@@ -72,6 +75,7 @@ ColumnLayout {
                 inputMethodHints: Qt.ImhNoPredictiveText
                 text: root.model.topicText
                 placeholderText: root.model.placeholder
+                Accessible.name: placeholderText
                 onTextEdited: root.model.topicText = text
                 onAccepted: root.model.resolve()
 
@@ -148,6 +152,7 @@ ColumnLayout {
         font.weight: Font.DemiBold
         // On the topic card.
         color: Theme.legible(root.tone(root.model.messageTone), Theme.secondaryGroupedBackground)
+        Accessible.name: text
     }
 
     Repeater {
@@ -184,6 +189,7 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.secondaryLabel
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -193,6 +199,7 @@ ColumnLayout {
                     font.pixelSize: 15
                     font.bold: true
                     color: Theme.label
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -201,6 +208,7 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.brandNavy
+                    Accessible.name: text
                 }
                 BrandPrimaryButton {
                     objectName: "confirmTopic"

@@ -260,6 +260,7 @@ Page {
                                 elide: Text.ElideRight
                                 font.pixelSize: 17
                                 color: Theme.label
+                                Accessible.name: text
                             }
                             Text {
                                 width: parent.width
@@ -267,6 +268,7 @@ Page {
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
                                 color: Theme.secondaryLabel
+                                Accessible.name: text
                             }
                         }
 
@@ -280,7 +282,7 @@ Page {
                             implicitWidth: Math.max(84, priceLabel.implicitWidth + 28)
                             implicitHeight: 34
                             enabled: !vm.anyBuying
-                            Accessible.name: skuRow.priceText
+                            Accessible.name: skuRow.name + " " + skuRow.priceText
                             onClicked: vm.buy(skuRow.index)
 
                             HoverHandler { cursorShape: buyButton.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }

@@ -149,6 +149,7 @@ Page {
                         font.pixelSize: 17
                         color: Theme.label
                         elide: Text.ElideRight
+                        Accessible.name: text
                     }
                     Text {
                         objectName: "orderAmount"
@@ -156,6 +157,7 @@ Page {
                         textFormat: Text.PlainText
                         font.pixelSize: 17
                         color: Theme.label
+                        Accessible.name: text
                     }
                 }
 
@@ -170,6 +172,7 @@ Page {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: orderRow.isPaid ? Theme.green : Theme.secondaryLabel
+                        Accessible.name: text
                     }
                     Text {
                         objectName: "orderDate"
@@ -177,6 +180,7 @@ Page {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.secondaryLabel
+                        Accessible.name: text
                     }
                     Item { Layout.fillWidth: true }
                     T.AbstractButton {
@@ -216,6 +220,7 @@ Page {
                     font.pixelSize: 11
                     color: Theme.tertiaryLabel
                     elide: Text.ElideMiddle
+                    Accessible.name: text
                 }
             }
 

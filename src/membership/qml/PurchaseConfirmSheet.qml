@@ -67,6 +67,7 @@ BottomSheet {
             color: Theme.label
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.name: text
         }
 
         Text {
@@ -81,6 +82,7 @@ BottomSheet {
             font.bold: true
             color: Theme.ink
             horizontalAlignment: Text.AlignHCenter
+            Accessible.name: text
         }
 
         BrandPrimaryButton {

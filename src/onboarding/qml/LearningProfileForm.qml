@@ -75,6 +75,7 @@ ColumnLayout {
                     font.pixelSize: 13 // 12.5, rounded to whole pixels
                     font.weight: Font.DemiBold
                     color: Theme.brandMuted
+                    Accessible.name: text
                 }
                 GridLayout {
                     Layout.fillWidth: true

@@ -52,6 +52,8 @@ Item {
                 font.bold: true
                 color: Theme.brandNavyDeep
                 elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Text {
                 objectName: "cardTrailing"
@@ -60,6 +62,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.brandMuted
+                Accessible.name: text
             }
         }
 
@@ -89,6 +92,7 @@ Item {
                 font.pixelSize: 13 // 12.5, rounded to whole pixels
                 color: Theme.brandMuted
                 wrapMode: Text.Wrap
+                Accessible.name: text
             }
         }
     }

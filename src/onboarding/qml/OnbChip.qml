@@ -31,6 +31,8 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.name: chip.title
         Accessible.role: Accessible.RadioButton
+        Accessible.checkable: true
+        Accessible.checked: chip.selected
         onClicked: chip.action()
 
         HoverHandler {

@@ -67,6 +67,7 @@ Item {
             id: input
 
             objectName: "onbFieldInput"
+            Accessible.name: field.placeholder
             Layout.fillWidth: true
             implicitHeight: contentHeight + topPadding + bottomPadding
             padding: 0

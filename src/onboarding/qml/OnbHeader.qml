@@ -89,6 +89,7 @@ Item {
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: "white"
+                Accessible.name: text
             }
         }
 
@@ -128,6 +129,8 @@ Item {
                     font.weight: Font.Black
                     color: "white"
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Text {
                     objectName: "headerSubtitle"
@@ -137,6 +140,7 @@ Item {
                     font.pixelSize: 14 // 13.5, rounded to whole pixels
                     color: Qt.rgba(1, 1, 1, 0.85)
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
             }
         }

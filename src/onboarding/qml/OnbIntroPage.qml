@@ -66,6 +66,7 @@ ColumnLayout {
                                 font.pixelSize: 10
                                 font.weight: Font.Black
                                 color: Theme.brandNavyDeep
+                                Accessible.name: text
                             }
                         }
                     }
@@ -83,6 +84,7 @@ ColumnLayout {
                             font.weight: Font.DemiBold
                             color: Theme.brandNavyDeep
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                         Text {
                             Layout.fillWidth: true
@@ -91,6 +93,7 @@ ColumnLayout {
                             font.pixelSize: 13 // 12.5, rounded to whole pixels
                             color: Theme.brandMuted
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                     }
                 }
@@ -136,6 +139,7 @@ ColumnLayout {
                     font.bold: true
                     color: Theme.brandNavyDeep
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -145,6 +149,7 @@ ColumnLayout {
                     color: Theme.brandMuted
                     wrapMode: Text.Wrap
                     lineHeight: 1.15
+                    Accessible.name: text
                 }
             }
         }

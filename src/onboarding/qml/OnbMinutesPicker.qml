@@ -51,6 +51,7 @@ ColumnLayout {
                 id: numberScale
                 origin.y: 42
             }
+            Accessible.name: text
         }
         Text {
             objectName: "minutesUnit"
@@ -60,6 +61,7 @@ ColumnLayout {
             font.pixelSize: 15
             font.weight: Font.Medium
             color: Theme.brandMuted
+            Accessible.name: text
         }
         Item { Layout.fillWidth: true }
         Rectangle {
@@ -79,6 +81,7 @@ ColumnLayout {
                 font.pixelSize: 13 // 12.5, rounded to whole pixels
                 font.bold: true
                 color: Theme.brandTeal
+                Accessible.name: text
             }
         }
     }

@@ -28,6 +28,8 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.name: tile.title
         Accessible.role: Accessible.RadioButton
+        Accessible.checkable: true
+        Accessible.checked: tile.selected
         onClicked: tile.action()
 
         HoverHandler {

@@ -45,6 +45,7 @@ RowLayout {
             font.weight: Font.DemiBold
             color: Theme.brandNavyDeep
             elide: Text.ElideRight
+            Accessible.name: text
         }
         Text {
             objectName: "levelWord"
@@ -52,6 +53,7 @@ RowLayout {
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.brandMuted
+            Accessible.name: text
         }
     }
 
@@ -71,7 +73,11 @@ RowLayout {
                 implicitWidth: 26
                 implicitHeight: 26
                 focusPolicy: Qt.StrongFocus
-                Accessible.name: number + " 星"
+                // Each star names its topic, and the one the rating stands on is the checked one.
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: starRow.name + " " + number + " 星"
+                Accessible.checkable: true
+                Accessible.checked: number === starRow.score
                 onClicked: starRow.scoreEdited(number)
 
                 contentItem: SymbolIcon {

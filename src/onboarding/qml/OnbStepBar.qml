@@ -42,5 +42,6 @@ RowLayout {
         font.pixelSize: 12
         font.bold: true
         color: Qt.rgba(1, 1, 1, 0.92)
+        Accessible.name: text
     }
 }

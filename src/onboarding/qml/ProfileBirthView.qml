@@ -104,6 +104,8 @@ Item {
                     font.pixelSize: 30
                     font.weight: Font.Black
                     color: "white"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -113,6 +115,7 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.85)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
             }
 
@@ -152,6 +155,7 @@ Item {
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
                                 color: Theme.brandMuted
+                                Accessible.name: text
                             }
                             Text {
                                 objectName: "pickedText"
@@ -159,6 +163,7 @@ Item {
                                 font.pixelSize: 26
                                 font.weight: Font.Black
                                 color: Theme.brandNavy
+                                Accessible.name: text
                             }
                         }
                         Item { Layout.fillWidth: true }
@@ -178,6 +183,7 @@ Item {
                                     font.pixelSize: 28
                                     font.weight: Font.Black
                                     color: Theme.brandTeal
+                                    Accessible.name: text
                                 }
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
@@ -185,6 +191,7 @@ Item {
                                     font.pixelSize: 11
                                     font.bold: true
                                     color: Theme.brandMuted
+                                    Accessible.name: text
                                 }
                             }
                         }
@@ -220,6 +227,9 @@ Item {
                                 wrap: false
                                 model: vm.yearCount
                                 currentIndex: vm.nowYear - vm.year
+                                // Named with the year it stands on: turning it changes the name, which a
+                                // screen reader reads out.
+                                Accessible.name: "年 " + vm.year + " 年"
                                 // Only the learner writes: a drag moves it, an arrow key steps it while it
                                 // has the focus (no `moving` then). A rebuilt model must not pick a year.
                                 onCurrentIndexChanged: if (moving || activeFocus) vm.year = vm.yearAt(currentIndex)
@@ -263,6 +273,7 @@ Item {
                                     wrap: false
                                     model: modelData
                                     currentIndex: vm.month - 1
+                                    Accessible.name: "月 " + vm.month + " 月"
                                     // Only the learner writes: a drag, or an arrow key while it has the focus.
                                     onCurrentIndexChanged: if (moving || activeFocus) vm.month = currentIndex + 1
                                     onMovingChanged: if (!moving) vm.month = currentIndex + 1
@@ -357,6 +368,7 @@ Item {
                                 font.pixelSize: 16
                                 font.weight: Font.Black
                                 color: Theme.brandNavy
+                                Accessible.name: text
                             }
                             Rectangle {
                                 id: tagFill
@@ -373,6 +385,7 @@ Item {
                                     font.pixelSize: 11
                                     font.bold: true
                                     color: Theme.legible(vm.bandTint, Theme.over(tagFill.color, "white"))
+                                    Accessible.name: text
                                 }
                             }
                         }
@@ -382,6 +395,7 @@ Item {
                             font.pixelSize: 13
                             color: Theme.brandMuted
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                         Text {
                             objectName: "bandHint"
@@ -391,6 +405,7 @@ Item {
                             font.pixelSize: 12
                             color: Theme.brandMuted
                             wrapMode: Text.Wrap
+                            Accessible.name: text
                         }
                     }
                 }
@@ -426,6 +441,7 @@ Item {
                     color: Theme.brandMuted
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
             }
 

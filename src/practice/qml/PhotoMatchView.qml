@@ -153,6 +153,7 @@ Page {
                     width: parent ? parent.width : 0
                     height: Math.min(Math.max(contentHeight + topPadding + bottomPadding, 3 * 22 + 24), 8 * 22 + 24)
                     placeholderText: "输入或粘贴题目"
+                    Accessible.name: placeholderText
                     placeholderTextColor: Theme.secondaryLabel
                     text: vm.stem
                     onTextChanged: if (text !== vm.stem) vm.stem = text
@@ -199,6 +200,7 @@ Page {
                     wrapMode: Text.Wrap
                     font.pixelSize: 16
                     color: Theme.label
+                    Accessible.name: text
                 }
                 FormRow {
                     objectName: "practiseFound"
@@ -225,6 +227,7 @@ Page {
                     text: "题库里没找到相同的题。"
                     font.pixelSize: 16
                     color: Theme.label
+                    Accessible.name: text
                 }
                 FormRow {
                     objectName: "askPhotoRobot"

@@ -105,6 +105,8 @@ Page {
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 16
                     color: Theme.label
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 
@@ -118,6 +120,7 @@ Page {
                     width: parent ? parent.width : 0
                     enabled: !vm.graded
                     placeholderText: "填写答案"
+                    Accessible.name: placeholderText
                     placeholderTextColor: Theme.secondaryLabel
                     text: vm.answer
                     onTextEdited: vm.answer = text
@@ -157,6 +160,7 @@ Page {
                         enabled: !vm.graded
                         showsSeparator: index < vm.optionRows.count - 1
                         onClicked: vm.choose(index)
+                        Accessible.selected: option.chosen
                         accessory: SymbolIcon {
                             visible: option.chosen
                             symbol: "checkmark"
@@ -233,6 +237,7 @@ Page {
                         wrapMode: Text.Wrap
                         font.pixelSize: 15
                         color: Theme.label
+                        Accessible.name: text
                     }
                 }
             }

@@ -105,6 +105,7 @@ Page {
                             width: parent.width / 2
                             height: parent.height
                             Accessible.name: "范围 " + modelData.text
+                            Accessible.selected: selected
                             onClicked: vm.filter = modelData.value
                             contentItem: Text {
                                 text: parent.modelData.text
@@ -161,6 +162,7 @@ Page {
                 font.pixelSize: 15
                 color: Theme.secondaryLabel
                 wrapMode: Text.Wrap
+                Accessible.name: text
             }
         }
 

@@ -83,6 +83,7 @@ Page {
                     wrapMode: Text.Wrap
                     font.pixelSize: 16
                     color: Theme.label
+                    Accessible.name: text
                 }
                 Repeater {
                     model: vm.optionLines
@@ -97,6 +98,7 @@ Page {
                         wrapMode: Text.Wrap
                         font.pixelSize: 15
                         color: Theme.secondaryLabel
+                        Accessible.name: text
                     }
                 }
             }
@@ -174,6 +176,7 @@ Page {
                     text: "题库里暂时没有同知识点的题"
                     font.pixelSize: 15
                     color: Theme.secondaryLabel
+                    Accessible.name: text
                 }
                 Repeater {
                     model: vm.variants

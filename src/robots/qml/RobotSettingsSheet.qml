@@ -135,6 +135,7 @@ BottomSheet {
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
                             color: Theme.label
+                            Accessible.name: text
                         }
                         PressScaleStyle {
                             Accessible.name: sheet.previewText

@@ -113,6 +113,7 @@ Page {
                 font.pixelSize: 13
                 color: Theme.secondaryLabel
                 wrapMode: Text.Wrap
+                Accessible.name: text
             }
 
             LoadFailure {
@@ -157,6 +158,8 @@ Page {
 
                 anchors.fill: parent
                 padding: 0
+                // The row reads as the memory it holds, and each delete names the memory it removes.
+                Accessible.name: memoryRow.content + " " + memoryRow.caption
                 // The rows stand on one rounded card: the first rounds its top, the last its bottom.
                 background: Item {
                     Rectangle {
@@ -180,7 +183,7 @@ Page {
                     anchors.right: parent.right
                     width: 80
                     height: parent.height
-                    Accessible.name: "删除"
+                    Accessible.name: "删除 " + memoryRow.content
                     onClicked: vm.deleteRow(memoryRow.index)
                     background: Rectangle { color: Theme.red }
                     contentItem: Text {
@@ -229,7 +232,7 @@ Page {
                         Layout.rightMargin: 8
                         implicitWidth: 44
                         implicitHeight: 44
-                        Accessible.name: "删除"
+                        Accessible.name: "删除 " + memoryRow.content
                         onClicked: vm.requestDelete(memoryRow.index)
 
                         HoverHandler { cursorShape: Qt.PointingHandCursor }

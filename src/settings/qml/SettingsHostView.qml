@@ -62,6 +62,8 @@ Page {
                 font.pixelSize: 34
                 font.bold: true
                 color: Theme.brandNavy
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
         }
     }
@@ -95,6 +97,7 @@ Page {
             textFormat: Text.PlainText
             font.pixelSize: 15
             color: Theme.brandMuted
+            Accessible.name: text
         }
     }
 

@@ -76,6 +76,7 @@ Flickable {
                     font.pixelSize: 13
                     font.bold: true
                     color: Theme.brandMuted
+                    Accessible.name: text
                 }
 
                 Item {
@@ -136,6 +137,7 @@ Flickable {
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
+                    Accessible.name: text
                 }
             }
         }

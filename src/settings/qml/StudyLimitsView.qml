@@ -134,6 +134,7 @@ Page {
                         font.pixelSize: 17
                         color: Theme.label
                         elide: Text.ElideRight
+                        Accessible.name: text
                     }
 
                     // The two halves of one rounded capsule, a hairline between them.
@@ -242,6 +243,7 @@ Page {
                                     textFormat: Text.PlainText
                                     font.pixelSize: 17
                                     color: Theme.secondaryLabel
+                                    Accessible.name: text
                                 }
                                 TimeField {
                                     objectName: "periodEnd"
