@@ -29,6 +29,10 @@ struct ChatMessagePresentation {
     QString unlockLabel;
     QString cardTitle;
     QString cardSummary;
+    // What a screen reader reads of a text entry: its text, once no reply streams into it. A streaming reply
+    // reads nothing until it is complete, so that it comes as one change with its whole text instead of one
+    // per piece.
+    QString readText;
     bool operator==(const ChatMessagePresentation &) const = default;
 };
 
@@ -54,6 +58,7 @@ class ChatMessage {
     Q_PROPERTY(QStringList crisisFallbackValues READ crisisFallbackValues)
     Q_PROPERTY(bool fromLearner READ fromLearner)
     Q_PROPERTY(QString displayText READ displayText)
+    Q_PROPERTY(QString readText READ readText)
     Q_PROPERTY(bool showsTypingDots READ showsTypingDots)
     Q_PROPERTY(QString hintTag READ hintTag)
     Q_PROPERTY(bool speakable READ speakable)
@@ -116,6 +121,7 @@ public:
     const ChatMessagePresentation &presentation() const { return m_presentation; }
     void setPresentation(ChatMessagePresentation presentation) { m_presentation = std::move(presentation); }
     const QString &displayText() const { return m_presentation.displayText; }
+    const QString &readText() const { return m_presentation.readText; }
     bool showsTypingDots() const { return isText() && m_presentation.displayText.isEmpty(); }
     const QString &hintTag() const { return m_presentation.hintTag; }
     bool speakable() const { return m_presentation.speakable; }

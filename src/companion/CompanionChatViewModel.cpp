@@ -373,6 +373,8 @@ ChatMessagePresentation CompanionChatViewModel::presentation(const ChatMessage &
     if (assistant && message.hintLevel() >= 1)
         shown.hintTag = texts.hintTagText(message.hintLevel());
     shown.speakable = assistant && message.isText() && !shown.displayText.isEmpty();
+    if (message.isText() && !(m_stream && message.id() == m_turnId))
+        shown.readText = shown.displayText;
     shown.canUnlock = unlockOffered(message);
     if (shown.canUnlock)
         shown.unlockLabel = message.hintLevel() == 1 ? texts.moreHint : texts.fullSolution;

@@ -61,9 +61,16 @@ private Q_SLOTS:
         Chat c;
         c.service.server.setCompanionPace(15);
         QStringList seen;
+        QStringList named;
         QSignalSpy resets(c.chat->messageList(), &QAbstractItemModel::modelReset);
+        // Changes of the text; the one that names the complete reply for a screen reader comes on top.
         connect(c.chat->messageList(), &QAbstractItemModel::dataChanged, this,
-                [&](const QModelIndex &from) { seen << c.entry(from.row()).text(); });
+                [&](const QModelIndex &from, const QModelIndex &, const QList<int> &roles) {
+                    if (roles.contains(ListModel<ChatMessage>::role("text")))
+                        seen << c.entry(from.row()).text();
+                    if (roles.contains(ListModel<ChatMessage>::role("readText")))
+                        named << c.entry(from.row()).readText();
+                });
         c.ask(QStringLiteral("你好呀"));
         QCOMPARE(c.count(), 3);
         const QString reply = c.entry(2).text();
@@ -72,6 +79,7 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < seen.size(); ++i)
             QVERIFY(seen[i].startsWith(seen[i - 1]) && seen[i].size() > seen[i - 1].size());
         QCOMPARE(seen.last(), reply);
+        QCOMPARE(named, QStringList{reply}); // once, whole
         QCOMPARE(resets.size(), 0);
         QCOMPARE(c.lastRequest().value("language").toString(), QStringLiteral("zh-CN"));
     }

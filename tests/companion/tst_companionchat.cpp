@@ -699,8 +699,13 @@ private Q_SLOTS:
         const ChatMessage &card = rig.chat->messages().at(3);
         QCOMPARE(card.cardDisplayTitle(), QStringLiteral("创建学习路径"));
         QCOMPARE(card.cardSummary(), QStringLiteral("为你创建章节 有理数 的学习路径"));
+        // The reply still growing is read by a screen reader only once it is whole, in one change.
+        QCOMPARE(rig.chat->messages().at(2).displayText(), QStringLiteral("好的"));
+        QVERIFY(rig.chat->messages().at(2).readText().isEmpty());
+        QCOMPARE(rig.chat->messages().at(1).readText(), QStringLiteral("帮我建一条有理数的学习路径"));
         hold->finish();
         rig.waitUntilIdle();
+        QCOMPARE(rig.chat->messages().at(2).readText(), QStringLiteral("好的，请确认。"));
     }
 
     void header_data() {

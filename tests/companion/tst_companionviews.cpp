@@ -375,6 +375,7 @@ Item {
     }
     ChatBubble {
         chat: chat; messageId: "m1"; fromLearner: false; kindName: "text"; displayText: "移项要变号。"
+        readText: "移项要变号。"
         showsTypingDots: false; hintTag: ""; speakable: true; canUnlock: false; unlockLabel: ""; citations: []
         cardDisplayTitle: ""; cardSummary: ""; text: ""; crisisLines: []; crisisNumbers: []
         crisisFallbackHints: []; crisisFallbackValues: []

@@ -17,6 +17,7 @@ Item {
     required property bool fromLearner
     required property string kindName
     required property string displayText
+    required property string readText
     required property bool showsTypingDots
     required property string hintTag
     required property bool speakable
@@ -121,6 +122,7 @@ Item {
                         font.pixelSize: 11
                         font.bold: true
                         color: Theme.legible(Theme.accent, Theme.over(tag.color, row.backdrop))
+                        Accessible.name: text
                     }
                 }
             }
@@ -139,6 +141,10 @@ Item {
 
                 objectName: "bubble"
                 Layout.alignment: row.fromLearner ? Qt.AlignRight : Qt.AlignLeft
+                // Read whole, as one text: the blocks below are pieces of it, and only those near the view
+                // exist. A reply gets its name when it is complete, and the change of name tells it.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: row.readText
                 implicitWidth: (row.showsTypingDots ? dots.implicitWidth : blocks.contentWidth) + 30
                 implicitHeight: (row.showsTypingDots ? 20 : blocks.contentHeight) + 24
 
@@ -224,6 +230,7 @@ Item {
                             font: blocks.font
                             color: row.fromLearner ? "white" : Theme.label
                             selectionColor: Theme.withOpacity(Theme.brandTeal, 0.35)
+                            Accessible.ignored: true
                         }
                     }
                 }
@@ -335,6 +342,7 @@ Item {
                         font.pixelSize: 12
                         font.bold: true
                         color: Theme.accent
+                        Accessible.name: text
                     }
                 }
                 Text {
@@ -345,6 +353,7 @@ Item {
                     font.bold: true
                     color: Theme.label
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -354,6 +363,7 @@ Item {
                     font.pixelSize: 15
                     color: Theme.secondaryLabel
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
                 BrandPrimaryButton {
                     objectName: "viewConfirm"
@@ -398,6 +408,8 @@ Item {
                         font.weight: Font.Black
                         color: Qt.rgba(0.61, 0.24, 0.12, 1)
                         wrapMode: Text.Wrap
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                 }
                 Text {
@@ -407,6 +419,7 @@ Item {
                     font.pixelSize: 14
                     color: Qt.rgba(0.35, 0.17, 0.11, 1)
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
                 Repeater {
                     model: row.crisisLines
@@ -504,6 +517,8 @@ Item {
                                     color: Qt.rgba(0.75, 0.34, 0.13, 1)
                                     selectionColor: Theme.brandMint
                                     selectedTextColor: Theme.brandNavyDeep
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
                                 }
                             }
                         }
@@ -554,6 +569,7 @@ Item {
                     font.pixelSize: 13
                     color: Theme.legible(Theme.orange, Theme.over(Theme.withOpacity(Theme.orange, 0.1), row.backdrop))
                     wrapMode: Text.Wrap
+                    Accessible.name: text
                 }
             }
         }
