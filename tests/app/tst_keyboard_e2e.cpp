@@ -159,6 +159,42 @@ private Q_SLOTS:
         QCOMPARE(ringsShown(window).size(), 1);
     }
 
+    // The guest home's menu from the keyboard: once open, Down and Up walk its entries past its section
+    // titles, Tab too, each ringed in turn, and Return chooses the one with the focus.
+    void guestMenuByKeys() {
+        QmlHarness::SessionPage page(QSize(480, 400));
+        QVERIFY2(
+            page.loadData("import QtQuick\nimport Quorvel.Guest\nItem {\n property var session\n"
+                          " property int chosen: -1\n"
+                          " GuestMenu { objectName: \"menu\"; x: 20; y: 20;"
+                          " onTriggered: index => parent.chosen = index; entries: ["
+                          " { \"kind\": \"header\", \"title\": \"了解\" },"
+                          " { \"title\": \"核心功能\", \"symbol\": \"star\" }, { \"kind\": \"separator\" },"
+                          " { \"title\": \"隐私政策\", \"symbol\": \"lock\" }] }\n}\n",
+                          QUrl(QStringLiteral("qrc:/tests/GuestMenuKeys.qml"))),
+            qPrintable(page.view->error()));
+        QQuickWindow &window = page.view->window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QMetaObject::invokeMethod(page.view->root()->findChild<QObject *>(QStringLiteral("menu")),
+                                          "open"));
+        QTRY_VERIFY(page.overlayItem(QStringLiteral("menuEntry3")));
+        const auto focused = [&] {
+            const QQuickItem *item = window.activeFocusItem();
+            return item ? item->objectName() : QString();
+        };
+        QTest::keyClick(&window, Qt::Key_Down);
+        QTRY_COMPARE(focused(), QStringLiteral("menuEntry1"));
+        QCOMPARE(ringsShown(window).size(), 1);
+        QTest::keyClick(&window, Qt::Key_Down);
+        QCOMPARE(focused(), QStringLiteral("menuEntry3"));
+        QTest::keyClick(&window, Qt::Key_Up);
+        QCOMPARE(focused(), QStringLiteral("menuEntry1"));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("menuEntry3"));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(page.view->root()->property("chosen").toInt(), 3);
+    }
+
     // A text field reached by Tab is ringed, and Space and Return stay its own: they type or accept, never
     // activate the row around it.
     void fieldKeepsItsKeys() {

@@ -45,9 +45,33 @@ T.Popup {
     }
 
     contentItem: ColumnLayout {
+        id: rows
+
         spacing: 0
+        // The open menu holds the keyboard: Down and Up walk its entries (from the top, or from the bottom,
+        // while none has the focus yet), as Tab and Shift+Tab do; Return, Enter and Space choose.
+        focus: true
+        Keys.onDownPressed: rows.step(true)
+        Keys.onUpPressed: rows.step(false)
+
+        function step(forward) {
+            const entries = []
+            for (let i = 0; i < entryRows.count; ++i) {
+                const row = entryRows.itemAt(i)
+                if (row && row.item && row.item.activeFocusOnTab)
+                    entries.push(row.item)
+            }
+            if (entries.length === 0)
+                return
+            const at = entries.findIndex(entry => entry.activeFocus)
+            const next = at < 0 ? (forward ? 0 : entries.length - 1)
+                                : (at + (forward ? 1 : entries.length - 1)) % entries.length
+            entries[next].forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        }
 
         Repeater {
+            id: entryRows
+
             model: menu.entries
 
             delegate: Loader {
@@ -72,6 +96,7 @@ T.Popup {
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                         color: Theme.brandMuted
+                        Accessible.name: text
                     }
                 }
                 Component {
@@ -93,6 +118,9 @@ T.Popup {
 
                         objectName: "menuEntry" + row.index
                         implicitHeight: 38
+                        focusPolicy: Qt.StrongFocus
+                        Keys.onReturnPressed: entry.clicked()
+                        Keys.onEnterPressed: entry.clicked()
                         leftPadding: 12
                         rightPadding: 12
                         text: row.modelData.title
