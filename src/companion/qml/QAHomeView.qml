@@ -233,6 +233,7 @@ Page {
                         Layout.preferredWidth: 10
                         implicitHeight: cellColumn.implicitHeight + 28
                         Accessible.name: name
+                        Accessible.description: tagline
                         onClicked: vm.openSubject(index)
 
                         HoverHandler {

@@ -18,6 +18,7 @@ PlainButton {
     implicitHeight: content.implicitHeight + 2 * padding
     opacity: down ? 0.75 : 1
     text: title
+    Accessible.description: detail
 
     // Background
     Item {

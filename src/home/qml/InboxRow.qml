@@ -25,6 +25,7 @@ T.AbstractButton {
     implicitHeight: content.implicitHeight + 28
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
+    Accessible.description: time + " " + body
 
     HoverHandler {
         cursorShape: Qt.PointingHandCursor

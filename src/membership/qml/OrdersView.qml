@@ -190,7 +190,7 @@ Page {
                         visible: orderRow.cancellable
                         implicitWidth: cancelLabel.implicitWidth + 16
                         implicitHeight: 24
-                        Accessible.name: "取消"
+                        Accessible.name: "取消 " + orderRow.skuName
                         onClicked: vm.cancel(orderRow.orderNo)
 
                         HoverHandler { cursorShape: Qt.PointingHandCursor }

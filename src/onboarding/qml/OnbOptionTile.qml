@@ -27,6 +27,7 @@ Item {
         implicitHeight: row.implicitHeight + 28
         focusPolicy: Qt.StrongFocus
         Accessible.name: tile.title
+        Accessible.description: tile.subtitle
         Accessible.role: Accessible.RadioButton
         Accessible.checkable: true
         Accessible.checked: tile.selected

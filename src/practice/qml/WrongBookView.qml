@@ -182,6 +182,7 @@ Page {
             width: list.paddedWidth - 32
             implicitHeight: entryColumn.implicitHeight + 20
             Accessible.name: title
+            Accessible.description: kpName + (due ? " 今天该复习 " : " ") + streakText
             onClicked: page.StackView.view.push(detailPage, { "session": page.session, "item": vm.entry(index) })
 
             TapHandler {
@@ -241,7 +242,7 @@ Page {
                     objectName: "deleteButton"
                     implicitWidth: 36
                     implicitHeight: 36
-                    Accessible.name: "删除"
+                    Accessible.name: "删除 " + entry.title
                     onClicked: vm.requestDelete(entry.index)
                     contentItem: SymbolIcon {
                         symbol: "trash"

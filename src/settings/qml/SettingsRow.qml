@@ -53,6 +53,7 @@ T.AbstractButton {
     Accessible.role: kind === "toggle" ? Accessible.CheckBox : kind === "link" ? Accessible.Link
                    : tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: kind === "info" ? title + " " + value : title
+    Accessible.description: subtitle
     Accessible.checkable: kind === "toggle"
     Accessible.checked: on
 

@@ -213,7 +213,7 @@ Page {
                                 anchors.right: parent.right
                                 width: 80
                                 height: parent.height
-                                Accessible.name: "删除"
+                                Accessible.name: "删除 " + periodRow.start + "–" + periodRow.end
                                 onClicked: vm.removePeriod(periodRow.index)
                                 background: Rectangle { color: Theme.red }
                                 contentItem: Text {
@@ -243,7 +243,6 @@ Page {
                                     textFormat: Text.PlainText
                                     font.pixelSize: 17
                                     color: Theme.secondaryLabel
-                                    Accessible.name: text
                                 }
                                 TimeField {
                                     objectName: "periodEnd"
@@ -257,7 +256,7 @@ Page {
                                     Layout.rightMargin: 8
                                     implicitWidth: 44
                                     implicitHeight: 44
-                                    Accessible.name: "删除"
+                                    Accessible.name: "删除 " + periodRow.start + "–" + periodRow.end
                                     onClicked: vm.removePeriod(periodRow.index)
 
                                     HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -354,6 +353,7 @@ Page {
         selectionColor: Theme.brandMint
         selectedTextColor: Theme.brandNavyDeep
         placeholderTextColor: Theme.secondaryLabel
+        Accessible.name: placeholderText
 
         background: Rectangle {
             radius: 8
