@@ -243,6 +243,8 @@ ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingC
         failure = std::current_exception();
         qCInfo(log) << what << failureSummary(failure);
     }
-    showFailure(failure, place); // a request we cancelled ourselves is no failure to show
+    // `apply` may have closed the screen: a failure is shown only to one still there.
+    if (failure && screen.alive())
+        showFailure(failure, place); // a request we cancelled ourselves is no failure to show
     co_return answer;
 }

@@ -13,6 +13,7 @@
 // run prints (QML's above all) fails the walk.
 //
 // The steps are one table, in the order the learner takes them; QVL_SCREENSHOT_DIR saves a picture of each.
+#include "AccessibleControls.h"
 #include "AppFonts.h"
 #include "AppSession.h"
 #include "ContrastCheck.h"
@@ -302,16 +303,6 @@ bool interactive(QAccessible::Role role) {
     }
 }
 
-// TEMPORARY, until the screens' own accessibility lands (their texts, fields and banners named): the
-// elements of feature screens still unnamed, and the visible-text check counted (QVL_A11Y_COUNT) but not
-// failed on. Remove both once those screens pass.
-const QStringList kKnownUnnamed = {
-    QStringLiteral("minutesSlider"),  QStringLiteral("answerField"),  QStringLiteral("settingsRowSwitch"),
-    QStringLiteral("stemField"),      QStringLiteral("periodStart"),  QStringLiteral("periodEnd"),
-    QStringLiteral("onbFieldInput"),  QStringLiteral("topicField"),   QStringLiteral("wrongBookBanner"),
-    QStringLiteral("practiceBanner"), QStringLiteral("composerField")};
-constexpr bool kTextsOnlyCounted = true;
-
 bool openModal(QAccessibleInterface *iface) {
     const QAccessible::Role role = iface->role();
     return (role == QAccessible::Dialog || role == QAccessible::AlertMessage) && iface->state().modal &&
@@ -358,9 +349,7 @@ struct Faults {
     QStringList dialogs; // an open dialog without its title or message, or something acting beneath it
     QStringList texts;   // a visible text missing from the tree
     QStringList focus;   // more than one element focused
-    bool any() const {
-        return !(unnamed + presses + dialogs + (kTextsOnlyCounted ? QStringList() : texts) + focus).isEmpty();
-    }
+    bool any() const { return !(unnamed + presses + dialogs + texts + focus).isEmpty(); }
     QString first() const {
         for (const QStringList *list : {&unnamed, &presses, &dialogs, &focus, &texts})
             if (!list->isEmpty())
@@ -394,8 +383,7 @@ Faults accessibilityFaults(QQuickWindow *window) {
         }
         if (!interactive(iface->role()))
             continue;
-        if (iface->text(QAccessible::Name).trimmed().isEmpty() &&
-            !(iface->object() && kKnownUnnamed.contains(iface->object()->objectName())))
+        if (iface->text(QAccessible::Name).trimmed().isEmpty())
             faults.unnamed << QStringLiteral("an unnamed ") + describeNode(iface);
         const bool button = iface->role() != QAccessible::EditableText &&
                             iface->role() != QAccessible::Slider && iface->role() != QAccessible::ComboBox &&
@@ -423,9 +411,21 @@ Faults accessibilityFaults(QQuickWindow *window) {
     const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
         if (!item->isVisible() || item->opacity() < 0.01)
             return;
+        // A control reads as its name, whatever it shows inside ("开始 →" on a chapter's row); what is left
+        // out of the tree on purpose (a chart told in words beside it) is not read either.
+        const QObject *attached = AccessibleControls::attachedOf(item);
+        if (attached && attached->property("ignored").toBool())
+            return;
+        if (QAccessibleInterface *iface = attached ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            iface && interactive(iface->role()) && !iface->text(QAccessible::Name).isEmpty())
+            return;
         if (item->inherits("QQuickText")) {
             const QString text = readable(item->property("text").toString());
-            if (!text.isEmpty() && !tree.contains(text) && onScreen(item, window) &&
+            // A symbol's glyph is a picture drawn by a font, not a text to read.
+            const bool symbol = std::all_of(text.begin(), text.end(), [](QChar c) {
+                return c.category() == QChar::Other_PrivateUse || c.isSurrogate() || c.isSpace();
+            });
+            if (!symbol && !tree.contains(text) && onScreen(item, window) &&
                 !QmlHarness::coverOf(*window, item))
                 faults.texts << QStringLiteral("\"%1\" (%2 #%3) is not in the tree")
                                     .arg(text.left(60),

@@ -90,6 +90,7 @@ ColumnLayout {
         id: slider
 
         objectName: "minutesSlider"
+        Accessible.name: "每" + picker.unit + "学习时长"
         Layout.fillWidth: true
         implicitHeight: 28
         from: picker.from

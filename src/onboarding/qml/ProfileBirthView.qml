@@ -579,5 +579,8 @@ Item {
         color: Theme.brandNavy
         // Rows away from the middle fade, but stay readable: a click on any row shown picks it.
         opacity: 1 - Math.min(Math.abs(distance), 2.5) * 0.12
+        Accessible.role: Accessible.ListItem
+        Accessible.name: text
+        Accessible.selected: Math.abs(distance) < 0.5
     }
 }

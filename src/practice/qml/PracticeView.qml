@@ -76,6 +76,7 @@ Page {
                 objectName: "practiceBanner"
                 Layout.fillWidth: true
                 implicitHeight: banner.implicitHeight
+                Accessible.name: banner.readText
                 onClicked: page.chatRequested("practice")
                 contentItem: RobotSceneBanner {
                     id: banner

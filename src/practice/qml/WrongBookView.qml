@@ -131,6 +131,7 @@ Page {
                 objectName: "wrongBookBanner"
                 width: parent.width
                 implicitHeight: banner.implicitHeight
+                Accessible.name: banner.readText
                 onClicked: page.chatRequested("wrongbook")
                 contentItem: RobotSceneBanner {
                     id: banner

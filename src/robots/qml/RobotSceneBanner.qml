@@ -15,6 +15,8 @@ Item {
     property string bubble: ""
     property bool compact: false
     property AppSession session: null
+    // What the bubble says, for the control the banner is part of to be read by.
+    readonly property string readText: banner.nameLine + "：" + banner.bubbleText
 
     implicitWidth: avatar.width + 10 + bubbleBox.widest
     implicitHeight: Math.max(avatar.height, bubbleBox.height)
@@ -103,6 +105,7 @@ Item {
                 width: parent.width
                 text: banner.nameLine
                 textFormat: Text.PlainText
+                Accessible.name: text
                 font.pixelSize: 12
                 font.bold: true
                 color: Theme.legible(banner.robotColor, Theme.secondaryGroupedBackground)
@@ -114,6 +117,7 @@ Item {
                 width: parent.width
                 text: banner.bubbleText
                 textFormat: Text.PlainText
+                Accessible.name: text
                 wrapMode: Text.Wrap
                 font.pixelSize: banner.textSize
                 color: Theme.label

@@ -197,6 +197,7 @@ Item {
                 id: statusText
 
                 objectName: "robotStatus"
+                Accessible.name: text
                 anchors.verticalCenter: parent.verticalCenter
                 // Beside the dot's halo.
                 width: Math.min(implicitWidth, root.textRoom - 13 - parent.spacing)
@@ -322,6 +323,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: stage.showTagline
                 text: stage.tagline
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -346,6 +348,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: stage.autoLanguage
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 font.weight: Font.Medium

@@ -172,6 +172,7 @@ T.AbstractButton {
             visible: active
             sourceComponent: BrandSwitch {
                 objectName: "settingsRowSwitch"
+                Accessible.name: row.title
                 on: row.on
                 onSwitched: wanted => row.switched(row.sectionIndex, row.itemIndex, wanted)
             }
