@@ -1,8 +1,8 @@
 #include "OnboardingFlowViewModel.h"
 
-#include "ErrorText.h"
 #include "OnbKit.h"
 #include "OnboardingAPIClient.h"
+#include "OnboardingLogging.h"
 
 #include <QJsonObject>
 
@@ -253,7 +253,7 @@ QJsonObject OnboardingFlowViewModel::answers(const QString &step) const {
 // --- actions
 
 void OnboardingFlowViewModel::primary() {
-    if (m_busy)
+    if (busy())
         return;
     if (m_step == intro) {
         startFromIntro();
@@ -263,7 +263,7 @@ void OnboardingFlowViewModel::primary() {
 }
 
 void OnboardingFlowViewModel::secondary() {
-    if (m_busy)
+    if (busy())
         return;
     if (m_step == intro) {
         auto task = runSkipAll();
@@ -273,7 +273,7 @@ void OnboardingFlowViewModel::secondary() {
 }
 
 void OnboardingFlowViewModel::startFromIntro() {
-    if (m_busy || !session())
+    if (busy() || !session())
         return;
     setStep(session()->profileAsked() ? stepAfterProfile() : profileStep);
 }
@@ -285,100 +285,70 @@ QString OnboardingFlowViewModel::stepAfterProfile() const {
 }
 
 QCoro::Task<> OnboardingFlowViewModel::runSubmit(bool skip) {
-    const Appearance self = appearance();
     QPointer<AppSession> session = this->session();
-    if (!session || m_busy)
+    if (!session || busy())
         co_return;
-    setBusy(true);
     const QString step = m_step;
-    std::exception_ptr failure;
 
     if (step == profileStep) {
         // The profile is the learning-profile endpoint's alone: skipping it tells the server nothing.
-        bool saved = skip;
-        if (!skip) {
-            const QJsonObject body = m_profile.requestBody();
-            try {
-                co_await OnboardingAPIClient().sendLearningProfile("PUT", body, *session);
-                saved = true;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!self.alive())
-                co_return;
-        }
-        if (saved) {
-            if (session)
-                session->setProfileAsked(true);
-            setStep(stepAfterProfile());
-        } else {
-            setMessage(errorText(failure));
-        }
-        setBusy(false);
+        if (skip)
+            profileDone();
+        else
+            co_await awaitWrite(
+                OnboardingAPIClient().sendLearningProfile("PUT", m_profile.requestBody(), *session),
+                [this](const LearningProfile &) { profileDone(); }, lcOnboarding,
+                "learning profile not saved:");
         co_return;
     }
 
     const QJsonObject answers = skip ? QJsonObject() : this->answers(step);
-    std::optional<OnboardingOverview> reply;
-    try {
-        reply = co_await OnboardingAPIClient().sendStep(step, skip, answers, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self.alive())
-        co_return;
-    if (!reply) {
-        setMessage(errorText(failure));
-    } else if (reply->finished) {
-        Q_EMIT finished();
-        if (!self.alive()) // the presenter closed the flow and let it go
-            co_return;
-    } else {
-        setStep(shownStep(reply->nextStep));
-    }
-    setBusy(false);
+    co_await awaitWrite(
+        OnboardingAPIClient().sendStep(step, skip, answers, *session),
+        [this](const OnboardingOverview &reply) {
+            if (reply.finished)
+                Q_EMIT finished(); // the presenter may let the flow go here
+            else
+                setStep(shownStep(reply.nextStep));
+        },
+        lcOnboarding, "onboarding step not sent:");
 }
 
 QCoro::Task<> OnboardingFlowViewModel::runSkipAll() {
-    const Appearance self = appearance();
     QPointer<AppSession> session = this->session();
-    if (!session || m_busy)
+    if (!session || busy())
         co_return;
-    setBusy(true);
+    co_await awaitWrite(
+        skipEach(session),
+        [this](bool skippedEach) {
+            if (!skippedEach)
+                return;
+            if (this->session())
+                this->session()->setProfileAsked(true);
+            Q_EMIT finished();
+        },
+        lcOnboarding, "onboarding not skipped:");
+}
+
+QCoro::Task<bool> OnboardingFlowViewModel::skipEach(QPointer<AppSession> session) {
+    const Appearance flow = appearance();
     // One after the other: the server sees the steps skipped in the order it asks them.
     static const QStringList steps{goal, diagnosis, contract};
-    const QJsonObject noAnswers;
     for (const QString &step : steps) {
-        bool skipped = false;
-        std::exception_ptr failure;
-        if (session) {
-            try {
-                co_await OnboardingAPIClient().sendStep(step, true, noAnswers, *session);
-                skipped = true;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        if (!self.alive())
-            co_return;
-        if (!skipped) {
-            setMessage(errorText(failure));
-            setBusy(false);
-            co_return;
-        }
+        // Nothing more is sent for a flow that went: the learner is no longer behind it.
+        if (!session || !flow.alive())
+            co_return false;
+        co_await OnboardingAPIClient().sendStep(step, true, QJsonObject(), *session);
     }
-    if (session)
-        session->setProfileAsked(true);
-    Q_EMIT finished();
-    if (!self.alive())
-        co_return;
-    setBusy(false);
+    co_return true;
+}
+
+void OnboardingFlowViewModel::profileDone() {
+    if (session())
+        session()->setProfileAsked(true);
+    setStep(stepAfterProfile());
 }
 
 void OnboardingFlowViewModel::setStep(const QString &step) {
     assign(this, m_step, step, &OnboardingFlowViewModel::stepChanged);
-}
-
-void OnboardingFlowViewModel::setBusy(bool busy) {
-    assign(this, m_busy, busy, &OnboardingFlowViewModel::busyChanged);
 }

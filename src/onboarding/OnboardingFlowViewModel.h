@@ -23,15 +23,14 @@
 // goes to the start step, or to "goal" when the start step is one of the flow's own pages: going "back" to
 // the intro or the profile would lead the learner round in a circle.
 //
-// Every action is ignored while a request of the flow runs. `finished` comes before `busy` returns to false,
-// and the presenter may let the flow go in its handler, so nothing is written once the object is gone. The
-// flow only ever marks the profile asked; recording the questionnaire as done is the presenter's business.
+// Every action is ignored while a request of the flow runs (`busy`). The presenter may let the flow go in its
+// `finished` handler, so nothing is written once the object is gone. The flow only ever marks the profile
+// asked; recording the questionnaire as done is the presenter's business.
 class OnboardingFlowViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString startStep READ startStep WRITE setStartStep NOTIFY startStepChanged)
     Q_PROPERTY(QString step READ step NOTIFY stepChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
     // The answers of each page.
     Q_PROPERTY(LearningProfileAnswers *profile READ profile CONSTANT)
@@ -111,7 +110,6 @@ public:
     QString startStep() const { return m_startStep; }
     void setStartStep(const QString &step);
     QString step() const { return m_step; }
-    bool busy() const { return m_busy; }
 
     LearningProfileAnswers *profile() { return &m_profile; }
     QString target() const { return m_target; }
@@ -164,7 +162,6 @@ public:
 Q_SIGNALS:
     void startStepChanged();
     void stepChanged();
-    void busyChanged();
     void targetChanged();
     void weeklyMinutesChanged();
     void scoresChanged();
@@ -177,11 +174,13 @@ private:
     // Where the flow goes once the profile is behind it.
     QString stepAfterProfile() const;
     void setStep(const QString &step);
-    void setBusy(bool busy);
+    // The profile was saved or skipped: remembered, and the flow goes on.
+    void profileDone();
+    // The server's steps skipped one after the other while the flow exists; whether every one was.
+    QCoro::Task<bool> skipEach(QPointer<AppSession> session);
 
     QString m_startStep;
     QString m_step = intro;
-    bool m_busy = false;
     LearningProfileAnswers m_profile;
     QString m_target = QStringLiteral("keep_up");
     double m_weeklyMinutes = 180;

@@ -1,13 +1,12 @@
 #include "ProfileBirthViewModel.h"
 
 #include "Clock.h"
-#include "ErrorText.h"
 #include "OnboardingAPIClient.h"
+#include "OnboardingLogging.h"
 #include "Platform.h"
 #include "Theme.h"
 
 #include <algorithm>
-#include <exception>
 
 AgeBand AgeBand::of(int age) {
     const QString night = QStringLiteral("，22:00–06:00 夜间休息");
@@ -150,7 +149,7 @@ int ProfileBirthViewModel::age() const {
 }
 
 void ProfileBirthViewModel::requestConfirm() {
-    if (m_busy)
+    if (busy())
         return;
     setConfirming(true);
 }
@@ -161,7 +160,7 @@ void ProfileBirthViewModel::cancelConfirm() {
 
 void ProfileBirthViewModel::confirm() {
     setConfirming(false);
-    if (m_busy)
+    if (busy())
         return;
     auto task = submit(); // runs on by itself; its outcome lands in the properties and the session
 }
@@ -172,34 +171,16 @@ void ProfileBirthViewModel::signOut() {
 }
 
 QCoro::Task<> ProfileBirthViewModel::submit() {
-    const Appearance self = appearance();
     QPointer<AppSession> session = this->session();
     if (!session)
         co_return;
     const std::optional<QString> token = session->accessToken();
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        const ProfileResponse answer =
-            co_await OnboardingAPIClient().saveBirthMonth(birthYearMonth(), token, *session);
-        // Applied even when the page is gone: the server has stored the month for good.
-        if (session && session->accessToken() == token)
-            session->setStatus(answer.status);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self.alive())
-        co_return;
-    if (failure)
-        showFailure(failure);
-    setBusy(false);
-}
-
-void ProfileBirthViewModel::setBusy(bool busy) {
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    Q_EMIT busyChanged();
+    const std::optional<ProfileResponse> answer = co_await awaitWrite(
+        OnboardingAPIClient().saveBirthMonth(birthYearMonth(), token, *session),
+        [](const ProfileResponse &) {}, lcOnboarding, "birth month not saved:");
+    // Applied even when the page is gone: the server has stored the month for good.
+    if (answer && session && session->accessToken() == token)
+        session->setStatus(answer->status);
 }
 
 void ProfileBirthViewModel::setConfirming(bool confirming) {

@@ -54,7 +54,6 @@ class ProfileBirthViewModel : public ScreenViewModel {
     Q_PROPERTY(QColor bandTint READ bandTint NOTIFY pickChanged)
     Q_PROPERTY(QString bandTag READ bandTag NOTIFY pickChanged)
     Q_PROPERTY(bool protectedAge READ protectedAge NOTIFY pickChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
 
 public:
@@ -101,7 +100,6 @@ public:
     QString bandTag() const {
         return protectedAge() ? QStringLiteral("学习保护") : QStringLiteral("自由学习");
     }
-    bool busy() const { return m_busy; }
     bool confirming() const { return m_confirming; }
 
     // The year at a row of the year wheel.
@@ -129,11 +127,9 @@ Q_SIGNALS:
     void monthChanged();
     void monthMaximumChanged();
     void pickChanged();
-    void busyChanged();
     void confirmingChanged();
 
 private:
-    void setBusy(bool busy);
     void setConfirming(bool confirming);
     // Whole rows of the turn added to what `rest` keeps of earlier ones; a turn the other way starts afresh.
     static int rowsTurned(int &rest, int angleDelta);
@@ -144,6 +140,5 @@ private:
     int m_nowMonth = 1;
     int m_year = 2000;
     int m_month = 1;
-    bool m_busy = false;
     bool m_confirming = false;
 };
