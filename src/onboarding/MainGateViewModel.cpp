@@ -3,7 +3,6 @@
 #include "ErrorText.h"
 #include "OnboardingAPIClient.h"
 #include "OnboardingLogging.h"
-#include "SignInWatch.h"
 
 MainGateViewModel::MainGateViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -32,26 +31,51 @@ void MainGateViewModel::profileDismissed() {
     setShowProfile(false);
 }
 
+void MainGateViewModel::sessionReplaced() {
+    signInEnded();
+    m_signIn = std::make_unique<QObject>();
+    AppSession *session = this->session();
+    if (!session)
+        return;
+    m_userId = session->userId();
+    connect(session, &AppSession::accessTokenChanged, m_signIn.get(), [this] {
+        if (!this->session()->isLoggedIn())
+            signInEnded();
+    });
+    // A grant that brings the first id known (a session stored before ids were kept) is the same learner.
+    connect(session, &AppSession::userIdChanged, m_signIn.get(), [this] {
+        const std::optional<qint64> id = this->session()->userId();
+        if (m_userId && id && *id != *m_userId)
+            dropAppearance();
+        if (id)
+            m_userId = id;
+    });
+}
+
+void MainGateViewModel::signInEnded() {
+    dropAppearance();
+    m_userId.reset();
+}
+
 QCoro::Task<> MainGateViewModel::runGate() {
-    const Appearance self = appearance();
+    // Current for as long as the gate exists and the session holds this sign-in.
+    const Appearance signIn = appearance();
     QPointer<AppSession> session = this->session();
     // One run at a time, and none while a layer is up: it would only ask what that layer is asking.
     if (!session || !session->isLoggedIn() || m_querying || m_showOnboarding || m_showProfile)
         co_return;
-    const SignInWatch signIn(session);
-    const auto stillSignedIn = [&] { return self.alive() && signIn.holds(); };
     m_querying = true;
     if (!session->onboardingDone()) {
         // Asked again on the next start; until then nothing stands in the way of the app.
         std::optional<OnboardingOverview> overview;
         co_await awaitLoad(
-            self,
+            signIn,
             OnboardingAPIClient().send("GET", OnboardingAPIClient::overviewPath, std::nullopt, *session),
             [&overview](OnboardingOverview answer) { overview = std::move(answer); }, lcOnboarding,
             "onboarding state not read:", FailurePlace::Silent);
-        if (self.alive())
+        if (signIn.alive())
             m_querying = false;
-        if (!overview || !stillSignedIn())
+        if (!overview || !session)
             co_return;
         if (!overview->finished) {
             m_nextStep = overview->nextStep;
@@ -64,12 +88,12 @@ QCoro::Task<> MainGateViewModel::runGate() {
     if (!session->profileAsked()) {
         std::optional<bool> filled;
         co_await awaitLoad(
-            self, OnboardingAPIClient().sendLearningProfile("GET", std::nullopt, *session),
+            signIn, OnboardingAPIClient().sendLearningProfile("GET", std::nullopt, *session),
             [&filled](const LearningProfile &profile) { filled = profile.filled; }, lcOnboarding,
             "learning profile not read:", FailurePlace::Silent);
-        if (self.alive())
+        if (signIn.alive())
             m_querying = false;
-        if (!filled || !stillSignedIn())
+        if (!filled || !session)
             co_return;
         if (*filled)
             session->setProfileAsked(true);

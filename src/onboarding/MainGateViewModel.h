@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+#include <optional>
+
 // What the signed-in gate lays over the tab shell: the first-run questionnaire, the learning-profile sheet
 // and, through its youth guard, the rest overlay.
 //
@@ -17,9 +20,10 @@
 // Failures are dropped without a word and also end the run; the next appearance asks again. The flags live
 // in the session, which keeps them until sign-out. Leaving the screen stops the guard.
 //
-// An answer is applied only while the session still holds the sign-in it was asked with (`SignInWatch`): a
-// learner who signed out meanwhile, or another account signed in, must not find the flags, the questionnaire
-// or the sheet of the account before; a token renewed meanwhile changes nothing.
+// An answer is applied only while the session still holds the sign-in it was asked with: a learner who
+// signed out meanwhile, or another account signed in, must not find the flags, the questionnaire or the sheet
+// of the account before; a token renewed meanwhile changes nothing. The end of a sign-in ends the gate's
+// appearance (signing in again, even as the same learner, is a new sign-in), so its answers come too late.
 class MainGateViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -55,7 +59,12 @@ Q_SIGNALS:
     void showOnboardingChanged();
     void showProfileChanged();
 
+protected:
+    void sessionReplaced() override;
+
 private:
+    // The session's sign-in ended: signed out, or another learner's grant stored.
+    void signInEnded();
     void setShowProfile(bool show);
     void setShowOnboarding(bool show);
 
@@ -64,4 +73,8 @@ private:
     bool m_showOnboarding = false;
     bool m_showProfile = false;
     bool m_querying = false;
+    // The learner of the session's sign-in, once known; the session's signals reach the gate through
+    // `m_signIn` for as long as it is the gate's session.
+    std::optional<qint64> m_userId;
+    std::unique_ptr<QObject> m_signIn;
 };

@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-YouthModeGuard::YouthModeGuard(QObject *parent) : QObject(parent), m_lastBeat(Platform::clock().now()) {
+YouthModeGuard::YouthModeGuard(QObject *parent)
+    : ScreenViewModel(parent), m_lastBeat(Platform::clock().now()) {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         auto beat = heartbeat(); // runs on by itself; overlapping beats each apply their own answer
@@ -16,7 +17,7 @@ YouthModeGuard::YouthModeGuard(QObject *parent) : QObject(parent), m_lastBeat(Pl
 }
 
 void YouthModeGuard::start(AppSession *session) {
-    m_session = session;
+    setSession(session);
     stop();
     m_lastBeat = Platform::clock().now();
     auto query = refresh(); // runs on by itself
@@ -25,7 +26,7 @@ void YouthModeGuard::start(AppSession *session) {
 }
 
 void YouthModeGuard::stop() {
-    ++m_run; // answers still on their way belong to the run that ends here
+    dropAppearance(); // answers still on their way belong to the run that ends here
     if (m_timer.isActive()) {
         m_timer.stop();
         Q_EMIT startedChanged();
@@ -34,19 +35,19 @@ void YouthModeGuard::stop() {
 }
 
 QCoro::Task<> YouthModeGuard::refresh() {
-    if (!m_session || !m_session->isLoggedIn())
+    if (!session() || !session()->isLoggedIn())
         co_return;
-    co_await apply(OnboardingAPIClient().fetchUsage(*m_session));
+    co_await apply(OnboardingAPIClient().fetchUsage(*session()));
 }
 
 QCoro::Task<> YouthModeGuard::heartbeat() {
     // Without a token the beat is not taken: the next one that can be sent reports the whole gap.
-    if (!m_session || !m_session->isLoggedIn())
+    if (!session() || !session()->isLoggedIn())
         co_return;
     const double elapsed = double(m_lastBeat.msecsTo(Platform::clock().now())) / 1000.0;
     // Taken before sending, so a beat whose request fails is not reported again.
     m_lastBeat = Platform::clock().now();
-    co_await apply(OnboardingAPIClient().postHeartbeat(deltaSeconds(elapsed), *m_session));
+    co_await apply(OnboardingAPIClient().postHeartbeat(deltaSeconds(elapsed), *session()));
 }
 
 qint64 YouthModeGuard::deltaSeconds(double elapsedSeconds) {
@@ -69,8 +70,7 @@ QString YouthModeGuard::usageLine(const UsageState &snapshot) {
 }
 
 QCoro::Task<> YouthModeGuard::apply(QCoro::Task<UsageState> answer) {
-    QPointer<YouthModeGuard> self(this);
-    const quint64 run = m_run;
+    const Appearance run = appearance();
     const quint64 number = ++m_sent;
     std::optional<UsageState> state;
     try {
@@ -83,7 +83,7 @@ QCoro::Task<> YouthModeGuard::apply(QCoro::Task<UsageState> answer) {
         qCDebug(lcOnboarding) << "usage not reported:" << failureSummary(std::current_exception());
         co_return;
     }
-    if (!self || run != m_run || number < m_lastApplied)
+    if (!run.current() || number < m_lastApplied)
         co_return;
     m_lastApplied = number;
     setSnapshot(std::move(state));

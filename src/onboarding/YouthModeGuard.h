@@ -1,12 +1,11 @@
 #pragma once
 
-#include "AppSession.h"
 #include "OnboardingModels.h"
+#include "ScreenViewModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -25,8 +24,9 @@
 //
 // Answers can arrive out of order (two slow heartbeats) or after a stop: an answer is applied only while the
 // guard is still in the run that sent it, and only when no request sent after it has been applied already.
-// Otherwise a late answer could put back an overlay the server has already lifted.
-class YouthModeGuard : public QObject {
+// Otherwise a late answer could put back an overlay the server has already lifted. A run is an appearance of
+// the rest overlay this guard is the view-model of: each start and stop begins a new one.
+class YouthModeGuard : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the main gate")
@@ -46,7 +46,7 @@ public:
     // Tests beat faster; the next start uses it.
     void setInterval(std::chrono::milliseconds interval) { m_interval = interval; }
 
-    // Remembers the session, stops whatever ran before (the state is cleared), counts time from now, asks
+    // Takes the session, stops whatever ran before (the state is cleared), counts time from now, asks
     // for the usage state and starts the heartbeat timer.
     void start(AppSession *session);
     void stop();
@@ -78,14 +78,11 @@ private:
     QCoro::Task<> apply(QCoro::Task<UsageState> answer);
     void setSnapshot(std::optional<UsageState> snapshot);
 
-    QPointer<AppSession> m_session;
     QTimer m_timer;
     std::chrono::milliseconds m_interval = defaultInterval;
     QDateTime m_lastBeat;
     std::optional<UsageState> m_snapshot;
-    // Each start and stop begins a new run; each request gets the next number; the number of the last
-    // request whose answer was applied.
-    quint64 m_run = 0;
+    // Each request gets the next number; the number of the last request whose answer was applied.
     quint64 m_sent = 0;
     quint64 m_lastApplied = 0;
 };
