@@ -235,7 +235,7 @@ void CompanionChatViewModel::send(const QString &text, int hintLevel, std::optio
     m_turnId = turnId;
     m_moodHeld = false;
     Q_EMIT streamingChanged();
-    runTurn(this, m_stream, turnId, turnQuestion);
+    runTurn(m_stream, turnId, turnQuestion);
 }
 
 void CompanionChatViewModel::sendInput() {
@@ -246,9 +246,9 @@ void CompanionChatViewModel::sendPrompt(const QString &text) {
     send(text);
 }
 
-QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewModel> self,
-                                                  std::shared_ptr<CompanionChatStream> stream, QUuid turnId,
+QCoro::Task<void> CompanionChatViewModel::runTurn(std::shared_ptr<CompanionChatStream> stream, QUuid turnId,
                                                   QString question) {
+    const Appearance screen = appearance();
     std::optional<QString> doneLanguage;
     int decoded = 0;
     qsizetype replyBytes = 0;
@@ -258,7 +258,7 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
     try {
         // One event at a time: each is applied before the next one is read.
         while (std::optional<CompanionEvent> event = co_await stream->next()) {
-            if (!self)
+            if (!screen.alive())
                 co_return;
             if (event->wellFormed)
                 ++decoded;
@@ -273,44 +273,44 @@ QCoro::Task<void> CompanionChatViewModel::runTurn(QPointer<CompanionChatViewMode
                 cut = true;
                 break;
             }
-            self->apply(*event, turnId, question);
+            apply(*event, turnId, question);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!screen.alive())
         co_return;
     // A reply that sent more stream than a reply may is cut as one that showed too much: what it showed
     // stays.
     if (cut || stream->tooLarge()) {
-        self->cutTurn();
+        cutTurn();
     } else if (failure) {
-        self->failTurn(turnId, failure);
+        failTurn(turnId, failure);
     } else if (decoded == 0 && !stream->isCancelled()) {
         // A success answer without a single event the chat understands (a web page, an empty body, events
         // whose every field is of another type) must not end as silence.
-        self->failTurn(turnId, std::make_exception_ptr(ApiError::decoding()));
+        failTurn(turnId, std::make_exception_ptr(ApiError::decoding()));
     } else {
-        co_await finishTurn(self, turnId, std::move(doneLanguage));
+        co_await finishTurn(turnId, std::move(doneLanguage));
         co_return;
     }
-    self->dropEmptyReply(turnId);
-    self->endTurn(turnId);
+    dropEmptyReply(turnId);
+    endTurn(turnId);
 }
 
-QCoro::Task<void> CompanionChatViewModel::finishTurn(QPointer<CompanionChatViewModel> self, QUuid turnId,
-                                                     std::optional<QString> doneLanguage) {
+QCoro::Task<void> CompanionChatViewModel::finishTurn(QUuid turnId, std::optional<QString> doneLanguage) {
+    const Appearance screen = appearance();
     // A reply that a clear removed no longer speaks for the conversation: its language is not followed.
-    if (self->m_messages->find(turnId)) {
-        const bool switched = co_await self->m_store->followLanguage(doneLanguage, self->session());
-        if (!self)
+    if (m_messages->find(turnId)) {
+        const bool switched = co_await m_store->followLanguage(doneLanguage, session());
+        if (!screen.alive())
             co_return;
         if (switched)
-            self->showLanguageNotice();
+            showLanguageNotice();
     }
-    self->speakReply(turnId);
-    self->dropEmptyReply(turnId);
-    self->endTurn(turnId);
+    speakReply(turnId);
+    dropEmptyReply(turnId);
+    endTurn(turnId);
 }
 
 void CompanionChatViewModel::apply(const CompanionEvent &event, const QUuid &turnId,
@@ -535,17 +535,19 @@ void CompanionChatViewModel::performConfirm() {
         return;
     ConfirmCard card = *m_pendingConfirm;
     setPendingConfirm(std::nullopt);
-    runConfirm(this, std::move(card));
+    runConfirm(std::move(card));
 }
 
-QCoro::Task<void> CompanionChatViewModel::runConfirm(QPointer<CompanionChatViewModel> self,
-                                                     ConfirmCard card) {
-    std::optional<QString> outcome =
-        co_await CompanionConfirmActions::perform(std::move(card), self->session(), self->m_store);
+QCoro::Task<void> CompanionChatViewModel::runConfirm(ConfirmCard card) {
     // The path and the analytics are kept whatever became of the screen; only a live screen shows the
-    // outcome. A failure always has its text; a success the server said nothing about is no alert.
-    if (self && outcome && !outcome->isEmpty())
-        self->setMessage(std::move(outcome));
+    // outcome. A success the server said nothing about is no alert.
+    co_await awaitWrite(
+        CompanionConfirmActions::perform(std::move(card), session(), m_store),
+        [this](const std::optional<QString> &outcome) {
+            if (outcome && !outcome->isEmpty())
+                setMessage(*outcome);
+        },
+        lcCompanion, "confirm action failed:");
 }
 
 void CompanionChatViewModel::setPendingConfirm(std::optional<ConfirmCard> card) {
@@ -556,32 +558,28 @@ void CompanionChatViewModel::setPendingConfirm(std::optional<ConfirmCard> card) 
 }
 
 void CompanionChatViewModel::appear() {
-    runAppearance(this);
+    runAppearance();
 }
 
 void CompanionChatViewModel::disappear() {
     m_speech->stop();
 }
 
-QCoro::Task<void> CompanionChatViewModel::runAppearance(QPointer<CompanionChatViewModel> self) {
-    QPointer<AppSession> session = self->session();
-    co_await self->m_store->loadCatalog(session, false);
-    if (!self)
+QCoro::Task<void> CompanionChatViewModel::runAppearance() {
+    const Appearance screen = appearance();
+    QPointer<AppSession> session = this->session();
+    co_await m_store->loadCatalog(session, false);
+    if (!screen.alive())
         co_return;
     if (session) {
-        try {
-            CompanionSettings settings = co_await CompanionSettingsClient().load(*session);
-            if (!self)
-                co_return;
-            self->setSettings(settings);
-        } catch (...) {
-            // Silent: the chat keeps the settings it has.
-            qCInfo(lcCompanion) << "companion settings not loaded:"
-                                << failureSummary(std::current_exception());
-        }
+        // Silent: the chat keeps the settings it has.
+        co_await awaitLoad(
+            screen, CompanionSettingsClient().load(*session),
+            [this](const CompanionSettings &settings) { setSettings(settings); }, lcCompanion,
+            "companion settings not loaded:", FailurePlace::Silent);
     }
-    if (self)
-        self->sendInitialMessage();
+    if (screen.alive())
+        sendInitialMessage();
 }
 
 void CompanionChatViewModel::sendInitialMessage() {

@@ -11,7 +11,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -246,13 +245,13 @@ Q_SIGNALS:
     void followsLatestChanged();
 
 private:
-    static QCoro::Task<void> runTurn(QPointer<CompanionChatViewModel> self,
-                                     std::shared_ptr<CompanionChatStream> stream, QUuid turnId,
-                                     QString question);
-    static QCoro::Task<void> finishTurn(QPointer<CompanionChatViewModel> self, QUuid turnId,
-                                        std::optional<QString> doneLanguage);
-    static QCoro::Task<void> runAppearance(QPointer<CompanionChatViewModel> self);
-    static QCoro::Task<void> runConfirm(QPointer<CompanionChatViewModel> self, ConfirmCard card);
+    // Reads the turn's reply event by event: a stream, not a write, so it has its own flag (`streaming`) and
+    // its failures become entries of the conversation, never the alert.
+    QCoro::Task<void> runTurn(std::shared_ptr<CompanionChatStream> stream, QUuid turnId, QString question);
+    QCoro::Task<void> finishTurn(QUuid turnId, std::optional<QString> doneLanguage);
+    QCoro::Task<void> runAppearance();
+    // A confirmed card's action: a write of the screen (`busy`), which may run while a reply streams.
+    QCoro::Task<void> runConfirm(ConfirmCard card);
 
     void appendMessage(ChatMessage message);
     bool unlockOffered(const ChatMessage &reply) const;

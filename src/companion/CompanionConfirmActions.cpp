@@ -3,8 +3,6 @@
 #include "Analytics.h"
 #include "AppSession.h"
 #include "ChatStrings.h"
-#include "CompanionLogging.h"
-#include "ErrorText.h"
 #include "Graphemes.h"
 #include "LearningAPIClient.h"
 #include "RobotStore.h"
@@ -113,15 +111,9 @@ CompanionConfirmActions::perform(ConfirmCard card, QPointer<AppSession> session,
         co_return textsOf(store).otherHint;
     if (!session)
         co_return std::nullopt;
-    try {
-        if (card.skill == u"path.create")
-            co_return co_await createFromChapter(std::move(card), session, store);
-        if (card.skill == u"path.topic")
-            co_return co_await createFromTopic(std::move(card), session, store);
-        co_return co_await requestPractice(std::move(card), session, store);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        qCInfo(lcCompanion) << "confirm action failed:" << failureSummary(failure);
-        co_return errorText(failure);
-    }
+    if (card.skill == u"path.create")
+        co_return co_await createFromChapter(std::move(card), session, store);
+    if (card.skill == u"path.topic")
+        co_return co_await createFromTopic(std::move(card), session, store);
+    co_return co_await requestPractice(std::move(card), session, store);
 }

@@ -27,8 +27,9 @@ QString summary(const ConfirmCard &card, const ChatStrings &strings);
 
 // Runs the card's action and returns the message for the learner, or nothing ("path.create" without a
 // chapter). A created path becomes the session's current one and the analytics of the action are
-// recorded as soon as the service answered, whoever still waits for the message; failures give their own
-// Chinese text. Texts are those of the store's language in effect when the action ends.
+// recorded as soon as the service answered, whoever still waits for the message; a failed request is
+// thrown as it came, for the screen to show. Texts are those of the store's language in effect when the
+// action ends.
 QCoro::Task<std::optional<QString>> perform(ConfirmCard card, QPointer<AppSession> session,
                                             QPointer<RobotStore> store);
 

@@ -2,7 +2,6 @@
 
 #include "AppSession.h"
 #include "CompanionLogging.h"
-#include "ErrorText.h"
 #include "Graphemes.h"
 #include "RobotStore.h"
 
@@ -27,6 +26,7 @@ CompanionSettingsSheetViewModel::CompanionSettingsSheetViewModel(QObject *parent
 CompanionSettingsSheetViewModel::CompanionSettingsSheetViewModel(RobotStore &store, QObject *parent)
     : ScreenViewModel(parent), m_store(store), m_personas(new ListModel<CompanionPersonaRow>(this)) {
     refreshPersonas();
+    connect(this, &ScreenViewModel::busyChanged, this, &CompanionSettingsSheetViewModel::saveTextChanged);
     connect(&m_store, &RobotStore::languageInEffectChanged, this, [this] {
         refreshPersonas();
         Q_EMIT stringsChanged();
@@ -95,14 +95,6 @@ void CompanionSettingsSheetViewModel::setName(const QString &name) {
     setError(std::nullopt);
 }
 
-void CompanionSettingsSheetViewModel::setSaving(bool saving) {
-    if (saving == m_saving)
-        return;
-    m_saving = saving;
-    Q_EMIT savingChanged();
-    Q_EMIT saveTextChanged();
-}
-
 CompanionPersona CompanionSettingsSheetViewModel::initialPersona(const std::optional<QString> &stored) {
     if (stored) {
         if (const std::optional<CompanionPersona> persona = CompanionPersona::fromRaw(*stored))
@@ -139,37 +131,16 @@ void CompanionSettingsSheetViewModel::save() {
 }
 
 QCoro::Task<void> CompanionSettingsSheetViewModel::saveAsync() {
-    if (m_saving)
-        return []() -> QCoro::Task<void> { co_return; }();
-    setSaving(true);
-    return runSave(this, m_persona.rawValue(), nameToSend(m_name, m_current.name));
-}
-
-QCoro::Task<void> CompanionSettingsSheetViewModel::runSave(QPointer<CompanionSettingsSheetViewModel> self,
-                                                           QString persona, std::optional<QString> name) {
-    QPointer<AppSession> session = self->session();
+    if (busy())
+        co_return;
+    AppSession *session = this->session();
     if (!session) {
         // Nothing to send with: the learner sees the same text as for a request without an answer.
-        self->setError(QStringLiteral("无响应"));
-        self->setSaving(false);
+        setError(QStringLiteral("无响应"));
         co_return;
     }
-    std::optional<CompanionSettings> stored;
-    std::exception_ptr failure;
-    try {
-        stored = co_await CompanionSettingsClient().save(persona, name, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (stored) {
-        Q_EMIT self->saved(settingsToMap(*stored));
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    qCDebug(lcCompanion) << "companion settings not saved:" << failureSummary(failure);
-    self->setError(::errorText(failure));
-    self->setSaving(false);
+    co_await awaitWrite(
+        CompanionSettingsClient().save(m_persona.rawValue(), nameToSend(m_name, m_current.name), *session),
+        [this](const CompanionSettings &stored) { Q_EMIT saved(settingsToMap(stored)); }, lcCompanion,
+        "companion settings not saved:", FailurePlace::InPlace);
 }

@@ -6,7 +6,6 @@
 #include "ScreenViewModel.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -55,7 +54,6 @@ class CompanionSettingsSheetViewModel : public ScreenViewModel {
     Q_PROPERTY(int personaIndex READ personaIndex WRITE choosePersona NOTIFY personaChanged)
     Q_PROPERTY(QString persona READ persona NOTIFY personaChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
     Q_PROPERTY(QString title READ title NOTIFY stringsChanged)
     Q_PROPERTY(QString styleHeader READ styleHeader NOTIFY stringsChanged)
@@ -63,7 +61,7 @@ class CompanionSettingsSheetViewModel : public ScreenViewModel {
     Q_PROPERTY(QString nameHeader READ nameHeader NOTIFY stringsChanged)
     Q_PROPERTY(QString namePlaceholder READ namePlaceholder NOTIFY stringsChanged)
     Q_PROPERTY(QString cancelText READ cancelText NOTIFY stringsChanged)
-    // "save", or "saving" while a save runs.
+    // "save", or "saving" while a save runs (`busy`).
     Q_PROPERTY(QString saveText READ saveText NOTIFY saveTextChanged)
 
 public:
@@ -91,7 +89,6 @@ public:
     QString name() const { return m_name; }
     // The learner edited the name: kept to its first 8 characters, and any error text cleared.
     void setName(const QString &name);
-    bool saving() const { return m_saving; }
 
     QString title() const { return strings().buddySettings; }
     QString styleHeader() const { return strings().styleHeader; }
@@ -99,7 +96,7 @@ public:
     QString nameHeader() const { return strings().nameHeader; }
     QString namePlaceholder() const { return strings().namePlaceholder; }
     QString cancelText() const { return strings().cancel; }
-    QString saveText() const { return m_saving ? strings().saving : strings().save; }
+    QString saveText() const { return busy() ? strings().saving : strings().save; }
 
     // The sheet came on screen: the choices start again from `current`, without an error text.
     Q_INVOKABLE void appear();
@@ -118,24 +115,19 @@ Q_SIGNALS:
     void currentChanged();
     void personaChanged();
     void nameChanged();
-    void savingChanged();
     void stringsChanged();
     void saveTextChanged();
     // What the server stored (as `current` reads it: `settingsFromMap` gives the CompanionSettings); emitted
-    // while `saving` is still true.
+    // once the save no longer runs.
     void saved(const QVariantMap &settings);
 
 private:
-    static QCoro::Task<void> runSave(QPointer<CompanionSettingsSheetViewModel> self, QString persona,
-                                     std::optional<QString> name);
     const ChatStrings &strings() const;
     void refreshPersonas();
-    void setSaving(bool saving);
 
     RobotStore &m_store;
     CompanionSettings m_current;
     ListModel<CompanionPersonaRow> *m_personas;
     CompanionPersona m_persona = CompanionPersona::calm;
     QString m_name;
-    bool m_saving = false;
 };

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->personas().at(sheet->personaIndex()).raw, persona);
         QCOMPARE(sheet->name(), name);
         QVERIFY(!sheet->hasError());
-        QVERIFY(!sheet->saving());
+        QVERIFY(!sheet->busy());
     }
 
     // Each appearance starts again from the presenter's settings.
@@ -208,9 +208,9 @@ private Q_SLOTS:
 
         QList<bool> savingWhenSaved;
         connect(sheet.get(), &CompanionSettingsSheetViewModel::saved, sheet.get(),
-                [&] { savingWhenSaved << sheet->saving(); });
+                [&] { savingWhenSaved << sheet->busy(); });
         QSignalSpy saved(sheet.get(), &CompanionSettingsSheetViewModel::saved);
-        QSignalSpy saving(sheet.get(), &CompanionSettingsSheetViewModel::savingChanged);
+        QSignalSpy saving(sheet.get(), &CompanionSettingsSheetViewModel::busyChanged);
         Await::result(sheet->saveAsync());
 
         QCOMPARE(m_platform->transport->requestsTo(path).size(), 1);
@@ -219,10 +219,10 @@ private Q_SLOTS:
         QCOMPARE(saved.count(), 1);
         QVERIFY(CompanionSettingsSheetViewModel::settingsFromMap(saved.first().first().toMap()) ==
                 settings("strict", "存好"));
-        // The presenter hears of it while the sheet is still saving; then saving ends.
-        QCOMPARE(savingWhenSaved, QList<bool>{true});
+        // The presenter hears of it once the save has ended.
+        QCOMPARE(savingWhenSaved, QList<bool>{false});
         QCOMPARE(saving.count(), 2);
-        QVERIFY(!sheet->saving());
+        QVERIFY(!sheet->busy());
         // The sheet does not take the stored settings itself: that is the presenter's to hand back.
         QVERIFY(sheet->current() == current);
     }
@@ -233,11 +233,11 @@ private Q_SLOTS:
         QCOMPARE(sheet->saveText(), QStringLiteral("保存"));
         QSignalSpy saved(sheet.get(), &CompanionSettingsSheetViewModel::saved);
         sheet->save();
-        QVERIFY(sheet->saving());
+        QVERIFY(sheet->busy());
         QCOMPARE(sheet->saveText(), QStringLiteral("保存中…"));
         sheet->save(); // the disabled button: nothing more is sent
         QTRY_COMPARE(saved.count(), 1);
-        QVERIFY(!sheet->saving());
+        QVERIFY(!sheet->busy());
         QCOMPARE(sheet->saveText(), QStringLiteral("保存"));
         QCOMPARE(m_platform->transport->requestsTo(path).size(), 1);
     }
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(saved.count(), 0);
         QVERIFY(sheet->hasError());
         QCOMPARE(sheet->error(), error);
-        QVERIFY(!sheet->saving());
+        QVERIFY(!sheet->busy());
         // The choices stay as the learner left them.
         QCOMPARE(sheet->persona(), QStringLiteral("strict"));
         QCOMPARE(sheet->name(), QStringLiteral("小月"));

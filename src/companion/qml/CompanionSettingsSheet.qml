@@ -24,7 +24,7 @@ BottomSheet {
     titleColor: Theme.label
     closeLabel: sheet.cancelText
     confirmLabel: sheet.saveText
-    confirmEnabled: !sheet.saving
+    confirmEnabled: !sheet.busy
     detent: SheetDetent.Medium
     mediumMinimum: 480
     pageColor: Theme.groupedBackground
