@@ -1,7 +1,6 @@
 #include "LoginViewModel.h"
 
 #include "Brand.h"
-#include "ErrorText.h"
 #include "GuestLogging.h"
 
 #include <QRegularExpression>
@@ -13,6 +12,7 @@ LoginViewModel::LoginViewModel(QObject *parent) : ScreenViewModel(parent) {
     m_countdown.setInterval(1000);
     m_countdown.setTimerType(Qt::PreciseTimer);
     connect(&m_countdown, &QTimer::timeout, this, &LoginViewModel::tick);
+    connect(this, &ScreenViewModel::busyChanged, this, &LoginViewModel::updateDerived);
     m_canSubmit = canSubmit();
     m_canSendCode = canSendCode();
     m_sendCodeLabel = sendCodeLabel();
@@ -86,14 +86,6 @@ void LoginViewModel::setResendAfter(qint64 seconds) {
     updateDerived();
 }
 
-void LoginViewModel::setBusy(bool busy) {
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    Q_EMIT busyChanged();
-    updateDerived();
-}
-
 void LoginViewModel::setSending(bool sending) {
     if (m_sending == sending)
         return;
@@ -135,11 +127,11 @@ bool LoginViewModel::sendCodeAllowed(bool sending, bool busy, int resendAfter, c
 }
 
 bool LoginViewModel::canSubmit() const {
-    return submitAllowed(m_busy, m_agreed, m_phone, m_code);
+    return submitAllowed(busy(), m_agreed, m_phone, m_code);
 }
 
 bool LoginViewModel::canSendCode() const {
-    return sendCodeAllowed(m_sending, m_busy, m_resendAfter, m_phone);
+    return sendCodeAllowed(m_sending, busy(), m_resendAfter, m_phone);
 }
 
 QString LoginViewModel::sendCodeLabel() const {
@@ -221,27 +213,24 @@ QCoro::Task<> LoginViewModel::requestCode() {
         qCWarning(lcGuest, "LoginViewModel: no session to request a code with");
         co_return;
     }
-    const Appearance self = appearance();
+    const Appearance screen = appearance();
     const AuthAPIClient client = m_client;
+    // Not a write of the base: its flag is `sending`, which leaves the sign-in usable (see the class).
     setSending(true);
-    std::exception_ptr failure;
     try {
         const SendCodeResponse answer = co_await client.sendCode(m_phone, *session());
-        if (!self.alive())
+        if (!screen.alive())
             co_return;
         setResendAfter(answer.resendAfter);
         setTip(QStringLiteral("验证码已发送，") + QString::number(answer.expiresIn / 60) +
                QStringLiteral(" 分钟内有效"));
         setFocus(Code);
-        setSending(false);
-        co_return;
     } catch (...) {
-        // Never a platform's English text; a cancelled request shows nothing.
-        failure = std::current_exception();
+        if (!screen.alive())
+            co_return;
+        showFailure(
+            std::current_exception()); // never a platform's English text; a cancellation shows nothing
     }
-    if (!self.alive())
-        co_return;
-    setMessage(errorText(failure));
     setSending(false);
 }
 
@@ -250,28 +239,16 @@ QCoro::Task<> LoginViewModel::signIn() {
         qCWarning(lcGuest, "LoginViewModel: no session to sign in to");
         co_return;
     }
-    const Appearance self = appearance();
+    const Appearance screen = appearance();
     // The session outlives the screen: a grant that arrives after the screen closed is still stored.
     QPointer<AppSession> session(this->session());
     const AuthAPIClient client = m_client;
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        const LoginResponse grant = co_await client.login(m_phone, m_code, *this->session());
-        if (session)
-            session->storeGrant(grant);
-        if (!self.alive())
-            co_return;
+    const std::optional<LoginResponse> grant = co_await awaitWrite(
+        client.login(m_phone, m_code, *session), [](const LoginResponse &) {}, lcGuest, "sign-in failed:");
+    if (!grant)
+        co_return;
+    if (session)
+        session->storeGrant(*grant);
+    if (screen.alive())
         close();
-        if (self.alive())
-            setBusy(false);
-        co_return;
-    } catch (...) {
-        // Never a platform's English text; a cancelled request shows nothing.
-        failure = std::current_exception();
-    }
-    if (!self.alive())
-        co_return;
-    setMessage(errorText(failure));
-    setBusy(false);
 }

@@ -20,6 +20,10 @@
 // The session is handed in by the view (the app's one session; never made here). Requests are not
 // cancelled when the screen goes away: a sign-in that completes afterwards still stores its grant in the
 // session, which outlives every screen.
+//
+// Two requests, shown apart: the sign-in is the screen's write (`busy`: the spinner, both buttons greyed);
+// the code request has a flag of its own (`sending`: "发送中" on its button, sign-in still usable with a code
+// already received).
 class LoginViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -28,7 +32,6 @@ class LoginViewModel : public ScreenViewModel {
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
     Q_PROPERTY(bool agreed READ agreed WRITE setAgreed NOTIFY agreedChanged)
     Q_PROPERTY(int resendAfter READ resendAfter NOTIFY resendAfterChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(QString tip READ tip NOTIFY tipChanged)
     Q_PROPERTY(Field focus READ focus WRITE setFocus NOTIFY focusChanged)
@@ -82,7 +85,6 @@ public:
     Q_INVOKABLE void toggleAgreed() { setAgreed(!m_agreed); }
 
     int resendAfter() const { return m_resendAfter; }
-    bool busy() const { return m_busy; }
     bool sending() const { return m_sending; }
     QString tip() const { return m_tip; }
 
@@ -129,7 +131,6 @@ Q_SIGNALS:
     void codeChanged();
     void agreedChanged();
     void resendAfterChanged();
-    void busyChanged();
     void sendingChanged();
     void tipChanged();
     void focusChanged();
@@ -143,7 +144,6 @@ Q_SIGNALS:
 
 private:
     void setResendAfter(qint64 seconds);
-    void setBusy(bool busy);
     void setSending(bool sending);
     void setTip(const QString &tip);
     // Emits the change signals of the derived properties whose value moved.
@@ -153,7 +153,6 @@ private:
     QString m_phone;
     QString m_code;
     int m_resendAfter = 0;
-    bool m_busy = false;
     bool m_sending = false;
     bool m_agreed = false;
     QString m_tip = firstTip;
