@@ -206,6 +206,7 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QVERIFY(view.find("resultSection", true) && view.find("solutionSection", true));
         QVERIFY(!view.find("submitButton", true));
+        QCOMPARE(view.window().activeFocusItem(), view.find("verdictRow", true));
         shoot(view, "practice-graded");
     }
 

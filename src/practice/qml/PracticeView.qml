@@ -181,6 +181,9 @@ Page {
                 enabled: vm.canSubmit
                 styleEnabled: vm.canSubmit || vm.busy
                 onClicked: vm.submit()
+                // Graded, the button goes: the focus, and a screen reader with it, moves on to the verdict
+                // rather than to nothing.
+                onVisibleChanged: if (!visible && activeFocus) verdictRow.forceActiveFocus()
             }
 
             FormSection {
@@ -190,6 +193,9 @@ Page {
                 header: "结果"
 
                 FormRow {
+                    id: verdictRow
+
+                    objectName: "verdictRow"
                     width: parent ? parent.width : 0
                     symbol: vm.verdictSymbol
                     symbolTint: vm.correct ? Theme.green : Theme.red
