@@ -7,9 +7,9 @@
 #include "AppSession.h"
 #include "AudioPlayer.h"
 #include "ErrorText.h"
-#include "PlatformLogging.h"
 #include "RobotStore.h"
 #include "RobotsAPIClient.h"
+#include "RobotsLogging.h"
 #include "SpeechSynthesizer.h"
 
 #include <QQmlEngine>
@@ -276,7 +276,7 @@ QCoro::Task<bool> SpeechPlayer::refreshCapabilities(QPointer<AppSession> session
         enabled = co_await RobotsAPIClient().fetchSpeechEnabled(*session);
     } catch (...) {
         // The system voice reads this text; the service is asked again with the next one.
-        qCInfo(lcSpeech) << "speech capabilities unavailable:" << failureSummary(std::current_exception());
+        qCInfo(lcRobots) << "speech capabilities unavailable:" << failureSummary(std::current_exception());
         co_return false;
     }
     if (!self)
@@ -306,7 +306,7 @@ QCoro::Task<std::optional<QByteArray>> SpeechPlayer::fetchServerAudio(QString te
         failure = std::current_exception();
     }
     // The system voice reads the text instead.
-    qCInfo(lcSpeech) << "server speech unavailable:" << failureSummary(failure);
+    qCInfo(lcRobots) << "server speech unavailable:" << failureSummary(failure);
     if (serviceOff && self)
         setServerEnabled(false); // no server speech for the rest of the run
     co_return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -258,6 +259,28 @@ private Q_SLOTS:
         QCOMPARE(rig.requestsTo(capsPath), 1);
         QTRY_COMPARE(rig.played("system"), 2);
         QCOMPARE(rig.played("server"), 0);
+    }
+
+    // What the player tells of a failed request is the robots library's to tell, not the platform's.
+    void failuresAreToldUnderTheRobotsCategory() {
+        static QList<QByteArray> categories;
+        categories.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.*.info=true"));
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &) {
+                categories += context.category;
+            });
+        Rig rig;
+        rig.capabilities(FakeTransport::Reply::json(500, ttsOn));
+        rig.toggle("第一句", QUuid::createUuid());
+        QTRY_COMPARE(rig.synth->spoken.size(), 1);
+        rig.serverSpeech();
+        rig.tts(FakeTransport::Reply::json(500, "{}"));
+        rig.toggle("第二句", QUuid::createUuid());
+        QTRY_COMPARE(rig.synth->spoken.size(), 2);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules({});
+        QCOMPARE(categories, QList<QByteArray>(2, "quorvel.robots"));
     }
 
     void longTextIsCutForTheServerOnly() {
