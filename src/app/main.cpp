@@ -5,7 +5,6 @@
 #include "ProfileGuard.h"
 #include "QuorvelApp.h"
 #include "RenderBackend.h"
-#include "SessionBus.h"
 
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -19,11 +18,10 @@ int main(int argc, char *argv[]) {
     // not linked into the app: it is loaded with the first screen that uses it, not at every start.
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
     QGuiApplication application(argc, argv);
-    // The font configuration is read, and the session bus joined, beside the rest of the start. Begun before
-    // the application object, the read held up the application's own set-up (the platform plugin, the
-    // display's connection) by about as much as it saved.
+    // The font configuration is read beside the rest of the start. Begun before the application object, the
+    // read held up the application's own set-up (the platform plugin, the display's connection) by about as
+    // much as it saved.
     AppFonts::prepare();
-    SessionBus::connectAhead();
     QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚帆伴"));
