@@ -4,7 +4,6 @@
 #include "Analytics.h"
 #include "AppLogging.h"
 #include "AppSession.h"
-#include "FirstFrameFonts.h"
 #include "PlatformLogging.h"
 #include "QtTexts.h"
 #include "RootViewModel.h"
@@ -120,14 +119,6 @@ bool QuorvelApp::show() {
         return false;
     }();
     Q_UNUSED(translated);
-    // The loader thread is still reading the window's files, and asks the main thread to set up each module
-    // they import. Meanwhile the fonts the last start's first frame showed are opened here, one at a time,
-    // answering the loader between them: the first screen is then made without opening them.
-    m_firstFrameFonts = std::make_unique<FirstFrameFonts>(FirstFrameFonts::defaultPath());
-    for (const FirstFrameFonts::Font &font : m_firstFrameFonts->remembered()) {
-        FirstFrameFonts::open(font);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
     // The same file again, synchronously: it waits for the loading begun in the constructor.
     QQmlComponent main(m_engine.get(), kMainFile);
     // Qt dereferences a component that failed to load when it is asked for an object: check first.
@@ -147,16 +138,10 @@ bool QuorvelApp::show() {
     m_placement = std::make_unique<WindowPlacement>(window);
     m_placement->show();
     Q_EMIT windowShown(window);
-    // Once the window's first frame is out, its fonts are kept for the next start, and the start's calls to
-    // the service begin: their answers, arriving while that frame is still being made, would be handled first
-    // and hold it up.
+    // Once the window's first frame is out, the start's calls to the service begin: their answers, arriving
+    // while that frame is still being made, would be handled first and hold it up.
     connect(
-        window, &QQuickWindow::frameSwapped, this,
-        [this, window] {
-            m_firstFrameFonts->remember(FirstFrameFonts::shownIn(window->contentItem()));
-            m_firstFrameFonts.reset();
-            startUp(m_session.get(), &Analytics::shared());
-        },
+        window, &QQuickWindow::frameSwapped, this, [this] { startUp(m_session.get(), &Analytics::shared()); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     return true;
 }

@@ -9,7 +9,6 @@
 
 class Analytics;
 #include "AppSession.h"
-class FirstFrameFonts;
 class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
@@ -66,7 +65,5 @@ private:
     std::unique_ptr<QQmlComponent> m_screenFile;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<WindowPlacement> m_placement;
-    // Read at show(), written after the first frame.
-    std::unique_ptr<FirstFrameFonts> m_firstFrameFonts;
     QPalette m_systemPalette;
 };

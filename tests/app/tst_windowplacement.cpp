@@ -1,23 +1,15 @@
 // The app's window: where a run opens it from where the last one left it, across screens that come and go,
-// never below the size at which every screen still works; and the app's own window kept between two runs,
-// with the fonts of its first frame.
+// never below the size at which every screen still works; and the app's own window kept between two runs.
 #include "AppFonts.h"
-#include "FirstFrameFonts.h"
 #include "QmlHarness.h"
 #include "QuorvelApp.h"
 #include "TestPlatform.h"
 #include "WindowPlacement.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QScopeGuard>
-#include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
-
-#include <algorithm>
 
 using OptionalFrame = std::optional<QRect>;
 Q_DECLARE_METATYPE(OptionalFrame)
@@ -113,32 +105,6 @@ private Q_SLOTS:
         QQuickWindow *window = nullptr;
         QTRY_VERIFY((window = appWindow()));
         QCOMPARE(window->geometry(), moved);
-    }
-
-    // The fonts of the app's first frame are kept for the next run, which reads them back.
-    void appKeepsItsFirstFrameFonts() {
-        QStandardPaths::setTestModeEnabled(true);
-        const auto normalPaths = qScopeGuard([] { QStandardPaths::setTestModeEnabled(false); });
-        QFile::remove(FirstFrameFonts::defaultPath());
-        TestPlatform platform;
-        {
-            QuorvelApp app;
-            QQuickWindow *window = nullptr;
-            connect(&app, &QuorvelApp::windowShown, this, [&window](QQuickWindow *shown) { window = shown; });
-            QVERIFY(app.show());
-            QVERIFY(window);
-            QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-            QTRY_VERIFY(QFile::exists(FirstFrameFonts::defaultPath()));
-            QVERIFY(!frames.isEmpty());
-        }
-        const QList<FirstFrameFonts::Font> kept =
-            FirstFrameFonts(FirstFrameFonts::defaultPath()).remembered();
-        QFile written(FirstFrameFonts::defaultPath());
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.size(), written.readAll().count('\n')); // each font it wrote, read back
-        QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [](const FirstFrameFonts::Font &font) {
-            return font.font.family() == AppFonts::cjkFamily && !font.sample.isEmpty();
-        }));
     }
 };
 
