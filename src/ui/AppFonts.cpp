@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QtEndian>
@@ -87,15 +86,6 @@ bool AppFonts::install(QGuiApplication &app) {
     QFont font = app.font();
     font.setFamilies({cjkFamily});
     app.setFont(font);
-    // The first text in a face opens it (its file's tables, the shaper's), some milliseconds for these
-    // fonts. Called before the window is shown, while the engine's thread still reads the window's file,
-    // the regular and the bold face are opened here instead of while the first screen is made. Qt keeps
-    // fonts per thread: this is the thread that lays out the screens.
-    for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
-        QFont face = font;
-        face.setWeight(weight);
-        QFontMetrics(face).horizontalAdvance(QChar(u'学'));
-    }
     return true;
 }
 

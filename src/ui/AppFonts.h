@@ -20,8 +20,7 @@ public:
     // only hands over to the running copy).
     static void finishPreparing();
 
-    // Call once after constructing the application and before loading any QML, on the thread that lays out
-    // the screens: it also opens the family's regular and bold faces there. Returns whether the Chinese
+    // Call once after constructing the application and before loading any QML. Returns whether the Chinese
     // family is installed; without it the platform's default font stays.
     static bool install(QGuiApplication &app);
 
