@@ -18,23 +18,18 @@ int main(int argc, char *argv[]) {
     // not linked into the app: it is loaded with the first screen that uses it, not at every start.
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
     QGuiApplication application(argc, argv);
-    // The font configuration is read beside the rest of the start. Begun before the application object, the
-    // read held up the application's own set-up (the platform plugin, the display's connection) by about as
-    // much as it saved.
-    AppFonts::prepare();
     QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚帆伴"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QVL_VERSION));
     // One copy per profile: a second start brings the running copy's window to the front and ends.
     ProfileGuard guard(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    if (const ProfileGuard::Claim claim = guard.claim(); claim != ProfileGuard::Claim::Held) {
-        AppFonts::finishPreparing();
+    if (const ProfileGuard::Claim claim = guard.claim(); claim != ProfileGuard::Claim::Held)
         return claim == ProfileGuard::Claim::Asked ? 0 : 1;
-    }
     RenderBackend::apply();
 
-    // The session and the window's engine need no fonts: made while the font configuration is still read.
+    // The session and the window's engine need no fonts: the engine reads the window's files while the fonts
+    // are installed.
     QuorvelApp app;
     QObject::connect(&guard, &ProfileGuard::raiseRequested, &app, &QuorvelApp::raiseWindow);
     AppProbe::attach(app);

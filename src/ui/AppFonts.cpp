@@ -8,10 +8,6 @@
 #include <QStringList>
 #include <QtEndian>
 
-#include <fontconfig/fontconfig.h>
-
-#include <thread>
-
 namespace {
 
 quint16 u16(const QByteArray &data, qsizetype at) {
@@ -58,28 +54,9 @@ qsizetype nameRecord(const QByteArray &sfnt) {
     return -1;
 }
 
-// The read started by prepare(), if any; joined by the first install().
-std::thread &configurationRead() {
-    static std::thread read;
-    return read;
-}
-
 } // namespace
 
-void AppFonts::prepare() {
-    std::thread &read = configurationRead();
-    if (!read.joinable())
-        read = std::thread([] { FcInit(); });
-}
-
-void AppFonts::finishPreparing() {
-    if (std::thread &read = configurationRead(); read.joinable())
-        read.join();
-}
-
 bool AppFonts::install(QGuiApplication &app) {
-    // Qt's font database asks for the same configuration: it must find it read, not read it a second time.
-    finishPreparing();
     Symbols::loadFont();
     if (!QFontDatabase::families().contains(cjkFamily))
         return false;

@@ -11,15 +11,6 @@ class AppFonts {
 public:
     static inline const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
 
-    // Starts reading the system's font configuration on a thread of its own. Call it in main(), right after
-    // the application object exists: the read (tens of configuration files, a good part of a cold start) then
-    // runs beside the rest of the start instead of before the first text. install() waits for it. Optional:
-    // without it the first font lookup reads the configuration itself.
-    static void prepare();
-    // Waits for the read prepare() started, for a program that ends without install() (a second start that
-    // only hands over to the running copy).
-    static void finishPreparing();
-
     // Call once after constructing the application and before loading any QML. Returns whether the Chinese
     // family is installed; without it the platform's default font stays.
     static bool install(QGuiApplication &app);
