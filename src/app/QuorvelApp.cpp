@@ -138,11 +138,7 @@ bool QuorvelApp::show() {
     m_placement = std::make_unique<WindowPlacement>(window);
     m_placement->show();
     Q_EMIT windowShown(window);
-    // Once the window's first frame is out, the start's calls to the service begin: their answers, arriving
-    // while that frame is still being made, would be handled first and hold it up.
-    connect(
-        window, &QQuickWindow::frameSwapped, this, [this] { startUp(m_session.get(), &Analytics::shared()); },
-        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    startUp(m_session.get(), &Analytics::shared());
     return true;
 }
 

@@ -51,7 +51,7 @@ public:
     static std::unique_ptr<QQmlEngine> makeEngine();
 
 Q_SIGNALS:
-    // The window is loaded and shown; the start-up task has not begun yet.
+    // The window is loaded and shown; its first frame is not out yet, and the start-up task has not begun.
     void windowShown(QQuickWindow *window);
 
 private:
