@@ -1,6 +1,9 @@
 #include "QtTexts.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 
 namespace {
 
@@ -27,4 +30,16 @@ QString QtTexts::translate(const char *context, const char *sourceText, const ch
             return QString::fromUtf16(entry.text);
     }
     return text;
+}
+
+bool QtTexts::useChinese(QtTexts &translator) {
+    // Not the system locale: on most desktops here that is English (or none at all, which Qt writes as
+    // English too), and the dialogs would be the only English in a Chinese window. Its digits are never
+    // grouped, as the app's own numbers are not: Qt's dialogs write a file of 1000 bytes as "1000 字节".
+    QLocale chinese(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    chinese.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(chinese);
+    return translator.load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(".qm")) &&
+           QCoreApplication::installTranslator(&translator);
 }

@@ -13,4 +13,10 @@ public:
                       int n = -1) const override;
     // Whether the translator has no catalogue loaded; the filled-in texts are always there.
     bool isEmpty() const override { return false; }
+
+    // Qt's own texts (the file dialog's buttons, ...) and formats (the dates in the file dialog's list) in
+    // Simplified Chinese, whatever the machine's locale: every other text of the app is Chinese. The formats
+    // are the default locale's from then on; the texts are loaded into `translator`, which is installed.
+    // False where Qt's translations are not installed; its texts then stay as Qt writes them.
+    static bool useChinese(QtTexts &translator);
 };

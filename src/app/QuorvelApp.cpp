@@ -4,16 +4,12 @@
 #include "Analytics.h"
 #include "AppLogging.h"
 #include "AppSession.h"
-#include "PlatformLogging.h"
-#include "QtTexts.h"
 #include "RootViewModel.h"
 #include "SessionKeychain.h"
 #include "Theme.h"
 #include "WindowPlacement.h"
 
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -27,7 +23,7 @@ const QUrl kMainFile(QStringLiteral("qrc:/qt/qml/Quorvel/App/Main.qml"));
 QuorvelApp::QuorvelApp()
     : m_session(std::make_unique<AppSession>()), m_engine(makeEngine()),
       // Reading the window's file and the modules it imports (Qt Quick's types first of all) goes on beside
-      // what the main thread still does before show(): the fonts.
+      // what the main thread still does before show() (main.cpp: the fonts).
       m_mainFile(std::make_unique<QQmlComponent>(m_engine.get(), kMainFile, QQmlComponent::Asynchronous)),
       m_systemPalette(QGuiApplication::palette()) {
     if (const QUrl screen = RootViewModel::fileOf(RootViewModel::decide(*m_session)); !screen.isEmpty())
@@ -95,30 +91,7 @@ QuorvelApp::~QuorvelApp() {
     SessionKeychain::finishOutstandingWrites();
 }
 
-bool QuorvelApp::useChinese(QtTexts &translator) {
-    // Not the system locale: on most desktops here that is English (or none at all, which Qt writes as
-    // English too), and the dialogs would be the only English in a Chinese window. Its digits are never
-    // grouped, as the app's own numbers are not: Qt's dialogs write a file of 1000 bytes as "1000 字节".
-    QLocale chinese(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
-    chinese.setNumberOptions(QLocale::OmitGroupSeparator);
-    QLocale::setDefault(chinese);
-    return translator.load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(".qm")) &&
-           QCoreApplication::installTranslator(&translator);
-}
-
 bool QuorvelApp::show() {
-    // Qt's own texts and formats (the file dialog's buttons, its dates, ...) in Chinese, as the rest of the
-    // interface.
-    static const bool translated = [] {
-        auto *qtTexts = new QtTexts(QCoreApplication::instance());
-        if (useChinese(*qtTexts))
-            return true;
-        qCDebug(lcPlatform) << "Qt's Chinese translations are not installed; its own texts stay in English";
-        delete qtTexts;
-        return false;
-    }();
-    Q_UNUSED(translated);
     // The same file again, synchronously: it waits for the loading begun in the constructor.
     QQmlComponent main(m_engine.get(), kMainFile);
     // Qt dereferences a component that failed to load when it is asked for an object: check first.
@@ -138,7 +111,6 @@ bool QuorvelApp::show() {
     m_placement = std::make_unique<WindowPlacement>(window);
     m_placement->show();
     Q_EMIT windowShown(window);
-    startUp(m_session.get(), &Analytics::shared());
     return true;
 }
 

@@ -12,7 +12,6 @@ class Analytics;
 class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
-class QtTexts;
 class WindowPlacement;
 
 // The app: owns the one session of the run and the window that shows it.
@@ -23,22 +22,16 @@ public:
     QuorvelApp();
     ~QuorvelApp() override;
 
-    // Loads the window and starts the start-up task; false when the interface could not be loaded.
+    // Loads the window and shows it where the learner left it; false when the interface could not be loaded.
     bool show();
     // Brings the window to the front (restored when minimised), as a second start on the profile asks.
     void raiseWindow();
 
-    // The start-up task, strictly in this order: renew tokens that are about to expire, hand the session to
-    // the analytics queue, record "app_open". Analytics starts only once the refresh is over, whatever its
-    // outcome.
+    // The start-up task (main.cpp begins it once the window is shown), strictly in this order: renew tokens
+    // that are about to expire, hand the session to the analytics queue, record "app_open". Analytics starts
+    // only once the refresh is over, whatever its outcome.
     static QCoro::Task<void> startUp(AppSession *session, Analytics *analytics);
     AppSession &session() const { return *m_session; }
-
-    // Qt's own texts (the file dialog's buttons, ...) and formats (the dates in the file dialog's list) in
-    // Simplified Chinese, whatever the machine's locale: every other text of the app is Chinese. The formats
-    // are the default locale's from then on; the texts are loaded into `translator`, which is installed.
-    // False where Qt's translations are not installed; its texts then stay as Qt writes them.
-    static bool useChinese(QtTexts &translator);
 
     // The dark palette the window uses while the learner's dark-mode preference is on.
     static QPalette darkPalette();
@@ -51,7 +44,7 @@ public:
     static std::unique_ptr<QQmlEngine> makeEngine();
 
 Q_SIGNALS:
-    // The window is loaded and shown; its first frame is not out yet, and the start-up task has not begun.
+    // The window is loaded and shown; its first frame is not out yet.
     void windowShown(QQuickWindow *window);
 
 private:

@@ -1,8 +1,17 @@
+// The app's start: every step, in the order it runs, with why it is there and why there in the order. What
+// a step does lives in its own layer's file (the allocator's thresholds in the platform, the fonts in the ui
+// library, the window in QuorvelApp); what runs when, and why, is read here and nowhere else.
+//
+// Each step that is there for speed alone was timed with and without it on the bench (scripts/bench), and
+// only those that saved more than the difference between two starts of the same program are kept.
+#include "Analytics.h"
 #include "AppFonts.h"
 #include "AppProbe.h"
 #include "MemoryPolicy.h"
 #include "MessageRouting.h"
+#include "PlatformLogging.h"
 #include "ProfileGuard.h"
+#include "QtTexts.h"
 #include "QuorvelApp.h"
 #include "RenderBackend.h"
 
@@ -10,31 +19,50 @@
 #include <QStandardPaths>
 
 int main(int argc, char *argv[]) {
-    MemoryPolicy::apply(); // before any thread, so that every heap keeps to it
+    // 1. The C heap's thresholds are fixed, so that what a closed screen or a read photo frees leaves the
+    //    process (left to adapt, the app held 48 MB more after one walk through its screens, 85 MB more
+    //    after two). First of all: a thread started before keeps its heap under the adaptive rule.
+    MemoryPolicy::apply();
+    // 2. What Qt and the libraries say about the machine (no sound server, no browser) becomes a debug line,
+    //    so that a healthy start prints nothing. Before the application object, whose construction speaks.
     MessageRouting::install();
-    // Every view imports QtQuick.Controls.Basic, whose controls it customises; a plain `import
-    // QtQuick.Controls` (in Qt's own components too) then resolves to the same style instead of loading
-    // Fusion beside it. Named in the environment rather than through QQuickStyle, the controls library is
-    // not linked into the app: it is loaded with the first screen that uses it, not at every start.
+    // 3. One controls style. Every view imports QtQuick.Controls.Basic, whose controls it customises; a plain
+    //    `import QtQuick.Controls` (in Qt's own components too: the file dialog) then resolves to the same
+    //    style instead of loading Fusion beside it. Named in the environment, before anything imports the
+    //    controls, so that the app need not link the controls library to name it.
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
     QGuiApplication application(argc, argv);
+    // 4. The app's names: the profile's folders (the lock below, the learner's files) are named from them.
     QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationName(QStringLiteral("Quorvel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚帆伴"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QVL_VERSION));
-    // One copy per profile: a second start brings the running copy's window to the front and ends.
+    // 5. One copy per profile: two would each rewrite the learner's files from their own memory. A second
+    //    start brings the running copy's window to the front and ends, before it makes anything of its own.
     ProfileGuard guard(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (const ProfileGuard::Claim claim = guard.claim(); claim != ProfileGuard::Claim::Held)
         return claim == ProfileGuard::Claim::Asked ? 0 : 1;
+    // 6. Qt's own texts and formats (the file dialog's buttons, its dates) in Chinese, as every other text of
+    //    the app, whatever the machine's locale; before anything shows one.
+    QtTexts qtTexts;
+    if (!QtTexts::useChinese(qtTexts))
+        qCDebug(lcPlatform) << "Qt's Chinese translations are not installed; its own texts stay in English";
+    // 7. The scene graph's backend, chosen before any window exists: without a real GPU, Qt Quick's own
+    //    software renderer rather than OpenGL on a software rasterizer, which took more than twice as long to
+    //    the first frame.
     RenderBackend::apply();
-
-    // The session and the window's engine need no fonts: the engine reads the window's files while the fonts
-    // are installed.
+    // 8. The session and the window's engine. The engine begins reading the window's file and the first
+    //    screen's on its loader thread at once, while this thread installs the fonts (10 ms sooner to the
+    //    first frame than reading them when the window is made).
     QuorvelApp app;
     QObject::connect(&guard, &ProfileGuard::raiseRequested, &app, &QuorvelApp::raiseWindow);
     AppProbe::attach(app);
+    // 9. The app's fonts, before any text is laid out: one Chinese family for every text, the icon font.
     AppFonts::install(application);
+    // 10. The window, where the learner left it.
     if (!app.show())
         return 1;
+    // 11. The start's calls to the service: renew the tokens, then send the usage events.
+    QuorvelApp::startUp(&app.session(), &Analytics::shared());
     return QGuiApplication::exec();
 }

@@ -27,6 +27,7 @@
 #include "Platform.h"
 #include "PurchaseConfirmation.h"
 #include "QmlHarness.h"
+#include "QtTexts.h"
 #include "QuorvelApp.h"
 #include "RealNetwork.h"
 #include "RobotStore.h"
@@ -795,6 +796,7 @@ class TestClickThrough : public QObject {
     std::unique_ptr<LinkRecorder> m_links;
     // How many links were opened before the step under way.
     qsizetype m_linksBefore = 0;
+    QtTexts m_qtTexts;
     std::unique_ptr<QuorvelApp> m_app;
     QQuickWindow *m_window = nullptr;
     quint64 m_wheelTime = 0;
@@ -1066,6 +1068,7 @@ private Q_SLOTS:
     void initTestCase() {
         previousHandler = qInstallMessageHandler(recordMessage);
         qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); // as the app's main() does
+        QVERIFY(QtTexts::useChinese(m_qtTexts));     // as main() does: the file dialog's "打开"
         AppFonts::install(*qGuiApp);
         QVERIFY(m_scratch.isValid());
         QVERIFY(QDir().mkpath(m_scratch.filePath(QStringLiteral("pictures"))));

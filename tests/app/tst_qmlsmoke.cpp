@@ -11,7 +11,6 @@
 #include "PageSuite.h"
 #include "PathNodeRow.h"
 #include "QtTexts.h"
-#include "QuorvelApp.h"
 #include "TestPlatform.h"
 #include "Theme.h"
 
@@ -290,7 +289,7 @@ private Q_SLOTS:
             QCoreApplication::removeTranslator(&texts);
             QLocale::setDefault(before);
         });
-        QVERIFY(QuorvelApp::useChinese(texts));
+        QVERIFY(QtTexts::useChinese(texts));
         QCOMPARE(texts.language(), QStringLiteral("zh_CN"));
         TestPlatform platform;
         AppSession session;
