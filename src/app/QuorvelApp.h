@@ -37,10 +37,9 @@ public:
     static QPalette darkPalette();
 
     // The QML engine of the window: a plain engine whose Qt.quit() and Qt.exit() end the application, with
-    // the app's module folder on its import path. Not QQmlApplicationEngine: the file selector that one
-    // installs looks every loaded QML file up once per selector among all the app's resources (the app has
-    // no "+selector" variants), a sixth of the QML loading before the first frame, and it searches for QML
-    // translations the app does not have.
+    // the app's module folder on its import path. Not QQmlApplicationEngine: the app loads its window itself,
+    // and has no "+selector" variants of its files nor QML translations for that one's file selector and
+    // translation search to find.
     static std::unique_ptr<QQmlEngine> makeEngine();
 
 Q_SIGNALS:
