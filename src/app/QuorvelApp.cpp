@@ -91,7 +91,7 @@ QuorvelApp::~QuorvelApp() {
     SessionKeychain::finishOutstandingWrites();
 }
 
-bool QuorvelApp::show() {
+QQuickWindow *QuorvelApp::show() {
     // The same file again, synchronously: it waits for the loading begun in the constructor.
     QQmlComponent main(m_engine.get(), kMainFile);
     // Qt dereferences a component that failed to load when it is asked for an object: check first.
@@ -101,7 +101,7 @@ bool QuorvelApp::show() {
     if (!m_window) {
         for (const QQmlError &error : main.errors())
             qCWarning(lcApp).noquote() << error.toString();
-        return false;
+        return nullptr;
     }
     // The engine keeps what the two loads read; the components themselves are done with.
     m_mainFile.reset();
@@ -111,7 +111,7 @@ bool QuorvelApp::show() {
     m_placement = std::make_unique<WindowPlacement>(window);
     m_placement->show();
     Q_EMIT windowShown(window);
-    return true;
+    return window;
 }
 
 void QuorvelApp::raiseWindow() {

@@ -22,8 +22,8 @@ public:
     QuorvelApp();
     ~QuorvelApp() override;
 
-    // Loads the window and shows it where the learner left it; false when the interface could not be loaded.
-    bool show();
+    // Loads the window and shows it where the learner left it; null when the interface could not be loaded.
+    QQuickWindow *show();
     // Brings the window to the front (restored when minimised), as a second start on the profile asks.
     void raiseWindow();
 

@@ -3,6 +3,7 @@
 // nothing on stdout or stderr; what Qt and the libraries tell about such a machine becomes a debug line of
 // the app's own categories. Nor does a start against a service that is down: the screens show that, and the
 // lines about it are debug or info lines, off by default.
+#include "FirstFrameFonts.h"
 #include "LocalService.h"
 #include "MessageRouting.h"
 #include "SecretStore.h"
@@ -93,6 +94,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(service.server.requestCount("/api/v1/layouts/home") > 0, 30000);
         QTest::qWait(2000); // time is the point: the first seconds of a running app print nothing either
         QVERIFY(stopsSilently(app));
+        // The fonts of its first frame are kept for the next start, which reads them back.
+        const QString fonts = home.filePath(QStringLiteral("cache/Quorvel/Quorvel/first-frame-fonts"));
+        QVERIFY(QFile::exists(fonts));
+        QVERIFY(!FirstFrameFonts(fonts).remembered().isEmpty());
     }
 
     // A service that is down is something the app shows, not something it prints: neither the first
