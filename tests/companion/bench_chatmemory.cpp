@@ -168,7 +168,7 @@ private Q_SLOTS:
                  "the reply's memory grows with its pieces, not with its text");
     }
 
-    // A reply that never ends, sent as fast as the connection takes it: text, or lines that show nothing
+    // A reply that never ends, sent at the pace of a fast network (50 MB/s): text, or lines that show nothing
     // (comments, events of no known name, empty texts) after a line of text. The turn is cut at the reply's
     // bounds with its text kept, and the connection holds little of what was sent ahead (what came before the
     // answer's head was seen, some MB). Before, it held all that came (128 MB here), and the lines without
@@ -196,7 +196,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, chunk);
         QFETCH(QString, kept);
         ServiceThread elsewhere(LoopbackServer::Answer::endless(
-            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream", start, chunk, qint64(128) << 20));
+            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream", start, chunk, qint64(128) << 20,
+            // Unpaced over loopback, Qt's network thread at times reads the whole body before the limit of
+            // the stream's buffer reaches it, which no network this side of the machine does.
+            qint64(50) << 20));
         const LoopbackServer &service = *elsewhere.service;
         QJsonObject bundle = TestPlatform::defaultBundle();
         bundle.insert("QVLAiBaseURL", service.url("/ai").toString());

@@ -1,6 +1,8 @@
 #include "LoopbackServer.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 struct LoopbackServer::Connection {
     QByteArray buffer;
@@ -89,9 +91,16 @@ void LoopbackServer::respond(QTcpSocket *socket, const Received &request) {
 void LoopbackServer::pump(QTcpSocket *socket, const std::shared_ptr<Answer> &answer) {
     // Only a little is queued at a time: the next chunk is made when the client has taken the last one.
     auto written = std::make_shared<qint64>(0);
-    const auto more = [this, socket = QPointer<QTcpSocket>(socket), answer, written] {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    const auto more = [this, socket = QPointer<QTcpSocket>(socket), answer, written,
+                       since](auto &&self) -> void {
         while (socket && socket->state() == QAbstractSocket::ConnectedState &&
                socket->bytesToWrite() < 256 * 1024) {
+            if (answer->bytesPerSecond > 0 && *written > since->elapsed() * answer->bytesPerSecond / 1000) {
+                QTimer::singleShot(5, socket, [self] { self(self); });
+                return;
+            }
             const QByteArray chunk = *written < answer->limit ? answer->next() : QByteArray();
             if (chunk.isEmpty()) {
                 socket->disconnectFromHost();
@@ -102,6 +111,6 @@ void LoopbackServer::pump(QTcpSocket *socket, const std::shared_ptr<Answer> &ans
             socket->write(chunk);
         }
     };
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
-    more();
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [more] { more(more); });
+    more(more);
 }

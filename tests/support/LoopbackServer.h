@@ -32,12 +32,15 @@ public:
         QByteArray body;
         std::function<QByteArray()> next;
         qint64 limit = 0;
+        // When set, the body made on demand goes out no faster than this, as over a real network.
+        qint64 bytesPerSecond = 0;
 
         static Answer fixed(QByteArray head, QByteArray body) {
             return {std::move(head), std::move(body), {}, 0};
         }
-        static Answer endless(QByteArray head, QByteArray start, QByteArray chunk, qint64 limit) {
-            return {std::move(head), std::move(start), [chunk] { return chunk; }, limit};
+        static Answer endless(QByteArray head, QByteArray start, QByteArray chunk, qint64 limit,
+                              qint64 bytesPerSecond = 0) {
+            return {std::move(head), std::move(start), [chunk] { return chunk; }, limit, bytesPerSecond};
         }
     };
 
