@@ -167,6 +167,19 @@ class Session:
         self.app = self._spawn("app", [os.path.join(self.build, "src/quorvel")], env=env)
         return self.app
 
+    def focus_app(self):
+        """Gives the app's window the keyboard, as a window manager does for the window in front: the display
+        runs none, and without it the keys the walk sends reach no window."""
+        if not self.app:
+            return False
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)], env=self.env,
+                               capture_output=True, text=True, timeout=10).stdout.split()
+        for window in found:
+            if subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, capture_output=True,
+                              timeout=10).returncode == 0:
+                return True
+        return False
+
     def stop_app(self):
         if self.app:
             self._end("app", self.app)

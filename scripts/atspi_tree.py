@@ -88,8 +88,9 @@ class Node:
 
 
 class AppTree:
-    def __init__(self, pid, timeout=30):
+    def __init__(self, pid, timeout=30, before_keys=None):
         self.pid = pid
+        self.before_keys = before_keys
         Atspi.init()
         self.ctx = GLib.MainContext.default()
         self.events = []
@@ -99,6 +100,13 @@ class AppTree:
         self.app = self.wait(self._find_app, timeout)
         if not self.app:
             raise RuntimeError(f"the app did not appear among the desktop's children within {timeout} s")
+
+    def rebind(self, pid, timeout=30):
+        """Follows the app into a new process (the walk starts it again to get back to a known place)."""
+        self.pid = pid
+        self.app = self.wait(self._find_app, timeout)
+        if not self.app:
+            raise RuntimeError(f"the app did not appear again within {timeout} s")
 
     def _on_event(self, event):
         try:
@@ -234,6 +242,8 @@ class AppTree:
         return True
 
     def key(self, keysym_name):
+        if self.before_keys:
+            self.before_keys()
         Atspi.generate_keyboard_event(Atspi.keysym_from_name(keysym_name) if hasattr(Atspi, "keysym_from_name")
                                       else _KEYSYMS[keysym_name], None, Atspi.KeySynthType.SYM)
 
@@ -249,6 +259,8 @@ class AppTree:
         # as a learner with a screen reader types it.
         if not self.focus(node):
             return False
+        if self.before_keys:
+            self.before_keys()
         Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
         self.pump(0.3)
         return "typed"
