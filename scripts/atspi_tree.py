@@ -261,7 +261,11 @@ class AppTree:
             return False
         if self.before_keys:
             self.before_keys()
-        Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+        # One character at a time: a character without a key of its own is typed through a key the library maps
+        # to it for the moment, and a burst of them lands as the last one mapped.
+        for char in text:
+            Atspi.generate_keyboard_event(0, char, Atspi.KeySynthType.STRING)
+            self.pump(0.04)
         self.pump(0.3)
         return "typed"
 
