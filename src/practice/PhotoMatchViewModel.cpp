@@ -94,7 +94,10 @@ void PhotoMatchViewModel::startMatch() {
 // helper shows the failure of every write while the view-model lives.
 QCoro::Task<void> PhotoMatchViewModel::runMatch(quint64 ticket) {
     const Appearance screen = appearance();
-    QCoro::Task<StemMatchResult> request = m_match(m_stem, *session());
+    // The function is kept in this frame: a coroutine it makes may read what it holds after the view-model
+    // (and the function it keeps) is gone.
+    const Match match = m_match;
+    QCoro::Task<StemMatchResult> request = match(m_stem, *session());
     std::optional<StemMatchResult> result;
     std::exception_ptr failure;
     try {
@@ -186,7 +189,8 @@ void PhotoMatchViewModel::recognizePhoto(QImage image) {
 // reading on an open screen writes the stem or says why it could not.
 QCoro::Task<void> PhotoMatchViewModel::runRecognition(quint64 ticket, QImage image) {
     const Appearance screen = appearance();
-    QCoro::Task<QString> reading = m_recognize(std::move(image));
+    const Recognize recognize = m_recognize; // kept in this frame, as the match's function
+    QCoro::Task<QString> reading = recognize(std::move(image));
     QString text;
     std::exception_ptr failure;
     try {
