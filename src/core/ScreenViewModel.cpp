@@ -26,6 +26,12 @@ void ScreenViewModel::setLoading(bool loading) {
     Q_EMIT loadingChanged();
 }
 
+std::exception_ptr ScreenViewModel::caught(const QLoggingCategory &(*log)(), const char *what) {
+    std::exception_ptr failure = std::current_exception();
+    qCInfo(log) << what << failureSummary(failure);
+    return failure;
+}
+
 void ScreenViewModel::beginWrite() {
     if (m_writes++ == 0)
         Q_EMIT busyChanged();

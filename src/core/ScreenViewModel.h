@@ -151,6 +151,8 @@ protected:
                FailurePlace place = FailurePlace::Alert, std::optional<Appearance> wanted = std::nullopt);
 
 private:
+    // The failure being handled, logged as "`what` <summary>" under `log`; called in a catch block.
+    static std::exception_ptr caught(const QLoggingCategory &(*log)(), const char *what);
     void beginWrite();
     void endWrite();
 
@@ -182,8 +184,7 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
     try {
         answer.emplace(co_await request);
     } catch (...) {
-        failure = std::current_exception();
-        qCInfo(log) << what << failureSummary(failure);
+        failure = caught(log, what);
     }
     if (!appearance.alive())
         co_return false;
@@ -196,8 +197,7 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
                 setError(std::nullopt);
             }
         } catch (...) {
-            failure = std::current_exception();
-            qCInfo(log) << what << failureSummary(failure);
+            failure = caught(log, what);
         }
         showFailure(failure, place); // a request we cancelled ourselves is no failure to show
     }
@@ -224,8 +224,7 @@ ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingC
             answer.emplace(co_await request);
         }
     } catch (...) {
-        failure = std::current_exception();
-        qCInfo(log) << what << failureSummary(failure);
+        failure = caught(log, what);
     }
     if (!screen.alive())
         co_return answer;
@@ -240,8 +239,7 @@ ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingC
                 apply(std::as_const(*answer));
         }
     } catch (...) {
-        failure = std::current_exception();
-        qCInfo(log) << what << failureSummary(failure);
+        failure = caught(log, what);
     }
     // `apply` may have closed the screen: a failure is shown only to one still there.
     if (failure && screen.alive())
