@@ -71,3 +71,17 @@ QString failureSummary(std::exception_ptr failure) {
         return QStringLiteral("unknown failure");
     }
 }
+
+std::optional<ApiError> apiFailure(std::exception_ptr failure) {
+    if (!failure)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        return error;
+    } catch (const TransportError &error) {
+        return ApiError::transport(error);
+    } catch (...) {
+        return std::nullopt;
+    }
+}

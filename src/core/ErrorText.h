@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ApiError.h"
+
 #include <QString>
 
 #include <exception>
@@ -13,3 +15,7 @@ std::optional<QString> errorText(std::exception_ptr failure);
 
 // A failure as one log line: its kind and status, never a body or a token.
 QString failureSummary(std::exception_ptr failure);
+
+// A failure as the API failure it stands for (a transport failure as its `ApiError::transport`), for code
+// that decides by its kind or status; nothing for any other failure.
+std::optional<ApiError> apiFailure(std::exception_ptr failure);

@@ -26,9 +26,10 @@ void ScreenViewModel::setLoading(bool loading) {
     Q_EMIT loadingChanged();
 }
 
-std::exception_ptr ScreenViewModel::caught(const QLoggingCategory &(*log)(), const char *what) {
-    std::exception_ptr failure = std::current_exception();
-    qCInfo(log) << what << failureSummary(failure);
+std::exception_ptr ScreenViewModel::logged(std::exception_ptr failure, const QLoggingCategory &(*log)(),
+                                           const char *what) {
+    if (failure)
+        qCInfo(log) << what << failureSummary(failure);
     return failure;
 }
 

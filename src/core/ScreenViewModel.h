@@ -3,6 +3,7 @@
 #include "AppSession.h"
 
 #include "ErrorText.h"
+#include "Settled.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -142,17 +143,18 @@ protected:
     // failure, logged as "`what` <summary>" under `log`, to `place`. Once the view-model is gone nothing of
     // it is touched. A write whose answer means something only to the screen as it stood (a match for the
     // picture on show, a request for the filters chosen) passes that appearance as `wanted`: once it is no
-    // longer current, answer and failure are dropped (`busy` still ends). Gives the answer (for a write
-    // without one, whether it succeeded) whatever became of the view-model, for what is owed to the service
-    // either way, such as recording that it happened.
+    // longer current, answer and failure are dropped (`busy` still ends). Gives how the write ended,
+    // whatever became of the view-model: for what is owed to the service either way, such as recording that
+    // it happened, and for a caller that acts on which failure it was.
     template <typename T, typename Apply>
-    QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
-    awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingCategory &(*log)(), const char *what,
-               FailurePlace place = FailurePlace::Alert, std::optional<Appearance> wanted = std::nullopt);
+    QCoro::Task<Settled<T>> awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingCategory &(*log)(),
+                                       const char *what, FailurePlace place = FailurePlace::Alert,
+                                       std::optional<Appearance> wanted = std::nullopt);
 
 private:
-    // The failure being handled, logged as "`what` <summary>" under `log`; called in a catch block.
-    static std::exception_ptr caught(const QLoggingCategory &(*log)(), const char *what);
+    // A failure, logged as "`what` <summary>" under `log` (none, nothing logged).
+    static std::exception_ptr logged(std::exception_ptr failure, const QLoggingCategory &(*log)(),
+                                     const char *what);
     void beginWrite();
     void endWrite();
 
@@ -179,13 +181,8 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
     if (place == FailurePlace::InPlace && appearance.current())
         setError(std::nullopt);
     setLoading(true);
-    std::optional<T> answer;
-    std::exception_ptr failure;
-    try {
-        answer.emplace(co_await request);
-    } catch (...) {
-        failure = caught(log, what);
-    }
+    Settled<T> answer = co_await settle(std::move(request));
+    std::exception_ptr failure = logged(answer.failure(), log, what);
     if (!appearance.alive())
         co_return false;
     bool applied = false;
@@ -197,7 +194,7 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
                 setError(std::nullopt);
             }
         } catch (...) {
-            failure = caught(log, what);
+            failure = logged(std::current_exception(), log, what);
         }
         showFailure(failure, place); // a request we cancelled ourselves is no failure to show
     }
@@ -209,23 +206,13 @@ QCoro::Task<bool> ScreenViewModel::awaitLoad(Appearance appearance, QCoro::Task<
 }
 
 template <typename T, typename Apply>
-QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
-ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingCategory &(*log)(),
-                            const char *what, FailurePlace place, std::optional<Appearance> wanted) {
+QCoro::Task<Settled<T>> ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply,
+                                                    const QLoggingCategory &(*log)(), const char *what,
+                                                    FailurePlace place, std::optional<Appearance> wanted) {
     const Appearance screen = appearance();
     beginWrite();
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> answer{};
-    std::exception_ptr failure;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await request;
-            answer = true;
-        } else {
-            answer.emplace(co_await request);
-        }
-    } catch (...) {
-        failure = caught(log, what);
-    }
+    Settled<T> answer = co_await settle(std::move(request));
+    std::exception_ptr failure = logged(answer.failure(), log, what);
     if (!screen.alive())
         co_return answer;
     endWrite();
@@ -239,7 +226,7 @@ ScreenViewModel::awaitWrite(QCoro::Task<T> request, Apply apply, const QLoggingC
                 apply(std::as_const(*answer));
         }
     } catch (...) {
-        failure = caught(log, what);
+        failure = logged(std::current_exception(), log, what);
     }
     // `apply` may have closed the screen: a failure is shown only to one still there.
     if (failure && screen.alive())

@@ -243,7 +243,7 @@ QCoro::Task<> LoginViewModel::signIn() {
     // The session outlives the screen: a grant that arrives after the screen closed is still stored.
     QPointer<AppSession> session(this->session());
     const AuthAPIClient client = m_client;
-    const std::optional<LoginResponse> grant = co_await awaitWrite(
+    const Settled<LoginResponse> grant = co_await awaitWrite(
         client.login(m_phone, m_code, *session), [](const LoginResponse &) {}, lcGuest, "sign-in failed:");
     if (!grant)
         co_return;

@@ -25,18 +25,6 @@ QMap<QString, QString> sizesOf(const QList<HomeGridCard> &cards) {
     return sizes;
 }
 
-// The write of the overrides, noting in `conflict` whether it failed because the layout was changed
-// elsewhere first (409).
-QCoro::Task<HomeLayoutResponse> notingConflict(QCoro::Task<HomeLayoutResponse> write,
-                                               std::shared_ptr<bool> conflict) {
-    try {
-        co_return co_await std::move(write);
-    } catch (const ApiError &error) {
-        *conflict = error.kind() == ApiError::Kind::Http && error.status() == 409;
-        throw;
-    }
-}
-
 } // namespace
 
 HomeLayoutStore::HomeLayoutStore(QObject *parent) : ScreenViewModel(parent) {
@@ -90,14 +78,15 @@ QCoro::Task<> HomeLayoutStore::save() {
         hidden.append(card.id);
 
     const Appearance self = appearance();
-    const auto conflict = std::make_shared<bool>(false);
-    co_await awaitWrite(
-        notingConflict(m_client.putHomeLayoutOverrides(revision, order, hidden, sizes, *session), conflict),
+    const Settled<HomeLayoutResponse> saved = co_await awaitWrite(
+        m_client.putHomeLayoutOverrides(revision, order, hidden, sizes, *session),
         [this](const HomeLayoutResponse &answer) { showWritten(answer.layout); }, lcHome,
         "home layout not saved:");
-    if (!*conflict || !self.alive())
+    // A 409: someone else changed the layout first.
+    const std::optional<ApiError> failure = apiFailure(saved.failure());
+    if (!failure || failure->status() != 409 || !self.alive())
         co_return;
-    // Someone else changed the layout: after why (the alert), what the server has now.
+    // After why (the alert), what the server has now.
     co_await load();
     if (self.alive())
         setEditing(false);

@@ -22,12 +22,10 @@ QCoro::Task<std::optional<LastPath>> fetchLastPath(QPointer<AppSession> session)
     if (!pathId || !session)
         co_return std::nullopt;
     LastPath last{*pathId, std::nullopt};
-    try {
-        last.view = co_await LearningAPIClient().fetchPath(*pathId, *session);
-    } catch (const ApiError &error) {
-        if (error.kind() != ApiError::Kind::Http || (error.status() != 404 && error.status() != 410))
-            throw;
-    }
+    Settled<LearningPathView> view = co_await settle(LearningAPIClient().fetchPath(*pathId, *session));
+    const std::optional<ApiError> failure = apiFailure(view.failure());
+    if (!failure || (failure->status() != 404 && failure->status() != 410))
+        last.view = std::move(view).take();
     co_return last;
 }
 
@@ -151,12 +149,12 @@ QCoro::Task<bool> LearningStore::completeItem(qint64 pathId, qint64 itemId) {
     if (!session)
         co_return false;
     const Appearance self = appearance();
-    const std::optional<CompleteResult> recorded = co_await awaitWrite(
+    const Settled<CompleteResult> recorded = co_await awaitWrite(
         m_client.completeItem(pathId, itemId, *session), [](const CompleteResult &) {}, lcLearning,
         "lesson not completed:");
     // The server unlocks what follows; only its new copy of the path shows that. A path other than the one
     // on show has nothing here to bring up to date.
     if (recorded && self.alive() && m_path && m_path->pathId == pathId)
         co_await fetch(pathId);
-    co_return recorded.has_value();
+    co_return bool(recorded);
 }

@@ -371,7 +371,7 @@ QCoro::Task<> QuestionBankViewModel::requestQuestionSet() {
         if (m_qtype == qtype && m_difficulty == difficulty)
             setRequestNote(answer.message);
     };
-    const std::optional<QuestionRequestResult> answer =
+    const Settled<QuestionRequestResult> answer =
         co_await awaitWrite(std::move(request), note, lcLearning,
                             "question set not requested:", FailurePlace::InPlace, appearance());
     // The set is made whether or not the learner waited for the answer: it is recorded also when the screen

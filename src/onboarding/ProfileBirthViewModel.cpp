@@ -175,7 +175,7 @@ QCoro::Task<> ProfileBirthViewModel::submit() {
     if (!session)
         co_return;
     const std::optional<QString> token = session->accessToken();
-    const std::optional<ProfileResponse> answer = co_await awaitWrite(
+    const Settled<ProfileResponse> answer = co_await awaitWrite(
         OnboardingAPIClient().saveBirthMonth(birthYearMonth(), token, *session),
         [](const ProfileResponse &) {}, lcOnboarding, "birth month not saved:");
     // Applied even when the page is gone: the server has stored the month for good.

@@ -153,7 +153,7 @@ QCoro::Task<> PracticeViewModel::runSubmit() {
         m_result = std::make_unique<AnswerResultResponse>(result);
         Q_EMIT stateChanged();
     };
-    const std::optional<AnswerResultResponse> result =
+    const Settled<AnswerResultResponse> result =
         co_await awaitWrite(std::move(request), show, lcPractice, "answer not submitted:");
     // The answer is filed on the server whatever became of the screen: it is recorded either way.
     if (result) {

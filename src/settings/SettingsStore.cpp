@@ -116,7 +116,7 @@ QCoro::Task<> SettingsStore::updatePref(SettingsItem item, bool value) {
     setPref(key, FlexibleValue::boolean(value));
     applyDarkMode();
 
-    std::optional<SettingsPrefs> saved;
+    Settled<SettingsPrefs> saved;
     if (session) {
         QMap<QString, bool> change; // built apart: gcc 12 miscompiles brace lists inside co_await
         change.insert(key, value);

@@ -70,7 +70,7 @@ public:
 
     // A write through the base's helper: the answer it gives back, whatever became of the screen.
     QCoro::Task<std::optional<QString>> writeThrough(Gate *gate, std::optional<Appearance> wanted) {
-        co_return co_await awaitWrite(
+        const Settled<QString> written = co_await awaitWrite(
             answerOf(gate),
             [this](const QString &answer) {
                 if (answer == u"bad")
@@ -78,6 +78,7 @@ public:
                 value = answer;
             },
             lcTest, "test write:", FailurePlace::Alert, wanted);
+        co_return written ? std::optional(*written) : std::nullopt;
     }
 
 private:
