@@ -83,20 +83,17 @@ QCoro::Task<> MemoriesViewModel::runDelete(QList<MemoryEntry> entries) {
         }
         if (!session)
             co_return; // signed out meanwhile: there is no one to delete for
-        std::exception_ptr failure;
-        try {
-            // Built when its turn comes, with the token the session holds by then.
-            co_await AccountAPIClient().deleteMemory(*path, *session);
-        } catch (...) {
-            failure = std::current_exception();
-            qCInfo(lcSettings) << "memory not deleted:" << failureSummary(failure);
-        }
+        // Built when its turn comes, with the token the session holds by then. Not the base's write: that
+        // belongs to a view-model still there, and the rest is deleted after the page is gone too.
+        const Settled<void> deleted = co_await settle(AccountAPIClient().deleteMemory(*path, *session));
+        if (!deleted)
+            qCInfo(lcSettings) << "memory not deleted:" << failureSummary(deleted.failure());
         if (!screen.alive())
             continue; // the page is gone: the rest is still deleted, with nothing to show
-        if (!failure)
+        if (deleted)
             removeEntries(entry.id);
         else
-            showFailure(failure); // none for a request we cancelled ourselves
+            showFailure(deleted.failure()); // none for a request we cancelled ourselves
     }
 }
 
