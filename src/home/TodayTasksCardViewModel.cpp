@@ -1,12 +1,11 @@
 #include "TodayTasksCardViewModel.h"
 
 #include "ApiError.h"
-#include "ErrorText.h"
 #include "HomeLogging.h"
 #include "LearningAPIClient.h"
 #include "LearningPlan.h"
+#include "Settled.h"
 
-#include <exception>
 #include <optional>
 
 TodayTasksCardViewModel::TodayTasksCardViewModel(QObject *parent) : ScreenViewModel(parent) {}
@@ -73,18 +72,10 @@ namespace {
 // The path, or a cancellation (never shown) when the session moved on to another path while the request was
 // out: neither its answer nor its failure says anything about the card any more.
 QCoro::Task<LearningPathView> fetchCurrent(QPointer<AppSession> session, qint64 pathId) {
-    std::optional<LearningPathView> path;
-    std::exception_ptr failure;
-    try {
-        path = co_await LearningAPIClient().fetchPath(pathId, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Settled<LearningPathView> path = co_await settle(LearningAPIClient().fetchPath(pathId, *session));
     if (!session || session->lastPathId() != pathId)
         throw ApiError::transport(TransportError::fromKind(TransportError::Kind::Cancelled));
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::move(*path);
+    co_return std::move(path).take();
 }
 
 } // namespace
