@@ -69,18 +69,35 @@ QString YouthModeGuard::usageLine(const UsageState &snapshot) {
     return QStringLiteral("今日已用 %1/%2 分钟").arg(snapshot.usedMinutes).arg(snapshot.dailyMinutes);
 }
 
+namespace {
+
+// Whether a failure is a 200 whose body could not be read: the only failure that still counts.
+bool unreadable(std::exception_ptr thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const JsonDecodeError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 QCoro::Task<> YouthModeGuard::apply(QCoro::Task<UsageState> answer) {
     const Appearance run = appearance();
     const quint64 number = ++m_sent;
+    Settled<UsageState> settled = co_await settle(std::move(answer));
     std::optional<UsageState> state;
-    try {
-        state = co_await answer;
-    } catch (const JsonDecodeError &) {
+    if (settled) {
+        state = std::move(*settled);
+    } else if (unreadable(settled.failure())) {
         // A 200 that cannot be read still counts: it clears the state.
         qCDebug(lcOnboarding) << "usage answer not readable";
-    } catch (...) {
-        // Only a 200 counts: any other answer leaves the state as it was.
-        qCDebug(lcOnboarding) << "usage not reported:" << failureSummary(std::current_exception());
+    } else {
+        // Only a 200 counts: any other answer leaves the state as it was. It comes again each minute the
+        // service is away, so it is no more than a debug line.
+        qCDebug(lcOnboarding) << "usage not reported:" << failureSummary(settled.failure());
         co_return;
     }
     if (!run.current() || number < m_lastApplied)
