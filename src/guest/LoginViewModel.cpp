@@ -1,6 +1,7 @@
 #include "LoginViewModel.h"
 
 #include "Brand.h"
+#include "ErrorText.h"
 #include "GuestLogging.h"
 
 #include <QRegularExpression>
@@ -217,19 +218,17 @@ QCoro::Task<> LoginViewModel::requestCode() {
     const AuthAPIClient client = m_client;
     // Not a write of the base: its flag is `sending`, which leaves the sign-in usable (see the class).
     setSending(true);
-    try {
-        const SendCodeResponse answer = co_await client.sendCode(m_phone, *session());
-        if (!screen.alive())
-            co_return;
-        setResendAfter(answer.resendAfter);
-        setTip(QStringLiteral("验证码已发送，") + QString::number(answer.expiresIn / 60) +
+    const Settled<SendCodeResponse> answer = co_await settle(client.sendCode(m_phone, *session()));
+    if (!screen.alive())
+        co_return;
+    if (answer) {
+        setResendAfter(answer->resendAfter);
+        setTip(QStringLiteral("验证码已发送，") + QString::number(answer->expiresIn / 60) +
                QStringLiteral(" 分钟内有效"));
         setFocus(Code);
-    } catch (...) {
-        if (!screen.alive())
-            co_return;
-        showFailure(
-            std::current_exception()); // never a platform's English text; a cancellation shows nothing
+    } else {
+        qCInfo(lcGuest) << "code not sent:" << failureSummary(answer.failure());
+        showFailure(answer.failure()); // never a platform's English text; a cancellation shows nothing
     }
     setSending(false);
 }
