@@ -79,11 +79,9 @@ void GuestCatalogueViewModel::cancel() {
 namespace {
 
 // The whole catalogue, one request after another: the next leaves only once the previous answer is decoded,
-// and none leaves for a load that was dropped meanwhile. Transport failures, failed statuses and wrong shapes
-// alike end it with the one fixed text, the partial result dropped; the cause is logged. A cancellation stays
-// one (never shown).
-QCoro::Task<QList<GuestCatalogueViewModel::Entry>> fetchCatalogue(ScreenViewModel::Appearance load,
-                                                                  QPointer<AppSession> session) {
+// and none leaves for a load that was dropped meanwhile.
+QCoro::Task<QList<GuestCatalogueViewModel::Entry>> fetchAll(ScreenViewModel::Appearance load,
+                                                            QPointer<AppSession> session) {
     const LearningAPIClient client = guestClient();
     const auto stillWanted = [&load] {
         if (!load.current())
@@ -96,24 +94,27 @@ QCoro::Task<QList<GuestCatalogueViewModel::Entry>> fetchCatalogue(ScreenViewMode
         qCWarning(lcGuest) << "no session to load the course catalogue with";
         throw UserFacingError(GuestCatalogueViewModel::failureMessage);
     };
-    try {
+    needSession();
+    const ChapterList list = co_await client.fetchChapters(*session);
+    QList<GuestCatalogueViewModel::Entry> result;
+    result.reserve(list.items.size());
+    for (const ChapterItem &chapter : list.items) {
+        stillWanted();
         needSession();
-        const ChapterList list = co_await client.fetchChapters(*session);
-        QList<GuestCatalogueViewModel::Entry> result;
-        result.reserve(list.items.size());
-        for (const ChapterItem &chapter : list.items) {
-            stillWanted();
-            needSession();
-            const PointNames points = co_await client.fetchChapterPoints<PointNames>(chapter.code, *session);
-            result.append({chapter, points.items});
-        }
-        co_return result;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!::errorText(failure))
-            throw; // cancelled
-        qCInfo(lcGuest) << "course catalogue load failed:" << failureSummary(failure);
+        const PointNames points = co_await client.fetchChapterPoints<PointNames>(chapter.code, *session);
+        result.append({chapter, points.items});
     }
+    co_return result;
+}
+
+// The catalogue, or the one fixed text: transport failures, failed statuses and wrong shapes alike end it so,
+// the partial result dropped; the cause is logged. A cancellation stays one (never shown).
+QCoro::Task<QList<GuestCatalogueViewModel::Entry>> fetchCatalogue(ScreenViewModel::Appearance load,
+                                                                  QPointer<AppSession> session) {
+    Settled<QList<GuestCatalogueViewModel::Entry>> catalogue = co_await settle(fetchAll(load, session));
+    if (catalogue || !::errorText(catalogue.failure()))
+        co_return std::move(catalogue).take(); // the catalogue, or its cancellation thrown on
+    qCInfo(lcGuest) << "course catalogue load failed:" << failureSummary(catalogue.failure());
     throw UserFacingError(GuestCatalogueViewModel::failureMessage);
 }
 
