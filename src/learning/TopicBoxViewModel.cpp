@@ -5,6 +5,7 @@
 #include "AppSession.h"
 #include "ErrorText.h"
 #include "LearningAPIClient.h"
+#include "LearningLogging.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -42,7 +43,13 @@ QString trimmed(const QString &text, Predicate trims) {
 } // namespace
 
 TopicBoxViewModel::TopicBoxViewModel(QObject *parent)
-    : QObject(parent), m_candidates(new ListModel<TopicCandidateCard>(this)) {}
+    : ScreenViewModel(parent), m_candidates(new ListModel<TopicCandidateCard>(this)) {
+    // While the text is filled, the button is usable exactly when no preview runs.
+    connect(this, &ScreenViewModel::busyChanged, this, [this] {
+        if (buttonFilled())
+            Q_EMIT buttonEnabledChanged();
+    });
+}
 
 TopicBoxViewModel::~TopicBoxViewModel() = default;
 
@@ -86,16 +93,6 @@ QString TopicBoxViewModel::summaryLine(const TopicCandidate &candidate) {
            QString::number(candidate.estimatedMinutes) + QStringLiteral(" 分钟");
 }
 
-void TopicBoxViewModel::setBusy(bool busy) {
-    if (m_busy == busy)
-        return;
-    const bool wasEnabled = buttonEnabled();
-    m_busy = busy;
-    Q_EMIT busyChanged();
-    if (wasEnabled != buttonEnabled())
-        Q_EMIT buttonEnabledChanged();
-}
-
 void TopicBoxViewModel::setResult(std::optional<TopicResolution> result) {
     if (!m_result && !result)
         return;
@@ -116,34 +113,22 @@ void TopicBoxViewModel::resolve() {
 
 QCoro::Task<> TopicBoxViewModel::resolveTopic() {
     const QString text = trimWhitespaceAndNewlines(m_topicText);
-    if (text.isEmpty() || m_busy)
+    if (text.isEmpty() || busy() || !session())
         co_return;
-    QPointer<TopicBoxViewModel> self(this);
-    QPointer<AppSession> session = m_session;
-    if (!session)
+    const Appearance box = appearance();
+    QCoro::Task<TopicResolution> request = LearningAPIClient().topicPreview(text, *session());
+    const auto show = [this](const TopicResolution &answer) { setResult(answer); };
+    // The picker shows the failure, not the box.
+    const Settled<TopicResolution> answer = co_await awaitWrite(std::move(request), show, lcLearning,
+                                                                "topic not previewed:", FailurePlace::Silent);
+    if (!box.alive())
         co_return;
-    setBusy(true);
-
-    std::optional<TopicResolution> answer;
-    std::exception_ptr failure;
-    try {
-        const LearningAPIClient client;
-        answer = co_await client.topicPreview(text, *session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (answer) {
-        setResult(std::move(answer));
-    } else if (const std::optional<QString> message = errorText(failure)) {
+    if (const std::optional<QString> message = errorText(answer.failure()))
         Q_EMIT failed(*message);
-    }
-    setBusy(false);
 }
 
 void TopicBoxViewModel::confirm(int index) {
-    if (m_busy || !m_result || index < 0 || index >= m_result->candidates.size())
+    if (busy() || !m_result || index < 0 || index >= m_result->candidates.size())
         return;
     Q_EMIT confirmed(QVariant::fromValue(m_result->candidates.at(index)));
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "AppSession.h"
 #include "CatalogueModels.h"
 #include "ListModel.h"
+#include "ScreenViewModel.h"
 #include "Theme.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -39,17 +38,18 @@ public:
 // a proposal hands it to the picker's host, which builds the path.
 //
 // The typed text is held to 100 user-perceived characters; every edit drops the result on show. A preview
-// is one request at a time and is not tied to the screen: it runs to its end (its result is dropped only when
-// the box itself is gone). A failed preview is reported through `failed` (the picker shows it in place of
-// its empty-list text); an "out_of_scope" answer is not a failure, only its message turns orange.
-class TopicBoxViewModel : public QObject {
+// is the box's write, one at a time (`busy`), and is not tied to the screen: it runs to its end (its result
+// is dropped only when the box itself is gone). A failed preview is reported through `failed` (the picker
+// shows it in place of its empty-list text), not in the box's own alert; an "out_of_scope" answer is not a
+// failure, only its message turns orange.
+class TopicBoxViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the chapter picker")
     Q_PROPERTY(QString topicText READ topicText WRITE setTopicText NOTIFY topicTextChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)
-    Q_PROPERTY(QString message READ message NOTIFY resultChanged)
+    // The answer's message (the base's `message` is the alert's).
+    Q_PROPERTY(QString resultMessage READ resultMessage NOTIFY resultChanged)
     Q_PROPERTY(int messageTone READ messageTone NOTIFY resultChanged)
     Q_PROPERTY(ListModelBase *candidates READ candidateModel CONSTANT)
     Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY busyChanged)
@@ -67,25 +67,22 @@ public:
     explicit TopicBoxViewModel(QObject *parent = nullptr);
     ~TopicBoxViewModel() override;
 
-    void setSession(AppSession *session) { m_session = session; }
-
     QString topicText() const { return m_topicText; }
     // An edit: keeps the first 100 characters and drops the result on show. Setting the same text is no edit.
     void setTopicText(const QString &text);
-    bool busy() const { return m_busy; }
     const std::optional<TopicResolution> &result() const { return m_result; }
     bool hasResult() const { return m_result.has_value(); }
-    QString message() const { return m_result ? m_result->message : QString(); }
+    QString resultMessage() const { return m_result ? m_result->message : QString(); }
     bool outOfScope() const { return m_result && m_result->status == TopicResolution::outOfScope; }
     int messageTone() const;
     // One card per candidate of the result on show, in the answer's order.
     const QList<TopicCandidateCard> &candidateCards() const { return m_candidates->rows(); }
     ListModelBase *candidateModel() const { return m_candidates; }
-    QString buttonLabel() const { return m_busy ? QStringLiteral("解析中") : QStringLiteral("解析"); }
+    QString buttonLabel() const { return busy() ? QStringLiteral("解析中") : QStringLiteral("解析"); }
     // The button is painted as usable while the text has more than white space (line breaks count as text).
     bool buttonFilled() const { return !trimWhitespace(m_topicText).isEmpty(); }
-    bool buttonEnabled() const { return buttonFilled() && !m_busy; }
-    bool confirmEnabled() const { return !m_busy; }
+    bool buttonEnabled() const { return buttonFilled() && !busy(); }
+    bool confirmEnabled() const { return !busy(); }
     QString title() const { return QStringLiteral("想学什么？一句话告诉我"); }
     QString example() const { return QStringLiteral("例如：我想学相遇和追及问题、去分母总出错"); }
     QString placeholder() const { return QStringLiteral("说说你想学的主题…"); }
@@ -112,7 +109,6 @@ public:
 
 Q_SIGNALS:
     void topicTextChanged();
-    void busyChanged();
     void buttonEnabledChanged();
     void resultChanged();
     // A candidate was confirmed; `candidate` holds a TopicCandidate.
@@ -120,12 +116,9 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
-    void setBusy(bool busy);
     void setResult(std::optional<TopicResolution> result);
 
-    QPointer<AppSession> m_session;
     QString m_topicText;
     std::optional<TopicResolution> m_result;
     ListModel<TopicCandidateCard> *m_candidates;
-    bool m_busy = false;
 };

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(f.box.buttonEnabled());
 
         QVERIFY(f.box.hasResult());
-        QCOMPARE(f.box.message(), QStringLiteral("为你找到 2 条学习路径"));
+        QCOMPARE(f.box.resultMessage(), QStringLiteral("为你找到 2 条学习路径"));
         QCOMPARE(f.box.messageTone(), int(Theme::BrandTeal));
         const QList<TopicCandidateCard> &cards = f.box.candidateCards();
         QCOMPARE(cards.size(), 2);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         f.box.setTopicText(QStringLiteral("天文"));
         Await::result(f.box.resolveTopic());
         QCOMPARE(f.box.messageTone(), tone);
-        QCOMPARE(f.box.message(), QStringLiteral("换个说法试试"));
+        QCOMPARE(f.box.resultMessage(), QStringLiteral("换个说法试试"));
         QCOMPARE(f.box.candidateCards().size(), cards);
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         f.box.setTopicText(QStringLiteral("分数加"));
         QVERIFY(!f.box.hasResult());
         QVERIFY(f.box.candidateCards().isEmpty());
-        QCOMPARE(f.box.message(), QString());
+        QCOMPARE(f.box.resultMessage(), QString());
         QCOMPARE(result.count(), 1);
         f.box.setTopicText(QStringLiteral("分数加"));
         QCOMPARE(result.count(), 1);
@@ -328,7 +328,7 @@ private Q_SLOTS:
         box.setTopicText(topic);
         box.resolve();
         QTRY_VERIFY_WITH_TIMEOUT(box.hasResult(), 10000);
-        QVERIFY2(!box.outOfScope(), qPrintable(box.message()));
+        QVERIFY2(!box.outOfScope(), qPrintable(box.resultMessage()));
         QVERIFY(!box.candidateCards().isEmpty());
     }
 };

@@ -145,7 +145,7 @@ ColumnLayout {
         objectName: "topicMessage"
         Layout.fillWidth: true
         visible: root.model.hasResult
-        text: root.model.message
+        text: root.model.resultMessage
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 13
