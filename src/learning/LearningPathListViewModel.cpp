@@ -5,7 +5,7 @@
 #include <algorithm>
 
 LearningPathListViewModel::LearningPathListViewModel(QObject *parent)
-    : QObject(parent), m_rows(new ListModel<PathNodeRow>(this)) {}
+    : ScreenViewModel(parent), m_rows(new ListModel<PathNodeRow>(this)) {}
 
 LearningPathListViewModel::~LearningPathListViewModel() = default;
 
@@ -79,14 +79,13 @@ void LearningPathListViewModel::refresh() {
 }
 
 QCoro::Task<> LearningPathListViewModel::runRefresh() {
-    QPointer<LearningPathListViewModel> self(this);
-    QPointer<LearningStore> store = m_store;
-    if (!store)
+    if (!m_store)
         co_return;
+    const Appearance page = appearance();
     ++m_refreshes;
     setRefreshing(true);
-    co_await store->refresh();
-    if (!self)
+    co_await m_store->refresh();
+    if (!page.alive())
         co_return;
     if (--m_refreshes == 0)
         setRefreshing(false);

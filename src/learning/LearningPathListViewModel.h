@@ -4,6 +4,7 @@
 #include "LearningStore.h"
 #include "ListModel.h"
 #include "PathNodeRow.h"
+#include "ScreenViewModel.h"
 
 #include <QList>
 #include <QObject>
@@ -23,7 +24,9 @@
 // The rows are a list model keyed by lesson (by item id, and by occurrence should the server ever repeat
 // one): a fetched path signals only the lessons whose rows look different, and rows come, go or move only
 // when lessons do.
-class LearningPathListViewModel : public QObject {
+//
+// Its store holds the path, its loads and their failures; the page's own part is the pull's `refreshing`.
+class LearningPathListViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(LearningStore *store READ store WRITE setStore NOTIFY storeChanged)
