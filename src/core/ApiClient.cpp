@@ -89,26 +89,31 @@ QCoro::Task<std::unique_ptr<ByteStream>> ApiClient::checkedBytes(HttpRequest req
     return checkWhenOpened(bytes(std::move(request)), std::move(check), m_rules.keys);
 }
 
-QCoro::Task<HttpResponse> ApiClient::sendVia(QPointer<AppSession> renewing, HttpRequest request) {
-    // A session that is gone by now renews nothing: the request goes straight out.
+namespace {
+
+// A task whose transport failure reaches the caller as the API failure it stands for: every failure past this
+// client is an ApiError, whichever request or read it came from.
+template <typename T>
+QCoro::Task<T> transportAsApi(QCoro::Task<T> task) {
     try {
-        if (renewing)
-            co_return co_await renewing->data(std::move(request));
-        co_return co_await Platform::transport().send(std::move(request));
+        co_return co_await std::move(task);
     } catch (const TransportError &failure) {
         throw ApiError::transport(failure);
     }
 }
 
+} // namespace
+
+QCoro::Task<HttpResponse> ApiClient::sendVia(QPointer<AppSession> renewing, HttpRequest request) {
+    // A session that is gone by now renews nothing: the request goes straight out.
+    return transportAsApi(renewing ? renewing->data(std::move(request))
+                                   : Platform::transport().send(std::move(request)));
+}
+
 QCoro::Task<std::unique_ptr<ByteStream>> ApiClient::openVia(QPointer<AppSession> renewing,
                                                             HttpRequest request) {
-    try {
-        if (renewing)
-            co_return co_await renewing->bytes(std::move(request));
-        co_return co_await Platform::transport().open(std::move(request));
-    } catch (const TransportError &failure) {
-        throw ApiError::transport(failure);
-    }
+    return transportAsApi(renewing ? renewing->bytes(std::move(request))
+                                   : Platform::transport().open(std::move(request)));
 }
 
 QCoro::Task<HttpResponse> ApiClient::checkWhenAnswered(QCoro::Task<HttpResponse> answer, Check check,
@@ -171,16 +176,12 @@ ApiClient::checkWhenOpened(QCoro::Task<std::unique_ptr<ByteStream>> opening, Che
     if (messageRead) {
         QByteArrayList lines;
         qsizetype read = 0;
-        try {
-            while (read < errorBodyLimit) {
-                const std::optional<QByteArray> line = co_await stream->nextLine();
-                if (!line)
-                    break;
-                lines.append(*line);
-                read += line->size() + 1;
-            }
-        } catch (const TransportError &failure) {
-            throw ApiError::transport(failure);
+        while (read < errorBodyLimit) {
+            const std::optional<QByteArray> line = co_await transportAsApi(stream->nextLine());
+            if (!line)
+                break;
+            lines.append(*line);
+            read += line->size() + 1;
         }
         stream->cancel();
         answer.body = lines.join('\n');
