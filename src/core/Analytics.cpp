@@ -9,6 +9,7 @@
 #include "CoreLogging.h"
 #include "ErrorText.h"
 #include "Platform.h"
+#include "Settled.h"
 
 #include <QJSEngine>
 #include <QJsonArray>
@@ -124,23 +125,18 @@ QCoro::Task<void> Analytics::flush() {
     const QList<Event> batch = m_queue.mid(0, kBatchSize);
     // Signed by the started session and renewed through it.
     const ApiClient client(*session, ApiClient::Rules::signedInJson());
-    try {
-        co_await client.send<void>(
-            client.request("POST", QStringLiteral("/api/v1/events"), uploadBody(batch)));
-    } catch (const ApiError &failure) {
+    const Settled<void> uploaded = co_await settle(
+        client.send<void>(client.request("POST", QStringLiteral("/api/v1/events"), uploadBody(batch))));
+    if (!uploaded) {
         // A 4xx is the service's final word on the batch, so resending it would only fail again. Anything
         // else (a redirect, a server error, no HTTP answer, no answer at all) leaves it queued.
-        if (!failure.isClientError()) {
+        const std::optional<ApiError> failure = apiFailure(uploaded.failure());
+        if (!failure || !failure->isClientError()) {
             // Every round says so while the service is away: a debug line.
-            qCDebug(lcAnalytics) << "event upload failed:" << failureSummary(std::current_exception());
+            qCDebug(lcAnalytics) << "event upload failed:" << failureSummary(uploaded.failure());
             co_return;
         }
-        qCInfo(lcAnalytics) << "event batch refused, dropped:" << failureSummary(std::current_exception());
-    } catch (...) {
-        // No answer: the batch stays for the next round. Every round says so while the service is away: a
-        // debug line.
-        qCDebug(lcAnalytics) << "event upload failed:" << failureSummary(std::current_exception());
-        co_return;
+        qCInfo(lcAnalytics) << "event batch refused, dropped:" << failureSummary(uploaded.failure());
     }
     if (!self)
         co_return;

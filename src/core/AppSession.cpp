@@ -7,6 +7,7 @@
 #include "CoreLogging.h"
 #include "ErrorText.h"
 #include "Platform.h"
+#include "Settled.h"
 #include "UserDefaults.h"
 
 #include <QPointer>
@@ -75,10 +76,27 @@ bool assign(T &field, const T &value) {
 
 // Asks the server to forget a refresh token; a failure is only logged.
 QCoro::Task<void> forgetRefreshToken(QString refreshToken, QUrl baseURL) {
-    try {
-        co_await AuthAPIClient().logout(refreshToken, baseURL);
-    } catch (...) {
-        qCInfo(lcSession) << "logout not delivered:" << failureSummary(std::current_exception());
+    const Settled<void> sent = co_await settle(AuthAPIClient().logout(refreshToken, baseURL));
+    if (!sent)
+        qCInfo(lcSession) << "logout not delivered:" << failureSummary(sent.failure());
+}
+
+// Why a refresh brought no grant other than a refusal. Either way the tokens stay as they are: the caller
+// sees the first 401, and the next request tries again.
+void logRefreshFailure(std::exception_ptr failure) {
+    const std::optional<ApiError> error = apiFailure(failure);
+    if (!error) {
+        qCWarning(lcSession) << "token refresh failed; the tokens stay as they are";
+    } else if (error->kind() == ApiError::Kind::Http) {
+        // The service's failure, or no service at all, not ours.
+        qCInfo(lcSession, "token refresh failed with status %d; the tokens stay as they are",
+               error->status());
+    } else if (error->kind() == ApiError::Kind::Decoding) {
+        qCInfo(lcSession, "token refresh answered an undecodable grant; the tokens stay as they are");
+    } else {
+        qCInfo(lcSession).noquote()
+            << QStringLiteral("token refresh got no usable answer (%1); the tokens stay as they are")
+                   .arg(failureSummary(failure));
     }
 }
 
@@ -476,33 +494,14 @@ QCoro::Task<void> AppSession::refreshIfNeeded(bool force) {
     QPointer<AppSession> self(this);
     const QString sentToken = *m_refreshToken;
     const std::shared_ptr<Completion> refresh = m_refresh = std::make_shared<Completion>();
-    bool refused = false;
-    try {
-        const LoginResponse grant = co_await AuthAPIClient().refresh(sentToken, *this);
-        // A sign-out (or a new sign-in) while the refresh was under way wins: its grant is not stored.
-        if (self && m_refreshToken == sentToken)
-            storeGrant(grant);
-    } catch (const ApiError &error) {
-        if (error.kind() == ApiError::Kind::Http && error.status() == 401) {
-            refused = true;
-        } else if (error.kind() == ApiError::Kind::Http) {
-            // The service's failure, or no service at all, not ours: the next request tries again.
-            qCInfo(lcSession, "token refresh failed with status %d; the tokens stay as they are",
-                   error.status());
-        } else if (error.kind() == ApiError::Kind::Decoding) {
-            qCInfo(lcSession, "token refresh answered an undecodable grant; the tokens stay as they are");
-        } else {
-            qCInfo(lcSession).noquote()
-                << QStringLiteral("token refresh got no usable answer (%1); the tokens stay as they are")
-                       .arg(failureSummary(std::current_exception()));
-        }
-    } catch (const TransportError &error) {
-        qCInfo(lcSession, "token refresh got no answer (transport failure %d); the tokens stay as they are",
-               int(error.kind()));
-    } catch (...) {
-        // The caller sees the first 401; the next request tries again.
-        qCWarning(lcSession) << "token refresh failed; the tokens stay as they are";
-    }
+    const Settled<LoginResponse> grant = co_await settle(AuthAPIClient().refresh(sentToken, *this));
+    const std::optional<ApiError> failure = apiFailure(grant.failure());
+    const bool refused = failure && failure->kind() == ApiError::Kind::Http && failure->status() == 401;
+    // A sign-out (or a new sign-in) while the refresh was under way wins: its grant is not stored.
+    if (grant && self && m_refreshToken == sentToken)
+        storeGrant(*grant);
+    else if (!grant && !refused)
+        logRefreshFailure(grant.failure());
     if (refused && self && m_refreshToken == sentToken) {
         // Another copy of the app on this profile may have renewed with the same refresh token a moment ago:
         // the service then refuses the old one, and signing out here would delete the tokens that copy just
