@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -264,18 +265,15 @@ QCoro::Task<PurchaseResult> LocalAppStore::purchase(QString productId, QUuid app
     const CatalogueEntry chosen = *known;
     m_purchasing = true;
     const QPointer<LocalAppStore> self(this);
-    bool confirmed = false;
-    try {
-        confirmed = co_await m_confirmer(chosen.product);
-    } catch (...) {
+    // However the sheet ends, agreed to, declined or failed, the next purchase may open one.
+    const auto sheetClosed = qScopeGuard([self] {
         if (self)
             self->m_purchasing = false;
-        throw;
-    }
+    });
+    const bool confirmed = co_await m_confirmer(chosen.product);
     // A store that went away while the sheet was open has bought nothing and can record nothing.
     if (!self)
         throw AppStoreError(kNotCompleted);
-    m_purchasing = false;
     if (!confirmed)
         co_return PurchaseResult::userCancelled();
 
