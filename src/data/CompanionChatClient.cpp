@@ -4,7 +4,9 @@
 #include "AppSession.h"
 #include "Completion.h"
 #include "DataLogging.h"
+#include "ErrorText.h"
 #include "Graphemes.h"
+#include "Settled.h"
 
 #include <QJsonArray>
 
@@ -57,43 +59,54 @@ QCoro::Task<std::optional<CompanionEvent>> CompanionChatStream::next() {
 }
 
 QCoro::Task<std::optional<CompanionEvent>> CompanionChatStream::read(std::shared_ptr<State> state) {
-    try {
-        if (!state->opened) {
-            state->opened = true;
-            std::unique_ptr<ByteStream> body = co_await state->client.checkedBytes(
-                state->request, ApiClient::Check{.text = QStringLiteral("伙伴暂时不可用（%1）")});
-            if (state->cancelled)
-                co_return std::nullopt; // the late answer is dropped unread
-            state->body = std::move(body);
-        }
-        while (!state->cancelled && !state->ended) {
-            const std::optional<QByteArray> line = co_await state->body->nextLine();
-            if (state->cancelled)
-                break;
-            if (!line) {
-                state->ended = true;
-                break;
-            }
-            state->received += line->size() + 1;
-            if (state->received > kByteLimit) {
-                qCInfo(lcData) << "companion reply over" << kByteLimit << "bytes of stream; request aborted";
-                abort(*state);
-                throw TransportError::fromKind(TransportError::Kind::TooLarge);
-            }
-            if (std::optional<CompanionEvent> event = state->lines.read(*line))
-                co_return event;
-        }
-    } catch (const TransportError &failure) {
+    Settled<std::optional<CompanionEvent>> event = co_await settle(readEvent(state));
+    if (!event && apiFailure(event.failure())) {
+        // The reply's one failure ends it; after a cancellation it is no failure at all.
         state->ended = true;
-        state->tooLarge = failure.kind() == TransportError::Kind::TooLarge;
-        if (!state->cancelled)
-            throw ApiError::transport(failure);
-    } catch (const ApiError &) {
-        state->ended = true;
-        if (!state->cancelled)
-            throw;
+        if (state->cancelled)
+            co_return std::nullopt;
+    }
+    co_return std::move(event).take();
+}
+
+QCoro::Task<std::optional<CompanionEvent>> CompanionChatStream::readEvent(std::shared_ptr<State> state) {
+    if (!state->opened) {
+        state->opened = true;
+        std::unique_ptr<ByteStream> body = co_await state->client.checkedBytes(
+            state->request, ApiClient::Check{.text = QStringLiteral("伙伴暂时不可用（%1）")});
+        if (state->cancelled)
+            co_return std::nullopt; // the late answer is dropped unread
+        state->body = std::move(body);
+    }
+    while (!state->cancelled && !state->ended) {
+        const std::optional<QByteArray> line = co_await nextLine(state);
+        if (state->cancelled)
+            break;
+        if (!line) {
+            state->ended = true;
+            break;
+        }
+        state->received += line->size() + 1;
+        if (state->received > kByteLimit) {
+            qCInfo(lcData) << "companion reply over" << kByteLimit << "bytes of stream; request aborted";
+            abort(*state);
+            state->tooLarge = true;
+            throw ApiError::transport(TransportError::fromKind(TransportError::Kind::TooLarge));
+        }
+        if (std::optional<CompanionEvent> event = state->lines.read(*line))
+            co_return event;
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> CompanionChatStream::nextLine(std::shared_ptr<State> state) {
+    // As an API failure an answer too large looks like any other bad answer: the stream notes it first.
+    try {
+        co_return co_await state->body->nextLine();
+    } catch (const TransportError &failure) {
+        state->tooLarge = failure.kind() == TransportError::Kind::TooLarge;
+        throw ApiError::transport(failure);
+    }
 }
 
 std::optional<CompanionEvent> CompanionChatClient::LineReader::read(const QByteArray &line) {

@@ -64,6 +64,8 @@ private:
     struct State;
     static void abort(State &state);
     static QCoro::Task<std::optional<CompanionEvent>> read(std::shared_ptr<State> state);
+    static QCoro::Task<std::optional<CompanionEvent>> readEvent(std::shared_ptr<State> state);
+    static QCoro::Task<std::optional<QByteArray>> nextLine(std::shared_ptr<State> state);
     std::shared_ptr<State> m_state;
 };
 

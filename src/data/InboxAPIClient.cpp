@@ -1,5 +1,7 @@
 #include "InboxAPIClient.h"
 
+#include "Settled.h"
+
 #include <QJsonArray>
 #include <QUrlQuery>
 
@@ -47,10 +49,10 @@ QCoro::Task<InboxMarkReadResult> InboxAPIClient::sendChunks(QPointer<AppSession>
         // over); should the session be gone meanwhile, the rest still go out with what it held at the start.
         const ApiClient client =
             session ? ApiClient(*session, rules()) : ApiClient(base, rules()).withToken(token);
-        try {
-            co_await client.send<void>(markReadRequest(client, chunk), check(markReadFailedText));
-        } catch (...) {
-            result.failure = std::current_exception();
+        const Settled<void> sent =
+            co_await settle(client.send<void>(markReadRequest(client, chunk), check(markReadFailedText)));
+        if (!sent) {
+            result.failure = sent.failure();
             break;
         }
         result.confirmed.append(chunk);

@@ -4,8 +4,7 @@
 #include "ApiError.h"
 #include "AppSession.h"
 #include "JsonReader.h"
-
-#include <exception>
+#include "Settled.h"
 
 LearningPlanSummary::Current LearningPlanSummary::Current::fromJson(const JsonReader &json) {
     return {json.int64(QStringLiteral("order")), json.optString(QStringLiteral("kp_name")),
@@ -42,21 +41,14 @@ QCoro::Task<std::optional<qint64>> LearningPlanClient::currentPathId(QPointer<Ap
     // The plan of this learner: an answer that arrives after a sign-out, or for another account signed in
     // meanwhile, is about nobody here.
     const std::optional<qint64> learner = session->userId();
-    std::optional<LearningPlanSummary> plan;
-    std::exception_ptr failure;
-    try {
-        plan = co_await load(*session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Settled<std::optional<LearningPlanSummary>> loaded = co_await settle(load(*session));
     if (!session || !session->isLoggedIn() || session->userId() != learner)
         co_return std::nullopt;
     if (const std::optional<qint64> remembered = session->lastPathId())
         co_return remembered; // a path made meanwhile is the learner's newest choice
     // A plan that could not be read is not "no plan": answering nothing here would offer the chapter picker
     // and start over a path the service still holds.
-    if (failure)
-        std::rethrow_exception(failure);
+    const std::optional<LearningPlanSummary> plan = std::move(loaded).take();
     if (!plan)
         co_return std::nullopt;
     session->setLastPathId(plan->pathId);
