@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "RobotsAPIClient.h"
 #include "RobotsLogging.h"
+#include "Settled.h"
 #include "UserDefaults.h"
 
 #include <QPointer>
@@ -178,14 +179,14 @@ QCoro::Task<void> RobotStore::loadCatalog(AppSession *session, bool force) {
     if (!session)
         co_return;
     QPointer<RobotStore> self(this);
-    std::optional<RobotCatalog> fetched;
-    try {
-        fetched = co_await RobotsAPIClient().fetchCatalog(code, *session);
-    } catch (...) {
+    Settled<std::optional<RobotCatalog>> answer =
+        co_await settle(RobotsAPIClient().fetchCatalog(code, *session));
+    if (!answer) {
         // The catalog in use stays; the next language change or sign-in asks again.
-        qCInfo(lcRobots) << "robot catalog not loaded:" << failureSummary(std::current_exception());
+        qCInfo(lcRobots) << "robot catalog not loaded:" << failureSummary(answer.failure());
         co_return;
     }
+    const std::optional<RobotCatalog> fetched = std::move(answer).take();
     if (!fetched) // no address to ask
         co_return;
     if (!self)

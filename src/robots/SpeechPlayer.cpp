@@ -10,6 +10,7 @@
 #include "RobotStore.h"
 #include "RobotsAPIClient.h"
 #include "RobotsLogging.h"
+#include "Settled.h"
 #include "SpeechSynthesizer.h"
 
 #include <QQmlEngine>
@@ -271,18 +272,16 @@ QCoro::Task<bool> SpeechPlayer::refreshCapabilities(QPointer<AppSession> session
     if (!session)
         co_return false;
     QPointer<SpeechPlayer> self(this);
-    bool enabled = false;
-    try {
-        enabled = co_await RobotsAPIClient().fetchSpeechEnabled(*session);
-    } catch (...) {
+    const Settled<bool> enabled = co_await settle(RobotsAPIClient().fetchSpeechEnabled(*session));
+    if (!enabled) {
         // The system voice reads this text; the service is asked again with the next one.
-        qCInfo(lcRobots) << "speech capabilities unavailable:" << failureSummary(std::current_exception());
+        qCInfo(lcRobots) << "speech capabilities unavailable:" << failureSummary(enabled.failure());
         co_return false;
     }
     if (!self)
         co_return false;
-    setServerEnabled(enabled);
-    co_return enabled;
+    setServerEnabled(*enabled);
+    co_return *enabled;
 }
 
 QCoro::Task<std::optional<QByteArray>> SpeechPlayer::fetchServerAudio(QString text,
@@ -294,20 +293,14 @@ QCoro::Task<std::optional<QByteArray>> SpeechPlayer::fetchServerAudio(QString te
         voice = robotVoice->id;
 
     QPointer<SpeechPlayer> self(this);
-    std::exception_ptr failure;
-    bool serviceOff = false;
-    try {
-        co_return co_await RobotsAPIClient().fetchSpeech(Graphemes::leading(text, kMaxServerCharacters),
-                                                         m_store->languageInEffect(), voice, *session);
-    } catch (const ApiError &error) {
-        serviceOff = error.kind() == ApiError::Kind::Http && error.status() == 503;
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Settled<QByteArray> audio = co_await settle(RobotsAPIClient().fetchSpeech(
+        Graphemes::leading(text, kMaxServerCharacters), m_store->languageInEffect(), voice, *session));
+    if (audio)
+        co_return std::move(audio).take();
     // The system voice reads the text instead.
-    qCInfo(lcRobots) << "server speech unavailable:" << failureSummary(failure);
-    if (serviceOff && self)
+    qCInfo(lcRobots) << "server speech unavailable:" << failureSummary(audio.failure());
+    const std::optional<ApiError> failure = apiFailure(audio.failure());
+    if (failure && failure->kind() == ApiError::Kind::Http && failure->status() == 503 && self)
         setServerEnabled(false); // no server speech for the rest of the run
     co_return std::nullopt;
 }
