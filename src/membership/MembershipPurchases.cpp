@@ -5,6 +5,7 @@
 #include "JsonReader.h"
 #include "MembershipLogging.h"
 #include "Platform.h"
+#include "Settled.h"
 #include "UserDefaults.h"
 
 #include <QJsonDocument>
@@ -62,80 +63,93 @@ QCoro::Task<> MembershipPurchases::runBuy(SkuItem sku) {
 }
 
 QCoro::Task<MembershipPurchases::Outcome> MembershipPurchases::purchase(SkuItem sku) {
+    Settled<Outcome> outcome = co_await settle(attemptPurchase(std::move(sku)));
+    if (outcome)
+        co_return std::move(outcome).take();
+    qCInfo(lcMembership) << "purchase failed:" << failureSummary(outcome.failure());
+    co_return Outcome{::errorText(outcome.failure()).value_or(QString())};
+}
+
+QCoro::Task<MembershipPurchases::Outcome> MembershipPurchases::attemptPurchase(SkuItem sku) {
     QPointer<MembershipPurchases> self(this);
     QPointer<AppStore> store = m_store;
-    std::optional<QString> orderNo;
-    std::optional<QUuid> token;
+    const OrderItem order = co_await m_client.createOrder(sku.skuId, newIdempotencyKey(), *m_session);
+    const QString orderNo = order.orderNo;
+    if (!self || !m_session)
+        co_return Outcome{};
+    const PayStart pay = co_await m_client.startPay(orderNo, *m_session);
+    if (!self || !m_session || !store)
+        co_return Outcome{};
+    // The product is the one the payment start names, never the one of the SKU list.
+    if (!pay.appleProductId || !pay.appAccountToken || !isUuidText(*pay.appAccountToken))
+        co_return Outcome{unsupportedText};
+    const QString productId = *pay.appleProductId;
+    const QUuid token = QUuid::fromString(*pay.appAccountToken);
+
+    const QStringList ids{productId};
+    Settled<QList<StoreProduct>> listed = co_await settle(store->products(ids));
+    if (!listed)
+        co_return storeFailed(listed.failure(), token);
+    if (!self || !store)
+        co_return Outcome{};
+    const QList<StoreProduct> products = std::move(listed).take();
+    if (products.isEmpty())
+        co_return Outcome{notListedText};
+
+    // Written down before the sheet opens: whatever happens from here on, a transaction with this token can
+    // still be matched to its order. Without the note, a transaction whose hand-over fails now could never
+    // be handed over after a restart: the purchase is not made.
+    if (!notePendingOrder(token, orderNo)) {
+        qCWarning(lcMembership) << "purchase not made: its order could not be written down";
+        dropPendingOrder(token);
+        co_return Outcome{notRecordedText};
+    }
+    Settled<PurchaseResult> bought = co_await settle(store->purchase(products.first().id, token));
+    if (!bought)
+        co_return storeFailed(bought.failure(), token);
+    if (!self || !store)
+        co_return Outcome{};
+    const PurchaseResult result = std::move(bought).take();
+    switch (result.kind) {
+    case PurchaseResult::Kind::Pending:
+        // Approved later, it is handed over by `recover`: the note stays for it.
+        co_return Outcome{pendingText};
+    case PurchaseResult::Kind::UserCancelled:
+        dropPendingOrder(token);
+        co_return Outcome{};
+    case PurchaseResult::Kind::Success:
+        break;
+    }
+    if (!result.transaction) {
+        dropPendingOrder(token);
+        co_return Outcome{};
+    }
+    const StoreTransaction transaction = *result.transaction;
+    if (!transaction.verified) {
+        // Left unfinished and never posted: the store does not vouch for it.
+        dropPendingOrder(token);
+        co_return Outcome{unverifiedText};
+    }
+
+    const std::shared_ptr<Delivery> delivery = co_await deliver(transaction, orderNo);
+    if (delivery->error)
+        std::rethrow_exception(delivery->error);
+    if (!delivery->reply)
+        co_return Outcome{}; // a delivery ends with an answer or an error: not reached
+    co_return Outcome{delivery->reply->state == QLatin1String("Paid") ? paidText : processingText, true};
+}
+
+MembershipPurchases::Outcome MembershipPurchases::storeFailed(std::exception_ptr thrown, const QUuid &token) {
+    // Any failure but the store's own goes on as it is.
     try {
-        const OrderItem order = co_await m_client.createOrder(sku.skuId, newIdempotencyKey(), *m_session);
-        orderNo = order.orderNo;
-        if (!self || !m_session)
-            co_return Outcome{};
-        const PayStart pay = co_await m_client.startPay(*orderNo, *m_session);
-        if (!self || !m_session || !store)
-            co_return Outcome{};
-        // The product is the one the payment start names, never the one of the SKU list.
-        if (!pay.appleProductId || !pay.appAccountToken || !isUuidText(*pay.appAccountToken))
-            co_return Outcome{unsupportedText};
-        const QString productId = *pay.appleProductId;
-        token = QUuid::fromString(*pay.appAccountToken);
-
-        const QStringList ids{productId};
-        const QList<StoreProduct> products = co_await store->products(ids);
-        if (!self || !store)
-            co_return Outcome{};
-        if (products.isEmpty())
-            co_return Outcome{notListedText};
-
-        // Written down before the sheet opens: whatever happens from here on, a transaction with this token
-        // can still be matched to its order. Without the note, a transaction whose hand-over fails now
-        // could never be handed over after a restart: the purchase is not made.
-        if (!notePendingOrder(*token, *orderNo)) {
-            qCWarning(lcMembership) << "purchase not made: its order could not be written down";
-            dropPendingOrder(*token);
-            co_return Outcome{notRecordedText};
-        }
-        const PurchaseResult result = co_await store->purchase(products.first().id, *token);
-        if (!self || !store)
-            co_return Outcome{};
-        switch (result.kind) {
-        case PurchaseResult::Kind::Pending:
-            // Approved later, it is handed over by `recover`: the note stays for it.
-            co_return Outcome{pendingText};
-        case PurchaseResult::Kind::UserCancelled:
-            dropPendingOrder(*token);
-            co_return Outcome{};
-        case PurchaseResult::Kind::Success:
-            break;
-        }
-        if (!result.transaction) {
-            dropPendingOrder(*token);
-            co_return Outcome{};
-        }
-        const StoreTransaction transaction = *result.transaction;
-        if (!transaction.verified) {
-            // Left unfinished and never posted: the store does not vouch for it.
-            dropPendingOrder(*token);
-            co_return Outcome{unverifiedText};
-        }
-
-        const std::shared_ptr<Delivery> delivery = co_await deliver(transaction, *orderNo);
-        if (delivery->error)
-            std::rethrow_exception(delivery->error);
-        if (!delivery->reply)
-            co_return Outcome{}; // a delivery ends with an answer or an error: not reached
-        co_return Outcome{delivery->reply->state == QLatin1String("Paid") ? paidText : processingText, true};
+        std::rethrow_exception(thrown);
     } catch (const AppStoreError &error) {
         // Nothing was bought: no transaction will ever carry this token.
-        if (token)
-            dropPendingOrder(*token);
-        qCInfo(lcMembership) << "store purchase not run:" << failureSummary(std::current_exception());
+        dropPendingOrder(token);
+        qCInfo(lcMembership) << "store purchase not run:" << failureSummary(thrown);
         if (error.reason() == AppStoreError::Reason::NotRecorded)
-            co_return Outcome{notRecordedText};
-        co_return Outcome{::errorText(std::current_exception()).value_or(QString())};
-    } catch (...) {
-        qCInfo(lcMembership) << "purchase failed:" << failureSummary(std::current_exception());
-        co_return Outcome{::errorText(std::current_exception()).value_or(QString())};
+            return Outcome{notRecordedText};
+        return Outcome{::errorText(thrown).value_or(QString())};
     }
 }
 
@@ -151,12 +165,15 @@ MembershipPurchases::deliver(StoreTransaction transaction, QString orderNo) {
     // Nothing of `this` is touched once the post is out: the hand-over completes even when this object
     // went away with its session meanwhile.
     QPointer<AppStore> store = m_store;
-    try {
-        if (!m_session)
-            throw MembershipURLError();
-        delivery->reply = co_await m_client.postAppleTransaction(orderNo, transaction.id, *m_session);
-    } catch (...) {
-        delivery->error = std::current_exception();
+    // A named task: gcc 12 mishandles a task chosen by a conditional inside a co_await (it crashed here).
+    QCoro::Task<PayStart> post = m_session
+                                     ? m_client.postAppleTransaction(orderNo, transaction.id, *m_session)
+                                     : ApiClient::refused<PayStart>(MembershipURLError());
+    Settled<PayStart> posted = co_await settle(std::move(post));
+    if (posted) {
+        delivery->reply = std::move(posted).take();
+    } else {
+        delivery->error = posted.failure();
         qCInfo(lcMembership) << "transaction" << transaction.id
                              << "not taken by the server:" << failureSummary(delivery->error);
     }
@@ -167,7 +184,7 @@ MembershipPurchases::deliver(StoreTransaction transaction, QString orderNo) {
     }
     deliveries().remove(transaction.id);
     if (delivery->reply && store)
-        settle(*store, transaction.appAccountToken);
+        dropNoteOnceFinished(*store, transaction.appAccountToken);
     delivery->done->finish();
     co_return delivery;
 }
@@ -211,7 +228,7 @@ void MembershipPurchases::setBuyingSku(std::optional<QString> sku) {
     Q_EMIT buyingSkuChanged();
 }
 
-void MembershipPurchases::settle(const AppStore &store, const QUuid &token) {
+void MembershipPurchases::dropNoteOnceFinished(const AppStore &store, const QUuid &token) {
     const QList<StoreTransaction> unfinished = store.unfinished();
     // A finish that did not take keeps the note, so the next recovery posts again (the server takes a
     // transaction it already has as the same) and tries the finish once more.

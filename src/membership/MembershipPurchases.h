@@ -112,7 +112,13 @@ private:
         bool reload = false;
     };
 
+    // The purchase's end as the page is told it, whatever failed on the way.
     QCoro::Task<Outcome> purchase(SkuItem sku);
+    // The purchase's steps; throws what failed, but for the store's own failures (`storeFailed`).
+    QCoro::Task<Outcome> attemptPurchase(SkuItem sku);
+    // What the learner is told of a store call that failed, its note of `token` dropped; rethrows any failure
+    // that is not the store's own.
+    static Outcome storeFailed(std::exception_ptr thrown, const QUuid &token);
     // Posts the transaction for the order, or waits for the post already under way for it. On a 2xx answer
     // the store transaction is finished and its note dropped.
     QCoro::Task<std::shared_ptr<Delivery>> deliver(StoreTransaction transaction, QString orderNo);
@@ -123,7 +129,7 @@ private:
     static void dropPendingOrder(const QUuid &token);
     static bool storePendingOrders(const QHash<QString, QString> &orders);
     // Drops the note of a token once the store holds no unfinished transaction for it any more.
-    static void settle(const AppStore &store, const QUuid &token);
+    static void dropNoteOnceFinished(const AppStore &store, const QUuid &token);
     // The posts under way, by transaction id.
     static QHash<qint64, std::shared_ptr<Delivery>> &deliveries();
 
