@@ -17,6 +17,8 @@ PhotoMatchViewModel::PhotoMatchViewModel(QObject *parent)
 
 PhotoMatchViewModel::PhotoMatchViewModel(Match match, Recognize recognize, QObject *parent)
     : ScreenViewModel(parent), m_match(std::move(match)), m_recognize(std::move(recognize)) {
+    // `canMatch` follows the match under way.
+    connect(this, &ScreenViewModel::busyChanged, this, &PhotoMatchViewModel::stateChanged);
     if (!m_recognize) {
         m_reader = std::make_unique<TextRecognizer>();
         m_recognize = [reader = m_reader.get()](QImage image) { return reader->recognize(std::move(image)); };
@@ -85,43 +87,30 @@ void PhotoMatchViewModel::match() {
 void PhotoMatchViewModel::startMatch() {
     if (!session())
         return;
-    ++m_matchingFlows;
-    Q_EMIT stateChanged();
-    auto task = runMatch(++m_matchTicket); // runs on by itself; its outcome lands in the properties
+    auto task = runMatch(); // runs on by itself; its outcome lands in the properties
 }
 
-// Not the write helper's: only the newest match on an open screen shows its answer or its failure, and the
-// helper shows the failure of every write while the view-model lives.
-QCoro::Task<void> PhotoMatchViewModel::runMatch(quint64 ticket) {
-    const Appearance screen = appearance();
+// A write of the screen (`busy`) whose answer is wanted only while it is the learner's newest act on the
+// screen as it stands: a newer match or picture, or the screen closing, drops its answer and its failure.
+// The match is recorded either way.
+QCoro::Task<void> PhotoMatchViewModel::runMatch() {
+    const Appearance wanted = renewAppearance();
     // The function is kept in this frame: a coroutine it makes may read what it holds after the view-model
     // (and the function it keeps) is gone.
     const Match match = m_match;
     QCoro::Task<StemMatchResult> request = match(m_stem, *session());
-    std::optional<StemMatchResult> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await request;
-    } catch (...) {
-        failure = std::current_exception();
-        qCInfo(lcPractice) << "stem not matched:" << failureSummary(failure);
-    }
+    const auto show = [this](const StemMatchResult &result) {
+        m_result = result;
+        Q_EMIT stateChanged();
+    };
+    const Settled<StemMatchResult> result = co_await awaitWrite(
+        std::move(request), show, lcPractice, "stem not matched:", FailurePlace::Alert, wanted);
     if (result) {
         Analytics::shared().track(
             QStringLiteral("photo_match"),
             {{QStringLiteral("matched"), result->matched ? QStringLiteral("true") : QStringLiteral("false")},
              {QStringLiteral("matched_by"), result->matchedBy.value_or(QString())}});
     }
-    if (!screen.alive())
-        co_return;
-    --m_matchingFlows;
-    if (m_open && ticket == m_matchTicket) {
-        if (result)
-            m_result = std::move(result);
-        else
-            showFailure(failure);
-    }
-    Q_EMIT stateChanged();
 }
 
 QString PhotoMatchViewModel::pixelCountText(qint64 pixels) {
@@ -160,20 +149,18 @@ void PhotoMatchViewModel::recognizeFile(const QUrl &file) {
     }
     ++m_recognizingFlows;
     Q_EMIT stateChanged();
-    auto task = runFileRecognition(++m_readTicket, path); // runs on by itself
+    auto task = runFileRecognition(renewAppearance(), path); // runs on by itself
 }
 
-QCoro::Task<void> PhotoMatchViewModel::runFileRecognition(quint64 ticket, QString path) {
-    const Appearance screen = appearance();
+QCoro::Task<void> PhotoMatchViewModel::runFileRecognition(Appearance wanted, QString path) {
     const QImage image = co_await TextRecognizer::readPictureInBackground(std::move(path));
-    if (!screen.alive())
+    if (!wanted.alive())
         co_return;
-    const bool newest = m_open && ticket == m_readTicket;
-    if (newest && !image.isNull()) {
-        co_await runRecognition(ticket, image); // ends the flow
+    if (wanted.current() && !image.isNull()) {
+        co_await runRecognition(wanted, image); // ends the flow
         co_return;
     }
-    if (newest)
+    if (wanted.current())
         setMessage(QStringLiteral("图片读取失败"));
     --m_recognizingFlows;
     Q_EMIT stateChanged();
@@ -182,38 +169,29 @@ QCoro::Task<void> PhotoMatchViewModel::runFileRecognition(quint64 ticket, QStrin
 void PhotoMatchViewModel::recognizePhoto(QImage image) {
     ++m_recognizingFlows;
     Q_EMIT stateChanged();
-    auto task = runRecognition(++m_readTicket, std::move(image)); // runs on by itself
+    auto task = runRecognition(renewAppearance(), std::move(image)); // runs on by itself
 }
 
-// The reading is this machine's, no write: its spinner (`recognizing`) is its own, and only the newest
-// reading on an open screen writes the stem or says why it could not.
-QCoro::Task<void> PhotoMatchViewModel::runRecognition(quint64 ticket, QImage image) {
-    const Appearance screen = appearance();
+// The reading is this machine's, no write: its spinner (`recognizing`) is its own, and only a reading still
+// the learner's newest act on an open screen writes the stem or says why it could not.
+QCoro::Task<void> PhotoMatchViewModel::runRecognition(Appearance wanted, QImage image) {
     const Recognize recognize = m_recognize; // kept in this frame, as the match's function
     QCoro::Task<QString> reading = recognize(std::move(image));
-    QString text;
-    std::exception_ptr failure;
-    try {
-        text = (co_await reading).trimmed();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!screen.alive())
+    const Settled<QString> read = co_await settle(std::move(reading));
+    if (!wanted.alive())
         co_return;
-    const bool newest = m_open && ticket == m_readTicket;
-    if (newest && failure) {
-        setMessage(QStringLiteral("识别失败：") + recognitionFailureText(failure));
-    } else if (newest && text.isEmpty()) {
+    const QString text = read ? read->trimmed() : QString();
+    if (wanted.current() && !read) {
+        setMessage(QStringLiteral("识别失败：") + recognitionFailureText(read.failure()));
+    } else if (wanted.current() && text.isEmpty()) {
         setMessage(QStringLiteral("没有识别到文字，换个角度再拍，或手动输入题目"));
-    } else if (newest) {
+    } else if (wanted.current()) {
         setStem(Graphemes::leading(text, kMaxStemCharacters));
         m_result.reset();
         if (session()) {
             // The reading spinner stays on through the match it starts.
-            ++m_matchingFlows;
-            Q_EMIT stateChanged();
-            co_await runMatch(++m_matchTicket);
-            if (!screen.alive())
+            co_await runMatch();
+            if (!wanted.alive())
                 co_return;
         }
     }
@@ -228,13 +206,12 @@ QVariantMap PhotoMatchViewModel::practiceProperties() const {
 }
 
 void PhotoMatchViewModel::appear() {
-    m_open = true;
     if (m_reader)
         m_reader->prewarm();
 }
 
 void PhotoMatchViewModel::disappear() {
-    m_open = false;
+    dropAppearance(); // nothing under way shows on a closed screen
     if (m_reader)
         m_reader->release();
 }

@@ -19,15 +19,16 @@ class TextRecognizer;
 // "拍照识题": a picked picture is read on this machine into the stem, which the learner may edit; the stem is
 // matched against the question bank on the server. Pictures never leave the machine, only the stem does.
 //
-// Flows may overlap (a second picture picked while the first is read): only the newest reading writes the
-// stem, only the newest match writes the result, the spinner of each kind stays while any flow of that kind
-// runs, and nothing arrives on a screen that has closed (its "photo_match" is still recorded).
+// Flows may overlap (a second picture picked while the first is read): only the learner's newest act (a
+// picture picked, a match asked for) writes the stem, the result or a failure, and nothing arrives on a
+// screen that has closed (its "photo_match" is still recorded). A match is the screen's write (`busy`, on
+// the match button); a reading has its own spinner (`recognizing`, beside the picture buttons), as the
+// learner may type and match the question while a picture is read.
 class PhotoMatchViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString stem READ stem WRITE setStem NOTIFY stemChanged)
     Q_PROPERTY(bool canMatch READ canMatch NOTIFY stateChanged)
-    Q_PROPERTY(bool matching READ matching NOTIFY stateChanged)
     Q_PROPERTY(bool recognizing READ recognizing NOTIFY stateChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY stateChanged)
     Q_PROPERTY(bool found READ found NOTIFY stateChanged)
@@ -54,8 +55,7 @@ public:
 
     QString stem() const { return m_stem; }
     void setStem(const QString &stem);
-    bool canMatch() const { return m_matchingFlows == 0 && !m_stem.trimmed().isEmpty(); }
-    bool matching() const { return m_matchingFlows > 0; }
+    bool canMatch() const { return !busy() && !m_stem.trimmed().isEmpty(); }
     bool recognizing() const { return m_recognizingFlows > 0; }
     bool hasResult() const { return m_result.has_value(); }
     bool found() const { return m_result && m_result->matched && m_result->question; }
@@ -93,9 +93,10 @@ Q_SIGNALS:
     void showPickerChanged();
 
 private:
-    QCoro::Task<void> runMatch(quint64 ticket);
-    QCoro::Task<void> runRecognition(quint64 ticket, QImage image);
-    QCoro::Task<void> runFileRecognition(quint64 ticket, QString path);
+    // Each flow begins a new appearance of the screen, and is wanted while that is current.
+    QCoro::Task<void> runMatch();
+    QCoro::Task<void> runRecognition(Appearance wanted, QImage image);
+    QCoro::Task<void> runFileRecognition(Appearance wanted, QString path);
     // A number of pixels as the limit's text says it: "2 亿", "5000 万".
     static QString pixelCountText(qint64 pixels);
     // The reason after "识别失败：": the recogniser's own words, or a plain one for a failure without any.
@@ -107,11 +108,7 @@ private:
     std::unique_ptr<TextRecognizer> m_reader;
     QString m_stem;
     std::optional<StemMatchResult> m_result;
-    int m_matchingFlows = 0;
     int m_recognizingFlows = 0;
-    quint64 m_matchTicket = 0;
-    quint64 m_readTicket = 0;
-    bool m_open = true;
     bool m_showCamera = false;
     bool m_showPicker = false;
 };

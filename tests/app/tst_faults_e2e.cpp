@@ -297,11 +297,11 @@ const std::vector<std::pair<const char *, Factory>> &screens() {
                  photo->dismissMessage();
                  photo->match();
              };
-             s.isLoading = [photo] { return photo->matching(); };
+             s.isLoading = [photo] { return photo->busy(); };
              s.isFailed = [photo] {
-                 return !photo->matching() && !photo->message().isEmpty() && !photo->hasResult();
+                 return !photo->busy() && !photo->message().isEmpty() && !photo->hasResult();
              };
-             s.isLoaded = [photo] { return !photo->matching() && photo->hasResult() && photo->found(); };
+             s.isLoaded = [photo] { return !photo->busy() && photo->hasResult() && photo->found(); };
              return s;
          }},
         {"membership",

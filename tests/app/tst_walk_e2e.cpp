@@ -544,7 +544,7 @@ private Q_SLOTS:
         QVERIFY(vm);
         const auto &question = devserver::learning::chapters().at(0).points.at(0).questions.at(0);
         vm->recognizePhoto(Fixtures::printed(question.stem));
-        QTRY_VERIFY_WITH_TIMEOUT(!vm->recognizing() && !vm->matching() && vm->hasResult(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->recognizing() && !vm->busy() && vm->hasResult(), 60000);
         QVERIFY2(vm->found(), qPrintable(vm->stem()));
         QCOMPARE(vm->practiceProperties().value("questionId").toLongLong(), qint64(question.id));
         QVERIFY(!vm->foundStem().isEmpty());

@@ -113,7 +113,7 @@ private Q_SLOTS:
         TestPlatform platform;
         AppSession session;
         Flows flows;
-        PhotoMatchViewModel vm(flows.match(), flows.recognize({"旧的题目", "新的题目"}));
+        PhotoMatchViewModel vm(flows.match(), flows.recognize({"旧的题目", "新的题目", "晚到的题目"}));
         vm.setSession(&session);
         vm.recognizePhoto(QImage());
         vm.recognizePhoto(QImage());
@@ -124,16 +124,28 @@ private Q_SLOTS:
         QCoreApplication::processEvents(); // its waiter resumes a turn later
         QCOMPARE(vm.stem(), QStringLiteral("新的题目"));
         QCOMPARE(flows.matches.size(), 1);
-        QVERIFY(vm.recognizing() && vm.matching());
+        QVERIFY(vm.recognizing() && vm.busy());
 
         // A typed match overlapping the picture's: only the newest writes its result.
         vm.setStem(QStringLiteral("手输的题目"));
         QVERIFY(!vm.canMatch()); // one match at a time from the button
         flows.matches[0]->gate->finish();
-        QTRY_VERIFY(!vm.matching());
+        QTRY_VERIFY(!vm.busy());
         QVERIFY(!vm.recognizing());
         QCOMPARE(vm.practiceProperties().value("questionId").toString(), QStringLiteral("100"));
         QCOMPARE(flows.matchedStems, QStringList{"新的题目"});
+
+        // A question typed and matched while a picture is read: the reading ending later neither writes
+        // over the typed question nor matches again.
+        vm.recognizePhoto(QImage());
+        vm.setStem(QStringLiteral("手输的题目"));
+        vm.match();
+        flows.reads[2]->gate->finish();
+        QTRY_VERIFY(!vm.recognizing());
+        QCOMPARE(vm.stem(), QStringLiteral("手输的题目"));
+        QCOMPARE(flows.matchedStems, (QStringList{"新的题目", "手输的题目"}));
+        flows.matches[1]->gate->finish();
+        QTRY_VERIFY(vm.hasResult() && !vm.busy());
     }
 
     void recognitionOutcomes_data() {
@@ -288,7 +300,7 @@ private Q_SLOTS:
         vm.disappear();
         const qsizetype before = Analytics::shared().queuedCount();
         flows.matches[0]->gate->finish();
-        QTRY_VERIFY(!vm.matching());
+        QTRY_VERIFY(!vm.busy());
         QVERIFY(!vm.hasResult());
         QCOMPARE(Analytics::shared().queuedEvents().at(before).name, QStringLiteral("photo_match"));
         QCOMPARE(Analytics::shared().queuedEvents().at(before).props.value("matched_by"),
@@ -350,7 +362,7 @@ private Q_SLOTS:
         vm.setSession(&session);
         vm.setStem(QStringLiteral("  题目 "));
         vm.match();
-        QTRY_VERIFY(!vm.matching());
+        QTRY_VERIFY(!vm.busy());
         const QString seen = !vm.message().isEmpty() ? "error " + vm.message()
                              : vm.found()            ? "found " + vm.foundStem()
                                                      : QStringLiteral("not found");

@@ -180,9 +180,9 @@ Page {
                 objectName: "matchButton"
                 Layout.fillWidth: true
                 text: "找相同的题"
-                busy: vm.matching
+                busy: vm.busy
                 enabled: vm.canMatch
-                styleEnabled: vm.canMatch || vm.matching
+                styleEnabled: vm.canMatch || vm.busy
                 onClicked: vm.match()
             }
 
