@@ -126,31 +126,28 @@ void WrongBookViewModel::setPendingDelete(std::optional<qint64> id) {
     Q_EMIT pendingDeleteChanged();
 }
 
-// One after another, each shown as it ends. Not the write helper's: the deletions go on once the screen is
-// gone, and the helper is the view-model's.
+// One after another, each a write of the screen while the view-model lives; once it is gone the rest are
+// still deleted, with nobody to show them to.
 QCoro::Task<void> WrongBookViewModel::runDeletes(QList<qint64> ids) {
     const Appearance screen = appearance();
     const QPointer<AppSession> session = this->session();
-    const Delete remove = m_delete;
+    const Delete remove = m_delete; // kept in this frame: the view-model may go while it deletes
     for (const qint64 id : ids) {
         if (!session)
             co_return;
-        std::exception_ptr failure;
-        try {
-            co_await remove(id, *session);
-        } catch (...) {
-            failure = std::current_exception();
-            qCInfo(lcPractice) << "wrong item not deleted:" << failureSummary(failure);
-        }
-        if (!screen.alive())
-            continue; // the deletions go on; nobody shows them
-        if (failure) {
-            showFailure(failure); // none for a request we cancelled ourselves
+        QCoro::Task<> request = remove(id, *session);
+        if (!screen.alive()) {
+            const Settled<void> deleted = co_await settle(std::move(request));
+            if (!deleted)
+                qCInfo(lcPractice) << "wrong item not deleted:" << failureSummary(deleted.failure());
             continue;
         }
-        m_deletedSinceLoad.insert(id);
-        while (m_items->remove(id)) {
-        }
+        const auto gone = [this, id] {
+            m_deletedSinceLoad.insert(id);
+            while (m_items->remove(id)) {
+            }
+        };
+        co_await awaitWrite(std::move(request), gone, lcPractice, "wrong item not deleted:");
     }
 }
 
