@@ -249,53 +249,54 @@ void CompanionChatViewModel::sendPrompt(const QString &text) {
 QCoro::Task<void> CompanionChatViewModel::runTurn(std::shared_ptr<CompanionChatStream> stream, QUuid turnId,
                                                   QString question) {
     const Appearance screen = appearance();
-    std::optional<QString> doneLanguage;
-    int decoded = 0;
-    qsizetype replyBytes = 0;
-    int entries = 0;
-    bool cut = false;
-    std::exception_ptr failure;
-    try {
-        // One event at a time: each is applied before the next one is read.
-        while (std::optional<CompanionEvent> event = co_await stream->next()) {
-            if (!screen.alive())
-                co_return;
-            if (event->wellFormed)
-                ++decoded;
-            if (const auto *done = event->as<CompanionEvents::Done>())
-                doneLanguage = done->language;
-            replyBytes += shownBytes(*event);
-            if (addsEntry(*event))
-                ++entries;
-            if (replyBytes > kReplyTextLimit || entries > kReplyEntryLimit) {
-                // Nothing more of this reply is read: the request ends here.
-                stream->cancel();
-                cut = true;
-                break;
-            }
-            apply(*event, turnId, question);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<ReplyRead> reading = readReply(stream, turnId, question, screen);
+    Settled<ReplyRead> read = co_await settle(std::move(reading));
     if (!screen.alive())
         co_return;
     // A reply that sent more stream than a reply may is cut as one that showed too much: what it showed
     // stays.
-    if (cut || stream->tooLarge()) {
+    if ((read && read->cut) || stream->tooLarge()) {
         cutTurn();
-    } else if (failure) {
-        failTurn(turnId, failure);
-    } else if (decoded == 0 && !stream->isCancelled()) {
+    } else if (!read) {
+        failTurn(turnId, read.failure());
+    } else if (read->decoded == 0 && !stream->isCancelled()) {
         // A success answer without a single event the chat understands (a web page, an empty body, events
         // whose every field is of another type) must not end as silence.
         failTurn(turnId, std::make_exception_ptr(ApiError::decoding()));
     } else {
-        co_await finishTurn(turnId, std::move(doneLanguage));
+        co_await finishTurn(turnId, std::move(read->doneLanguage));
         co_return;
     }
     dropEmptyReply(turnId);
     endTurn(turnId);
+}
+
+QCoro::Task<CompanionChatViewModel::ReplyRead>
+CompanionChatViewModel::readReply(std::shared_ptr<CompanionChatStream> stream, QUuid turnId, QString question,
+                                  Appearance screen) {
+    ReplyRead read;
+    qsizetype replyBytes = 0;
+    int entries = 0;
+    // One event at a time: each is applied before the next one is read.
+    while (std::optional<CompanionEvent> event = co_await stream->next()) {
+        if (!screen.alive())
+            co_return read;
+        if (event->wellFormed)
+            ++read.decoded;
+        if (const auto *done = event->as<CompanionEvents::Done>())
+            read.doneLanguage = done->language;
+        replyBytes += shownBytes(*event);
+        if (addsEntry(*event))
+            ++entries;
+        if (replyBytes > kReplyTextLimit || entries > kReplyEntryLimit) {
+            // Nothing more of this reply is read: the request ends here.
+            stream->cancel();
+            read.cut = true;
+            break;
+        }
+        apply(*event, turnId, question);
+    }
+    co_return read;
 }
 
 QCoro::Task<void> CompanionChatViewModel::finishTurn(QUuid turnId, std::optional<QString> doneLanguage) {

@@ -248,6 +248,16 @@ private:
     // Reads the turn's reply event by event: a stream, not a write, so it has its own flag (`streaming`) and
     // its failures become entries of the conversation, never the alert.
     QCoro::Task<void> runTurn(std::shared_ptr<CompanionChatStream> stream, QUuid turnId, QString question);
+    // What reading a reply came to, short of a failure.
+    struct ReplyRead {
+        int decoded = 0;                     // events the chat understood
+        std::optional<QString> doneLanguage; // the language the reply's end named
+        bool cut = false;                    // past a limit: nothing more was read
+    };
+    // Reads the reply and applies its events until it ends, is cut, or the view-model is gone; a failure
+    // of the stream is thrown on to the turn, which shows it.
+    QCoro::Task<ReplyRead> readReply(std::shared_ptr<CompanionChatStream> stream, QUuid turnId,
+                                     QString question, Appearance screen);
     QCoro::Task<void> finishTurn(QUuid turnId, std::optional<QString> doneLanguage);
     QCoro::Task<void> runAppearance();
     // A confirmed card's action: a write of the screen (`busy`), which may run while a reply streams.
