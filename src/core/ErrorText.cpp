@@ -37,13 +37,11 @@ QString shown(const QString &text) {
 std::optional<QString> errorText(std::exception_ptr failure) {
     if (!failure)
         return std::nullopt;
+    // Byte streams report a break in the middle of a body straight from the transport: as an API failure.
+    if (const std::optional<ApiError> error = apiFailure(failure))
+        return error->isCancelled() ? std::nullopt : std::optional(shown(error->message()));
     try {
         std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.isCancelled() ? std::nullopt : std::optional(shown(error.message()));
-    } catch (const TransportError &error) {
-        // Byte streams report a break in the middle of a body straight from the transport.
-        return errorText(std::make_exception_ptr(ApiError::transport(error)));
     } catch (const JsonDecodeError &) {
         return ApiError::decoding().message();
     } catch (const UserFacingError &error) {
@@ -56,13 +54,11 @@ std::optional<QString> errorText(std::exception_ptr failure) {
 QString failureSummary(std::exception_ptr failure) {
     if (!failure)
         return QStringLiteral("no failure");
+    if (const std::optional<ApiError> error = apiFailure(failure))
+        return error->kind() == ApiError::Kind::Http ? QStringLiteral("http %1").arg(error->status())
+                                                     : kindName(error->kind());
     try {
         std::rethrow_exception(failure);
-    } catch (const ApiError &error) {
-        return error.kind() == ApiError::Kind::Http ? QStringLiteral("http %1").arg(error.status())
-                                                    : kindName(error.kind());
-    } catch (const TransportError &error) {
-        return failureSummary(std::make_exception_ptr(ApiError::transport(error)));
     } catch (const JsonDecodeError &error) {
         return kindName(ApiError::Kind::Decoding) + QStringLiteral(": ") + QString::fromUtf8(error.what());
     } catch (const std::exception &error) {
