@@ -126,8 +126,8 @@ void WrongBookViewModel::setPendingDelete(std::optional<qint64> id) {
     Q_EMIT pendingDeleteChanged();
 }
 
-// One after another, each a write of the screen while the view-model lives; once it is gone the rest are
-// still deleted, with nobody to show them to.
+// One after another, each shown as it ends. Not the base's write: that belongs to a view-model still there,
+// and the deletions go on once the screen is gone.
 QCoro::Task<void> WrongBookViewModel::runDeletes(QList<qint64> ids) {
     const Appearance screen = appearance();
     const QPointer<AppSession> session = this->session();
@@ -135,19 +135,18 @@ QCoro::Task<void> WrongBookViewModel::runDeletes(QList<qint64> ids) {
     for (const qint64 id : ids) {
         if (!session)
             co_return;
-        QCoro::Task<> request = remove(id, *session);
-        if (!screen.alive()) {
-            const Settled<void> deleted = co_await settle(std::move(request));
-            if (!deleted)
-                qCInfo(lcPractice) << "wrong item not deleted:" << failureSummary(deleted.failure());
+        const Settled<void> deleted = co_await settle(remove(id, *session));
+        if (!deleted)
+            qCInfo(lcPractice) << "wrong item not deleted:" << failureSummary(deleted.failure());
+        if (!screen.alive())
+            continue; // the deletions go on; nobody shows them
+        if (!deleted) {
+            showFailure(deleted.failure()); // none for a request we cancelled ourselves
             continue;
         }
-        const auto gone = [this, id] {
-            m_deletedSinceLoad.insert(id);
-            while (m_items->remove(id)) {
-            }
-        };
-        co_await awaitWrite(std::move(request), gone, lcPractice, "wrong item not deleted:");
+        m_deletedSinceLoad.insert(id);
+        while (m_items->remove(id)) {
+        }
     }
 }
 
