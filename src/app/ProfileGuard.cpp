@@ -10,17 +10,24 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray kRaise = QByteArrayLiteral("raise\n");
 const QByteArray kDone = QByteArrayLiteral("ok\n");
-// The holder takes its lock a moment before it listens, and may be busy loading its window when asked.
+// The holder takes its lock a moment before it listens, and answers only once its window is made (a slow
+// machine, a sanitized build: several seconds).
 constexpr int kConnectMs = 3000;
-constexpr int kAnswerMs = 5000;
-// A take-over lasts a few milliseconds; the turn of a start that died in it passes soon.
-constexpr int kTurnStaleMs = 2000;
-// A lock file of ours is a few short lines; more of a damaged one is not read.
-constexpr qint64 kMaxLockBytes = 4096;
+constexpr int kAnswerMs = 15000;
+// The longest path a local socket can have (sockaddr_un's 108 bytes, the last one the terminating zero).
+constexpr qsizetype kMaxSocketPath = 107;
 
 // Where `folder` really is, through any symlink; as written while it does not exist.
 QString realPath(const QString &folder) {
@@ -35,90 +42,96 @@ QString madeFolder(const QString &folder) {
     return realPath(folder);
 }
 
-// What the file holds, or nothing when it cannot be read (it is gone).
-std::optional<QByteArray> contentOf(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(kMaxLockBytes);
+// The user's runtime folder, where it is theirs alone (as the desktop makes it: owned by them, closed to
+// others); empty otherwise.
+QString privateRuntimeFolder() {
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!folder.startsWith('/') || ::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return {};
+    return QFile::decodeName(folder);
 }
 
 } // namespace
 
 ProfileGuard::ProfileGuard(const QString &folder, QObject *parent)
-    : QObject(parent), m_folder(madeFolder(folder)), m_lock(lockPath()) {
-    // A running copy keeps its lock however long it runs: only a holder that is gone makes it stale.
-    m_lock.setStaleLockTime(0);
-}
+    : QObject(parent), m_folder(madeFolder(folder)) {}
 
 ProfileGuard::~ProfileGuard() {
     m_server.close();
+    // The lock file stays where it is: removing it could let a start that opened it meanwhile lock a file
+    // no later start sees. Closing it lets the lock go (as the process ending would anyway).
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
 }
 
 QString ProfileGuard::serverName(const QString &folder) {
-    const QString path = realPath(folder);
-    return QStringLiteral("quorvel-") +
-           QString::fromLatin1(
-               QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+    const QString profile = realPath(folder);
+    const QString runtime = privateRuntimeFolder();
+    const QString path =
+        runtime.isEmpty()
+            ? profile + QStringLiteral("/instance.socket")
+            : runtime + QStringLiteral("/quorvel-") +
+                  QString::fromLatin1(QCryptographicHash::hash(profile.toUtf8(), QCryptographicHash::Sha256)
+                                          .toHex()
+                                          .left(24));
+    return QFile::encodeName(path).size() <= kMaxSocketPath ? path : QString();
 }
 
 ProfileGuard::Claim ProfileGuard::claim() {
-    if (m_lock.tryLock(0)) {
+    switch (takeLock()) {
+    case Lock::Taken:
+        listen();
+        return Claim::Held;
+    case Lock::Unavailable:
+        // A profile that cannot hold a lock cannot be guarded; refusing to start would not help the learner.
+        qCWarning(lcApp).noquote() << QStringLiteral("cannot lock %1 (%2) - starting without a lock")
+                                          .arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
+        return Claim::Held;
+    case Lock::HeldElsewhere:
+        break;
+    }
+    if (askToRaise())
+        return Claim::Asked;
+    // The copy may have been ending while it was asked.
+    if (takeLock() == Lock::Taken) {
         listen();
         return Claim::Held;
     }
-    if (m_lock.error() != QLockFile::LockFailedError) {
-        // A profile that cannot hold a lock file cannot hold the app's other files either; refusing to start
-        // would not help the learner.
-        qCWarning(lcApp) << "cannot take the lock" << lockPath() << "- starting without one";
-        return Claim::Held;
-    }
-    // The lock is judged by whether its holder answers, and taken over only while it holds what was judged.
-    const std::optional<QByteArray> judged = contentOf(lockPath());
-    if (askToRaise())
-        return Claim::Asked;
-    if (takeOver(judged)) {
-        listen();
-        return Claim::Held;
-    }
-    // Another start took the profile meanwhile: that one is asked.
-    if (askToRaise())
-        return Claim::Asked;
-    qCWarning(lcApp).noquote() << QStringLiteral(
-                                      "this profile's lock %1 could not be taken over, and no copy "
-                                      "answered on the profile")
-                                      .arg(lockPath());
+    qCWarning(lcApp).noquote()
+        << QStringLiteral("another copy of the app runs on this profile (%1) and does not answer; "
+                          "end it before starting the app again")
+               .arg(m_folder);
     return Claim::Unanswered;
 }
 
-bool ProfileGuard::takeOver(const std::optional<QByteArray> &judged) {
-    // Starts that found the same lock at once take turns, so that only the first removes it: the next one
-    // finds the first one's lock in its place, which it leaves.
-    QLockFile turn(m_folder + QStringLiteral("/instance.takeover.lock"));
-    turn.setStaleLockTime(kTurnStaleMs);
-    if (!turn.tryLock(kConnectMs))
-        return false;
-    if (const std::optional<QByteArray> now = contentOf(lockPath()); now && now == judged) {
-        // An empty or garbled lock (a crash while it was written, a damaged disk) names nobody, and one
-        // naming a process that lives on (the number is another copy's now, on another profile) names no copy
-        // of this profile: none answered on its socket.
-        qint64 pid = 0;
-        QString host;
-        QString name;
-        const QString holder = m_lock.getLockInfo(&pid, &host, &name)
-                                   ? QStringLiteral("naming process %1, %2").arg(pid).arg(name)
-                                   : QStringLiteral("unreadable");
-        qCWarning(lcApp).noquote() << QStringLiteral(
-                                          "the profile's lock %1 (%2) is taken over: no copy answers "
-                                          "on this profile")
-                                          .arg(lockPath(), holder);
-        QFile::remove(lockPath());
+ProfileGuard::Lock ProfileGuard::takeLock() {
+    if (m_lockFile < 0) {
+        const QByteArray path = QFile::encodeName(lockPath());
+        m_lockFile = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // A lock needs no write: a file left in a folder that cannot be written, or on a full disk, is
+        // locked as it is.
+        if (m_lockFile < 0)
+            m_lockFile = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_lockFile < 0)
+            return Lock::Unavailable;
     }
-    return m_lock.tryLock(0);
+    int result;
+    do
+        result = ::flock(m_lockFile, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return Lock::Taken;
+    return errno == EWOULDBLOCK ? Lock::HeldElsewhere : Lock::Unavailable;
 }
 
 void ProfileGuard::listen() {
     const QString name = serverName(m_folder);
+    if (name.isEmpty()) {
+        qCWarning(lcApp) << "a later start cannot reach this one: no room for a socket's path";
+        return;
+    }
     // The lock is ours: a socket left under this name is a gone copy's.
     QLocalServer::removeServer(name);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -151,6 +164,8 @@ void ProfileGuard::listen() {
 
 bool ProfileGuard::askToRaise() {
     const QString name = serverName(m_folder);
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
     const QDeadlineTimer connecting(kConnectMs);
     for (;;) {
@@ -162,15 +177,11 @@ bool ProfileGuard::askToRaise() {
         QThread::msleep(50);
     }
     socket.write(kRaise);
-    if (!socket.waitForBytesWritten(kAnswerMs))
-        return false;
-    // Once written, the request is the holder's to read, also after this process ended; its answer (that
-    // it read it) is waited for a while only, since it may still be making its window.
+    // The kernel takes the connection and the request even from a copy that is stopped: only its answer
+    // tells that it runs.
     const QDeadlineTimer answering(kAnswerMs);
     while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState &&
            socket.waitForReadyRead(int(answering.remainingTime())))
         ;
-    if (!socket.canReadLine() || socket.readLine() != kDone)
-        qCDebug(lcApp) << "the copy holding this profile has not answered yet";
-    return true;
+    return socket.canReadLine() && socket.readLine() == kDone;
 }
