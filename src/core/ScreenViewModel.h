@@ -71,6 +71,25 @@ public:
         quint64 m_generation;
     };
 
+    // `busy` held from its making to its end, or until the view-model is gone. awaitWrite() holds one for the
+    // write and its outcome; a caller whose outcome goes on after it (a reload the write's failure starts, a
+    // grant stored in the session) holds one over all of it, so that a button freed early cannot send again
+    // what is already stale.
+    class [[nodiscard]] BusyHold {
+    public:
+        BusyHold(BusyHold &&other) noexcept : m_screen(std::exchange(other.m_screen, nullptr)) {}
+        BusyHold &operator=(BusyHold &&) = delete;
+        ~BusyHold() {
+            if (m_screen)
+                m_screen->endWrite();
+        }
+
+    private:
+        friend class ScreenViewModel;
+        explicit BusyHold(ScreenViewModel *screen) : m_screen(screen) { screen->beginWrite(); }
+        QPointer<ScreenViewModel> m_screen;
+    };
+
     explicit ScreenViewModel(QObject *parent = nullptr);
     ~ScreenViewModel() override;
 
@@ -80,6 +99,7 @@ public:
     bool loading() const { return m_loading; }
     // Whether a write of the screen is under way (what greys its button and shows its spinner).
     bool busy() const { return m_writes > 0; }
+    BusyHold holdBusy() { return BusyHold(this); }
 
     QString message() const { return m_message.value_or(QString()); }
     bool alertVisible() const { return m_message.has_value(); }
@@ -137,7 +157,8 @@ protected:
                                 const QLoggingCategory &(*log)(), const char *what, FailurePlace place);
 
     // Awaits one write of the screen: a save, a delete, a submit, what the learner did rather than what the
-    // screen shows. `busy` holds while any write runs. The write is the learner's act, so it counts as long
+    // screen shows. `busy` holds while any write runs, its outcome included: it clears only once `apply` has
+    // run and a failure is shown. The write is the learner's act, so it counts as long
     // as the view-model exists, whichever appearance it began in: its answer goes to `apply` (called with the
     // answer, or with nothing for a write without one; a throw from it is a failure like any other) and a
     // failure, logged as "`what` <summary>" under `log`, to `place`. Once the view-model is gone nothing of
@@ -210,12 +231,11 @@ QCoro::Task<Settled<T>> ScreenViewModel::awaitWrite(QCoro::Task<T> request, Appl
                                                     const QLoggingCategory &(*log)(), const char *what,
                                                     FailurePlace place, std::optional<Appearance> wanted) {
     const Appearance screen = appearance();
-    beginWrite();
+    const BusyHold hold = holdBusy();
     Settled<T> answer = co_await settle(std::move(request));
     std::exception_ptr failure = logged(answer.failure(), log, what);
     if (!screen.alive())
         co_return answer;
-    endWrite();
     if (wanted && !wanted->current())
         co_return answer;
     try {

@@ -242,6 +242,8 @@ QCoro::Task<> LoginViewModel::signIn() {
     // The session outlives the screen: a grant that arrives after the screen closed is still stored.
     QPointer<AppSession> session(this->session());
     const AuthAPIClient client = m_client;
+    // Held until the grant is stored: a second sign-in meanwhile would spend the code again.
+    const BusyHold held = holdBusy();
     const Settled<LoginResponse> grant = co_await awaitWrite(
         client.login(m_phone, m_code, *session), [](const LoginResponse &) {}, lcGuest, "sign-in failed:");
     if (!grant)

@@ -78,6 +78,9 @@ QCoro::Task<> HomeLayoutStore::save() {
         hidden.append(card.id);
 
     const Appearance self = appearance();
+    // "保存" stays held until the save has ended, a conflict's reload included: a second press would send the
+    // stale revision again.
+    const BusyHold held = holdBusy();
     const Settled<HomeLayoutResponse> saved = co_await awaitWrite(
         m_client.putHomeLayoutOverrides(revision, order, hidden, sizes, *session),
         [this](const HomeLayoutResponse &answer) { showWritten(answer.layout); }, lcHome,

@@ -175,6 +175,8 @@ QCoro::Task<> ProfileBirthViewModel::submit() {
     if (!session)
         co_return;
     const std::optional<QString> token = session->accessToken();
+    // Held until the session has the new status: the month is sent once.
+    const BusyHold held = holdBusy();
     const Settled<ProfileResponse> answer = co_await awaitWrite(
         OnboardingAPIClient().saveBirthMonth(birthYearMonth(), token, *session),
         [](const ProfileResponse &) {}, lcOnboarding, "birth month not saved:");

@@ -37,6 +37,7 @@ class Screen : public ScreenViewModel {
 public:
     using ScreenViewModel::setLoading;
     QString value;
+    std::optional<bool> busyWhenApplied;
 
     // What became of the answer: "written", "dropped" (a newer appearance) or "gone" (no view-model).
     QCoro::Task<QString> load(Gate *gate, std::shared_ptr<bool> resumed) {
@@ -73,6 +74,7 @@ public:
         const Settled<QString> written = co_await awaitWrite(
             answerOf(gate),
             [this](const QString &answer) {
+                busyWhenApplied = busy();
                 if (answer == u"bad")
                     throw ApiError::decoding();
                 value = answer;
@@ -236,6 +238,11 @@ private Q_SLOTS:
         QTest::newRow("answer after the view-model went") << "destroy"
                                                           << "answer"
                                                           << "answer" << none << none << false;
+        // What the caller does after the write (a reload it starts) is still the write's: `busy` holds on.
+        QTest::newRow("held over what follows") << "hold"
+                                                << "answer"
+                                                << "answer"
+                                                << "answer" << none << false;
     }
     void writeHelper() {
         QFETCH(QString, between);
@@ -247,6 +254,9 @@ private Q_SLOTS:
         Gate gate;
         auto screen = std::make_unique<Screen>();
         QSignalSpy busy(screen.get(), &ScreenViewModel::busyChanged);
+        std::optional<ScreenViewModel::BusyHold> held;
+        if (between == QLatin1String("hold"))
+            held.emplace(screen->holdBusy());
         auto task =
             screen->writeThrough(&gate, forAppearance ? std::optional(screen->appearance()) : std::nullopt);
         QVERIFY(screen->busy());
@@ -263,6 +273,10 @@ private Q_SLOTS:
             return;
         QCOMPARE(screen->value, value);
         QCOMPARE(screen->message(), message);
+        // The outcome is applied before the button is freed.
+        QVERIFY(screen->busyWhenApplied.value_or(true));
+        QCOMPARE(screen->busy(), held.has_value());
+        held.reset();
         QVERIFY(!screen->busy());
         QCOMPARE(busy.count(), 2);
     }

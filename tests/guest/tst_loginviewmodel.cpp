@@ -384,7 +384,7 @@ private Q_SLOTS:
         connect(&session, &AppSession::statusChanged, this, [&] { stored << "status"; });
         connect(&session, &AppSession::refreshTokenChanged, this, [&] { stored << "refreshToken"; });
         connect(&session, &AppSession::accessExpiresAtChanged, this, [&] { stored << "accessExpiresAt"; });
-        // The close action runs after the grant is stored, once the sign-in no longer runs.
+        // The close action runs after the grant is stored, before the sign-in frees its button.
         bool closedSignedIn = false;
         bool closedWhileBusy = false;
         QSignalSpy closeSpy(&vm, &LoginViewModel::closeRequested);
@@ -405,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(closeSpy.count(), closable ? 1 : 0);
         if (closable) {
             QVERIFY(closedSignedIn);
-            QVERIFY(!closedWhileBusy);
+            QVERIFY(closedWhileBusy);
         }
         QVERIFY(!vm.busy());
         QCOMPARE(busySpy.count(), 2);

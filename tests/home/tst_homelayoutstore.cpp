@@ -309,11 +309,19 @@ private Q_SLOTS:
         QCOMPARE(store.grid()->count(), store.layout() ? store.layout()->layoutSlots.grid.size() : 0);
     }
 
-    // While a save runs "保存" is disabled; `busy` ends with the save whatever its outcome.
+    // While a save runs "保存" is disabled; `busy` ends with the save whatever its outcome, a conflict's
+    // reload included.
+    void savingSpansTheWrite_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("a failed save") << "PUT 500 @30";
+        QTest::newRow("a conflict, and the reload it starts") << "PUT 409 @30";
+    }
     void savingSpansTheWrite() {
+        QFETCH(QString, answer);
         TestPlatform platform;
         platform.transport->on("GET", "/api/v1/layouts/home", reply(ok3));
-        platform.transport->on("PUT", "/api/v1/layouts/home/overrides", reply("PUT 500 @30"));
+        platform.transport->on("GET", "/api/v1/layouts/home", reply("GET ok 5 c:M @30"));
+        platform.transport->on("PUT", "/api/v1/layouts/home/overrides", reply(answer));
         AppSession session;
         HomeLayoutStore store;
         store.setSession(&session);
@@ -321,9 +329,13 @@ private Q_SLOTS:
         Await::result(load);
         store.beginEditing();
         QSignalSpy busy(&store, &HomeLayoutStore::busyChanged);
+        bool heldWhileLoading = true;
+        connect(&store, &HomeLayoutStore::loadingChanged, this,
+                [&] { heldWhileLoading = heldWhileLoading && (!store.loading() || store.busy()); });
         auto save = store.save();
         QVERIFY(store.busy());
         Await::result(save);
+        QVERIFY(heldWhileLoading);
         QVERIFY(!store.busy());
         QCOMPARE(busy.count(), 2);
     }

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(platform.transport->count(profilePath), 1);
         QCOMPARE(bodyOf(platform.transport->requestsTo(profilePath).first()), body);
         if (error.isEmpty()) {
-            QCOMPARE(order, (QStringList{"busy=1", "busy=0", "done busy=0"}));
+            QCOMPARE(order, (QStringList{"busy=1", "done busy=1", "busy=0"}));
             QVERIFY(!sheet.alertVisible());
         } else {
             QCOMPARE(order, (QStringList{"busy=1", "busy=0"}));
@@ -158,7 +158,7 @@ private Q_SLOTS:
         sheet->save();
         QTRY_VERIFY(!watched);
         QTRY_COMPARE(platform.transport->waiting(), 0);
-        QCOMPARE(busyChanges, 2); // the start and the end of the save, which comes before `done`
+        QCOMPARE(busyChanges, 1); // the start: the save ends after `done`, with the sheet gone
     }
 
     // The gate asks only while the profile was never asked, and acts only on an answer for the same sign-in.

@@ -452,7 +452,7 @@ private Q_SLOTS:
         owned->primary();
         QTRY_VERIFY(!watched);
         QTRY_COMPARE(platform.transport->waiting(), 0);
-        QCOMPARE(busyChanges, 2); // the end of the request comes before `finished`
+        QCOMPARE(busyChanges, 1); // the start: `finished` comes before the write ends, with the flow gone
 
         // Let go while its request runs.
         script(platform, {busyServer.after(20)});
