@@ -372,26 +372,36 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("deltas");
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");
-        QTest::newRow("year: a notch away") << "yearWheel" << QList<int>{120} << 2013 << 5;
-        QTest::newRow("year: a notch back") << "yearWheel" << QList<int>{-120} << 2011 << 5;
-        QTest::newRow("year: six quick notches") << "yearWheel" << QList<int>(6, -120) << 2006 << 5;
-        QTest::newRow("year: touchpad") << "yearWheel" << QList<int>{40, 40, 30, 30, 10} << 2013 << 5;
-        QTest::newRow("year: back and forth") << "yearWheel" << QList<int>{60, -120, -60, 120} << 2012 << 5;
-        QTest::newRow("year: past this year") << "yearWheel" << QList<int>(20, 120) << 2026 << 3;
-        QTest::newRow("month: a notch back") << "monthWheel" << QList<int>{-120} << 2012 << 6;
-        QTest::newRow("month: four quick notches away") << "monthWheel" << QList<int>(4, 120) << 2012 << 1;
-        QTest::newRow("month: past December") << "monthWheel" << QList<int>(9, -120) << 2012 << 12;
+        // Where the pointer rests: over the wheel (0), or this far above it on a page short enough to scroll,
+        // which the wheel scrolls until the wheels have passed under the pointer.
+        QTest::addColumn<int>("above");
+        QTest::newRow("year: a notch away") << "yearWheel" << QList<int>{120} << 2013 << 5 << 0;
+        QTest::newRow("year: a notch back") << "yearWheel" << QList<int>{-120} << 2011 << 5 << 0;
+        QTest::newRow("year: six quick notches") << "yearWheel" << QList<int>(6, -120) << 2006 << 5 << 0;
+        QTest::newRow("year: touchpad") << "yearWheel" << QList<int>{40, 40, 30, 30, 10} << 2013 << 5 << 0;
+        QTest::newRow("year: back and forth")
+            << "yearWheel" << QList<int>{60, -120, -60, 120} << 2012 << 5 << 0;
+        QTest::newRow("year: past this year") << "yearWheel" << QList<int>(20, 120) << 2026 << 3 << 0;
+        QTest::newRow("month: a notch back") << "monthWheel" << QList<int>{-120} << 2012 << 6 << 0;
+        QTest::newRow("month: four quick notches away")
+            << "monthWheel" << QList<int>(4, 120) << 2012 << 1 << 0;
+        QTest::newRow("month: past December") << "monthWheel" << QList<int>(9, -120) << 2012 << 12 << 0;
+        QTest::newRow("page scrolled over the year")
+            << "yearWheel" << QList<int>(16, -120) << 2012 << 5 << 120;
+        QTest::newRow("page scrolled over the month")
+            << "monthWheel" << QList<int>(16, -120) << 2012 << 5 << 120;
     }
     void wheels() {
         QFETCH(QString, wheel);
         QFETCH(QList<int>, deltas);
         QFETCH(int, year);
         QFETCH(int, month);
+        QFETCH(int, above);
         TestPlatform platform;
         platform.clock->set(utc(2026, 3, 1, 4, 0));
         AppSession session;
         signIn(session);
-        QmlHarness::View shown(QSize(390, 844));
+        QmlHarness::View shown(QSize(390, above ? 560 : 844));
         QVERIFY2(
             shown.loadType(QStringLiteral("ProfileBirthView"), {{"session", QVariant::fromValue(&session)}}),
             qPrintable(shown.error()));
@@ -400,7 +410,17 @@ private Q_SLOTS:
         model->setMonth(5);
         QQuickItem *turned = shown.find(wheel);
         QVERIFY(turned);
-        const QPointF at = QmlHarness::centreOf(turned);
+        const QPointF at = QmlHarness::centreOf(turned) - QPointF(0, above);
+        if (above) {
+            // One gesture over the page, a notch every 80 ms: it scrolls, the wheels come under the pointer
+            // and pass it.
+            QmlHarness::turnWheel(shown.window(), at, deltas.size() * deltas.first() / 120, 80);
+            QVERIFY(QmlHarness::waitAtRest(shown.window()));
+            QCOMPARE(model->year(), year);
+            QCOMPARE(model->month(), month);
+            QVERIFY2(QmlHarness::centreOf(turned).y() < at.y() - 40, "the page did not carry the wheel past");
+            return;
+        }
         for (const int delta : deltas) {
             QWheelEvent event(at, shown.window().mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);

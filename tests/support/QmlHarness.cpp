@@ -385,11 +385,13 @@ bool belongsTo(const QQuickItem *item, const QObject *owner) {
     return root && (item == root || root->isAncestorOf(item));
 }
 
-void turnWheel(QQuickWindow &window, QPointF point, int notches) {
+void turnWheel(QQuickWindow &window, QPointF point, int notches, int everyMs) {
     // A Flickable takes no step from a wheel event timed as the one before: the notches come 50 ms apart.
     static QElapsedTimer clock;
     static qint64 last = (clock.start(), 0);
     for (int notch = 0; notch < std::abs(notches); ++notch) {
+        if (notch > 0 && everyMs > 0)
+            QTest::qWait(everyMs); // the hand's rhythm: what the window does between notches happens
         QWheelEvent wheel(point, window.mapToGlobal(point), {}, {0, notches < 0 ? -120 : 120}, Qt::NoButton,
                           {}, Qt::NoScrollPhase, false);
         wheel.setTimestamp(last = std::max(last + 50, clock.elapsed()));

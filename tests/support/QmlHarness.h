@@ -141,8 +141,9 @@ QQuickItem *topModalPopup(QQuickWindow &window);
 // point over it (a popup, its dim, a card), in the same drawing order. Null when nothing covers it.
 QQuickItem *coverOf(QQuickWindow &window, const QQuickItem *item);
 
-// The learner's hand on the mouse: `notches` turns of the wheel at `point` (negative: down), and a drag.
-void turnWheel(QQuickWindow &window, QPointF point, int notches);
+// The learner's hand on the mouse: `notches` turns of the wheel at `point` (negative: down), at once or
+// `everyMs` apart, and a drag.
+void turnWheel(QQuickWindow &window, QPointF point, int notches, int everyMs = 0);
 void drag(QQuickWindow &window, QPoint from, QPoint to);
 // Empty when an open alert's long message turns where it lies: the wheel over the text takes it down, a drag
 // of its scroll bar brings it up again; otherwise what did not move it.

@@ -251,18 +251,16 @@ Item {
             }
 
             // A desktop wheel turns vertically: over this row it scrolls the chips sideways. Once the row is at
-            // its end (or when it all fits), the turn goes on to the page around it. The wheel keeps to the
-            // chips themselves: the room for a ring at either end is Tab's.
-            MouseArea {
+            // its end (or when it all fits), the turn goes on to the page around it, as do the notches of a
+            // gesture that began on the page. The wheel keeps to the chips themselves: the room for a ring at
+            // either end is Tab's.
+            WheelLatch {
                 anchors.fill: parent
-                acceptedButtons: Qt.NoButton
-                onWheel: (wheel) => {
-                    const target = vm.chipRowOffset(chipRow.contentX, 0, chipRow.contentWidth - chipRow.width,
-                                                    wheel.angleDelta, wheel.pixelDelta)
-                    if (target === chipRow.contentX)
-                        wheel.accepted = false
-                    else
-                        chipRow.contentX = target
+                atBeginning: chipRow.atXBeginning
+                atEnd: chipRow.atXEnd
+                onTurned: (angleDelta, pixelDelta) => {
+                    chipRow.contentX = vm.chipRowOffset(chipRow.contentX, 0, chipRow.contentWidth - chipRow.width,
+                                                        angleDelta, pixelDelta)
                 }
             }
         }

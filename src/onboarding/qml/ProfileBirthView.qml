@@ -246,7 +246,7 @@ Item {
                                 // The view's own wheel scrolling moves by pixels and coasts: a notch is
                                 // one row here.
                                 WheelArea {
-                                    onTurned: delta => vm.turnYearWheel(delta)
+                                    onTurned: angleDelta => vm.turnYearWheel(angleDelta.y)
                                 }
                                 FocusRing {
                                     radius: 12
@@ -287,7 +287,7 @@ Item {
                                     }
 
                                     WheelArea {
-                                        onTurned: delta => vm.turnMonthWheel(delta)
+                                        onTurned: angleDelta => vm.turnMonthWheel(angleDelta.y)
                                     }
                                     FocusRing {
                                         radius: 12
@@ -549,15 +549,12 @@ Item {
     }
 
     // Above a wheel: takes the mouse wheel and the touchpad, and lets presses and drags through to it.
-    component WheelArea: MouseArea {
-        id: area
-
-        signal turned(int delta)
-
+    // Over a wheel, taking the wheel's notches from its own view; those of a gesture that began on the page
+    // scroll the page on, also once the page has carried the wheel under the resting pointer.
+    component WheelArea: WheelLatch {
         anchors.fill: parent
         z: 1
-        acceptedButtons: Qt.NoButton
-        onWheel: wheel => area.turned(wheel.angleDelta.y)
+        page: scroller
     }
 
     // A row of a wheel; a click on it picks it, a drag still turns the wheel.
