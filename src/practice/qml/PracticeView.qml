@@ -182,8 +182,9 @@ Page {
                 styleEnabled: vm.canSubmit || vm.busy
                 onClicked: vm.submit()
                 // Graded, the button goes: the focus, and a screen reader with it, moves on to the verdict
-                // rather than to nothing.
-                onVisibleChanged: if (!visible && activeFocus) verdictRow.forceActiveFocus()
+                // rather than to nothing. The grade arrives while the submit still runs, the button greyed:
+                // it keeps `focus` then, not the active focus.
+                onVisibleChanged: if (!visible && (activeFocus || (focus && !enabled))) verdictRow.forceActiveFocus()
             }
 
             FormSection {
