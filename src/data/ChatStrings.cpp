@@ -18,6 +18,7 @@ ChatStrings simplifiedChinese() {
     t.stopped = QStringLiteral("（已停止）");
     t.speak = QStringLiteral("朗读");
     t.stopSpeak = QStringLiteral("停止朗读");
+    t.speakUnheard = QStringLiteral("没能读出声音，再试一次");
     t.speakA11y = QStringLiteral("朗读这条回复");
     t.hintTag = QStringLiteral("提示");
     t.hintNames = {QStringLiteral("思路提示"), QStringLiteral("关键步骤"), QStringLiteral("完整解析")};
@@ -104,6 +105,7 @@ ChatStrings english() {
     t.stopped = QStringLiteral(" (stopped)");
     t.speak = QStringLiteral("Read aloud");
     t.stopSpeak = QStringLiteral("Stop");
+    t.speakUnheard = QStringLiteral("No sound came out. Try again");
     t.speakA11y = QStringLiteral("Read this reply aloud");
     t.hintTag = QStringLiteral("Hint");
     t.hintNames = {QStringLiteral("Approach"), QStringLiteral("Key steps"), QStringLiteral("Full solution")};
@@ -195,6 +197,7 @@ ChatStrings cantonese() {
     t.stopped = QStringLiteral("（已停止）");
     t.speak = QStringLiteral("朗讀");
     t.stopSpeak = QStringLiteral("停止朗讀");
+    t.speakUnheard = QStringLiteral("未能讀出聲音，再試一次");
     t.speakA11y = QStringLiteral("朗讀呢個回覆");
     t.hintTag = QStringLiteral("提示");
     t.hintNames = {QStringLiteral("思路提示"), QStringLiteral("關鍵步驟"), QStringLiteral("完整解析")};
@@ -281,6 +284,7 @@ ChatStrings japanese() {
     t.stopped = QStringLiteral("（停止しました）");
     t.speak = QStringLiteral("読み上げ");
     t.stopSpeak = QStringLiteral("読み上げを止める");
+    t.speakUnheard = QStringLiteral("音声を出せませんでした。もう一度");
     t.speakA11y = QStringLiteral("この返信を読み上げる");
     t.hintTag = QStringLiteral("ヒント");
     t.hintNames = {QStringLiteral("考え方"), QStringLiteral("重要なステップ"), QStringLiteral("詳しい解説")};

@@ -24,6 +24,7 @@ struct ChatStrings {
     Q_PROPERTY(QString stopped MEMBER stopped CONSTANT)
     Q_PROPERTY(QString speak MEMBER speak CONSTANT)
     Q_PROPERTY(QString stopSpeak MEMBER stopSpeak CONSTANT)
+    Q_PROPERTY(QString speakUnheard MEMBER speakUnheard CONSTANT)
     Q_PROPERTY(QString speakA11y MEMBER speakA11y CONSTANT)
     Q_PROPERTY(QString hintTag MEMBER hintTag CONSTANT)
     Q_PROPERTY(QStringList hintNames MEMBER hintNames CONSTANT)
@@ -95,6 +96,7 @@ public:
     QString stopped;
     QString speak;
     QString stopSpeak;
+    QString speakUnheard; // a reply read aloud of which nothing could be heard
     QString speakA11y;
     QString hintTag;
     QStringList hintNames; // levels 1, 2, 3

@@ -229,14 +229,24 @@ public:
         if (m_current != id || !m_tts)
             return;
         m_current = 0;
-        m_tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+        if (daemonAnswers()) // a gone daemon has nothing left to stop
+            m_tts->stop(QTextToSpeech::BoundaryHint::Immediate);
     }
 
 private:
+    // The engine, made on first use and made again when the speech daemon it spoke to went away (one that
+    // was running already and ended, or was killed): a call over the dead connection would crash in the
+    // client library, and nothing would be heard again this run. Without an engine, the next utterance tries
+    // once more.
     QTextToSpeech *engine() {
-        if (m_tried)
+        if (m_tts && !daemonAnswers()) {
+            m_current = 0;
+            m_tts.reset();
+            m_daemon.reset();
+            m_voices.clear();
+        }
+        if (m_tts)
             return m_tts.get();
-        m_tried = true;
         const QStringList engines = QTextToSpeech::availableEngines();
         if (engines.isEmpty())
             return nullptr;
@@ -248,10 +258,20 @@ private:
             m_daemon.reset();
             return nullptr;
         }
+        m_engineName = name;
         connect(tts.get(), &QTextToSpeech::stateChanged, this,
                 [this](QTextToSpeech::State state) { onStateChanged(state); });
         m_tts = std::move(tts);
         return m_tts.get();
+    }
+
+    // Whether the daemon the engine was connected to still answers where the client library found it; an
+    // engine of another kind, or a daemon at an address of the environment's choosing, is taken as it is.
+    bool daemonAnswers() const {
+        if (m_engineName != kPreferredEngine)
+            return true;
+        const std::optional<QString> socket = defaultDaemonSocket();
+        return !socket || answers(*socket);
     }
 
     void onStateChanged(QTextToSpeech::State state) {
@@ -357,7 +377,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_ownerAlive;
     std::unique_ptr<OwnSpeechDaemon> m_daemon; // outlives the engine's connection to it
     std::unique_ptr<QTextToSpeech> m_tts;
-    bool m_tried = false;
+    QString m_engineName;                           // m_tts's
     QHash<QString, std::optional<QVoice>> m_voices; // by locale tag
     Id m_current = 0;
     bool m_started = false;

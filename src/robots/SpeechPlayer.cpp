@@ -65,6 +65,10 @@ QString SpeechPlayer::speakingIdText() const {
     return m_speakingId ? m_speakingId->toString(QUuid::WithoutBraces) : QString();
 }
 
+QString SpeechPlayer::unheardIdText() const {
+    return m_unheardId ? m_unheardId->toString(QUuid::WithoutBraces) : QString();
+}
+
 QVariant SpeechPlayer::serverEnabledValue() const {
     return m_serverEnabled ? QVariant(*m_serverEnabled) : QVariant();
 }
@@ -93,6 +97,19 @@ void SpeechPlayer::setSpeakingId(const std::optional<QUuid> &id) {
     Q_EMIT speakingIdChanged();
 }
 
+void SpeechPlayer::setUnheardId(const std::optional<QUuid> &id) {
+    if (id == m_unheardId)
+        return;
+    m_unheardId = id;
+    Q_EMIT unheardIdChanged();
+}
+
+void SpeechPlayer::endUnheard() {
+    const std::optional<QUuid> id = m_speakingId;
+    setSpeakingId(std::nullopt);
+    setUnheardId(id);
+}
+
 void SpeechPlayer::setServerEnabled(bool enabled) {
     if (m_serverEnabled == enabled)
         return;
@@ -115,6 +132,7 @@ void SpeechPlayer::record(const QString &voiceKind) {
 void SpeechPlayer::toggleSpeech(const QString &text, const QUuid &id, AppSession *session,
                                 const QString &scene) {
     setScene(scene);
+    setUnheardId(std::nullopt);
     if (m_speakingId == id) {
         stop();
         return;
@@ -213,7 +231,7 @@ void SpeechPlayer::speakWithSystemVoice(const QString &text, quint64 generation)
     const SpeechSynthesizer::Id id = m_synth ? m_synth->speak(utterance) : 0;
     if (id == 0) {
         // No synthesizer: nothing is heard, and the text is no longer being read.
-        setSpeakingId(std::nullopt);
+        endUnheard();
         return;
     }
     m_utterance = id;
@@ -238,7 +256,10 @@ void SpeechPlayer::onSynthesizerFinished(quint64 utterance) {
         return; // an earlier utterance: not ours to end
     m_utterance = 0;
     m_watchdog.stop();
-    setSpeakingId(std::nullopt);
+    if (m_utteranceStarted)
+        setSpeakingId(std::nullopt);
+    else
+        endUnheard(); // no voice took it
 }
 
 void SpeechPlayer::onWatchdog() {
@@ -262,7 +283,10 @@ void SpeechPlayer::onWatchdog() {
         m_utterance = 0;
         if (m_synth)
             m_synth->stopImmediately();
-        setSpeakingId(std::nullopt);
+        if (m_utteranceStarted)
+            setSpeakingId(std::nullopt);
+        else
+            endUnheard(); // never began within the start's time
     }
 }
 

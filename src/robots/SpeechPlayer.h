@@ -43,6 +43,9 @@ class SpeechPlayer : public QObject {
     QML_SINGLETON
     // The id being read, without braces; empty when idle.
     Q_PROPERTY(QString speakingId READ speakingIdText NOTIFY speakingIdChanged)
+    // The id of the text read last when nothing of it could be heard (no voice answered, speech never
+    // started), without braces; empty once another text is asked for. The view that asked says so.
+    Q_PROPERTY(QString unheardId READ unheardIdText NOTIFY unheardIdChanged)
     // Null until the service has answered; then whether it offers server speech.
     Q_PROPERTY(QVariant serverEnabled READ serverEnabledValue NOTIFY serverEnabledChanged)
     Q_PROPERTY(QString scene READ scene NOTIFY sceneChanged)
@@ -75,6 +78,8 @@ public:
 
     std::optional<QUuid> speakingId() const { return m_speakingId; }
     QString speakingIdText() const;
+    std::optional<QUuid> unheardId() const { return m_unheardId; }
+    QString unheardIdText() const;
     std::optional<bool> serverEnabled() const { return m_serverEnabled; }
     QVariant serverEnabledValue() const;
     QString scene() const { return m_scene; }
@@ -98,6 +103,7 @@ public:
 
 Q_SIGNALS:
     void speakingIdChanged();
+    void unheardIdChanged();
     void serverEnabledChanged();
     void sceneChanged();
     void playerChanged();
@@ -113,6 +119,9 @@ private:
     void onSynthesizerFinished(quint64 utterance);
     void onWatchdog();
     void setSpeakingId(const std::optional<QUuid> &id);
+    void setUnheardId(const std::optional<QUuid> &id);
+    // The text being read ends without a sound: no longer being read, and unheard.
+    void endUnheard();
     void setServerEnabled(bool enabled);
     void setScene(const QString &scene);
     void record(const QString &voiceKind);
@@ -126,6 +135,7 @@ private:
     int m_msPerCharacter;
 
     std::optional<QUuid> m_speakingId;
+    std::optional<QUuid> m_unheardId;
     std::optional<bool> m_serverEnabled;
     std::shared_ptr<AudioPlayer> m_player;
     QString m_scene = QStringLiteral("companion");

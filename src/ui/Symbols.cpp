@@ -135,6 +135,7 @@ constexpr Entry table[] = {
     {"stop.fill", 0xe047, u'■'},                     // stop
     // companion chat
     {"speaker.wave.2.fill", 0xe050, u'♪'}, // volume_up
+    {"speaker.slash.fill", 0xe04f, u'⊘'},  // volume_off
     {"waveform", 0xe1b8, u'≈'},            // graphic_eq
     {"trash", 0xe872, u'✕'},               // delete
     {"atom", 0xe3a5, u'⚛'},

@@ -86,13 +86,13 @@ private Q_SLOTS:
     }
 
     // Every text and the hint names are there in every language; the property list is the table's shape
-    // (69 properties: the 72 fields less the three maps), so a field added without a property shows here.
+    // (70 properties: the 73 fields less the three maps), so a field added without a property shows here.
     void everyTextIsFilled_data() { addLanguageRows(); }
     void everyTextIsFilled() {
         QFETCH(QString, code);
         const ChatStrings &strings = ChatStrings::forLanguage(code);
         const QMetaObject &meta = ChatStrings::staticMetaObject;
-        QCOMPARE(meta.propertyCount(), 69);
+        QCOMPARE(meta.propertyCount(), 70);
         for (int i = 0; i < meta.propertyCount(); ++i) {
             const QMetaProperty property = meta.property(i);
             if (property.metaType() == QMetaType::fromType<QStringList>()) {

@@ -72,18 +72,23 @@ private Q_SLOTS:
     // app ends the utterance, the thread and the engine with it (their end closes the connection); an
     // utterance after that ends unheard. A daemon the app's utterance started ends with the app, its voice
     // module too, though without an audio output its own shutdown would wait on the module for many minutes;
-    // one that was running already is another program's and stays.
+    // one that was running already is another program's and stays. Should that one end while the app runs,
+    // the next utterance is heard all the same (through a daemon of the app's own), rather than crash in the
+    // client library over the dead connection.
     void engineClosedAtQuit_data() {
-        QTest::addColumn<QString>("daemon"); // the daemon's command
-        QTest::addColumn<bool>("shared");    // whether one runs before the app speaks
+        QTest::addColumn<QString>("daemon");  // the daemon's command
+        QTest::addColumn<bool>("shared");     // whether one runs before the app speaks
+        QTest::addColumn<bool>("sharedEnds"); // and ends after the first utterance
         const QString system = QStringLiteral("/usr/bin/speech-dispatcher");
-        QTest::newRow("no daemon starts") << QStringLiteral("/bin/false") << false;
-        QTest::newRow("the app starts the daemon") << system << false;
-        QTest::newRow("a daemon runs already") << system << true;
+        QTest::newRow("no daemon starts") << QStringLiteral("/bin/false") << false << false;
+        QTest::newRow("the app starts the daemon") << system << false << false;
+        QTest::newRow("a daemon runs already") << system << true << false;
+        QTest::newRow("the daemon that ran already ends") << system << true << true;
     }
     void engineClosedAtQuit() {
         QFETCH(QString, daemon);
         QFETCH(bool, shared);
+        QFETCH(bool, sharedEnds);
         if (!QFile::exists(daemon))
             QSKIP("speech-dispatcher is not installed");
         qputenv("SPEECHD_CMD", QFile::encodeName(daemon));
@@ -109,12 +114,18 @@ private Q_SLOTS:
         QTRY_VERIFY(threadNames().contains(QStringLiteral("speech")));
         if (speaks) // the daemon has the utterance
             QTRY_VERIFY_WITH_TIMEOUT(!sounded.isEmpty(), 30000);
+        if (sharedEnds) {
+            other.kill(); // its module follows
+            other.waitForFinished();
+            const SpeechSynthesizer::Id next = synthesizer.speak({QStringLiteral("再说一次"), {}});
+            QTRY_VERIFY_WITH_TIMEOUT(sounded.contains({QVariant::fromValue(next)}), 30000);
+        }
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         // Its engine is gone once the thread has ended; the system thread itself goes a moment later.
         QTRY_VERIFY2(!threadNames().contains(QStringLiteral("speech")), qPrintable(threadNames().join(u' ')));
         QTRY_VERIFY(finished.contains({QVariant::fromValue(first)}));
-        if (shared) {
+        if (shared && !sharedEnds) {
             QCOMPARE(other.state(), QProcess::Running);
             other.kill(); // its module follows
             other.waitForFinished();

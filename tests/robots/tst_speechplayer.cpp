@@ -383,16 +383,42 @@ private Q_SLOTS:
         QVERIFY(!rig.player->speakingId().has_value());
     }
 
-    void withoutAnEngineNothingIsHeard() {
-        Rig rig;
-        rig.capabilities(FakeTransport::Reply::json(200, ttsOff));
-        rig.synth->hasEngine = false;
+    // A text of which nothing could be heard is told as such (the view that asked says so), whatever way it
+    // went: no engine, an engine that never began, or the server's audio failing first; one that sounded is
+    // not.
+    void unheardIsTold_data() {
+        QTest::addColumn<bool>("engine");      // the synthesizer has an engine
+        QTest::addColumn<bool>("begins");      // its utterances begin
+        QTest::addColumn<bool>("serverFails"); // server speech is on and its audio request fails
+        QTest::newRow("no engine") << false << true << false;
+        QTest::newRow("the voice never begins") << true << false << false;
+        QTest::newRow("the audio request fails, no engine") << false << true << true;
+        QTest::newRow("heard") << true << true << false;
+    }
+    void unheardIsTold() {
+        QFETCH(bool, engine);
+        QFETCH(bool, begins);
+        QFETCH(bool, serverFails);
+        Rig rig(200);
+        rig.capabilities(FakeTransport::Reply::json(200, serverFails ? ttsOn : ttsOff));
+        rig.tts(FakeTransport::Reply::error(TransportError::Kind::NoConnection));
+        rig.synth->hasEngine = engine;
+        rig.synth->startsByItself = begins;
         QSignalSpy speaking(rig.player.get(), &SpeechPlayer::speakingIdChanged);
-        rig.toggle("你好", QUuid::createUuid());
+        const QUuid id = QUuid::createUuid();
+        rig.toggle("你好", id);
+        if (engine && begins) {
+            QTRY_VERIFY(rig.synth->current() != 0);
+            QTRY_COMPARE(rig.played("system"), 1);
+            rig.synth->finishCurrent();
+        }
         QTRY_VERIFY(!rig.player->speakingId().has_value());
-        QVERIFY(rig.synth->spoken.isEmpty());
         QCOMPARE(speaking.count(), 2);
-        QVERIFY(rig.events.isEmpty());
+        const bool heard = engine && begins;
+        QCOMPARE(rig.player->unheardId(), heard ? std::nullopt : std::optional(id));
+        QCOMPARE(rig.played("system"), heard ? 1 : 0);
+        rig.toggle("再说一次", QUuid::createUuid()); // the next text is news of its own
+        QVERIFY(!rig.player->unheardId());
     }
 
     void withoutASessionTheSystemVoiceSpeaks() {

@@ -15,10 +15,13 @@ T.AbstractButton {
     // What the button's translucent fill shows through.
     property color backdrop: Theme.systemBackground
     readonly property bool speaking: chat.speakingId === messageId
+    // Nothing of this reply could be heard the last time (no voice answered): the button says so, and reads
+    // it again when pressed.
+    readonly property bool unheard: SpeechPlayer.unheardId === messageId
 
     implicitWidth: label.implicitWidth + 20
     implicitHeight: label.implicitHeight + 10
-    Accessible.name: speaking ? chat.strings.stopSpeak : chat.strings.speakA11y
+    Accessible.name: speaking ? chat.strings.stopSpeak : unheard ? chat.strings.speakUnheard : chat.strings.speakA11y
     onClicked: chat.toggleSpeech(text, messageId, scene)
 
     contentItem: Item {
@@ -30,7 +33,8 @@ T.AbstractButton {
             SymbolIcon {
                 id: icon
 
-                symbol: button.speaking ? "stop.circle.fill" : "speaker.wave.2.fill"
+                symbol: button.speaking ? "stop.circle.fill"
+                                        : button.unheard ? "speaker.slash.fill" : "speaker.wave.2.fill"
                 size: 13
                 color: Theme.brandTeal
                 // While it reads aloud the icon breathes (cheaply, on the item's own opacity).
@@ -43,7 +47,8 @@ T.AbstractButton {
                 }
             }
             Text {
-                text: button.speaking ? button.chat.strings.stopSpeak : button.chat.strings.speak
+                text: button.speaking ? button.chat.strings.stopSpeak
+                                      : button.unheard ? button.chat.strings.speakUnheard : button.chat.strings.speak
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
