@@ -17,12 +17,13 @@ constexpr qreal kMovedPixels = 4;
 // latch, the page, anything else), every notch and every pointer move is seen here first.
 class Gestures : public QObject {
 public:
+    // One for the application, going with it.
     static Gestures &instance() {
-        static Gestures *const gestures = [] {
-            auto *made = new Gestures(qGuiApp);
-            qGuiApp->installEventFilter(made);
-            return made;
-        }();
+        static QPointer<Gestures> gestures;
+        if (!gestures) {
+            gestures = new Gestures(qGuiApp);
+            qGuiApp->installEventFilter(gestures);
+        }
         return *gestures;
     }
 
