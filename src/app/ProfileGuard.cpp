@@ -86,8 +86,6 @@ ProfileGuard::Claim ProfileGuard::claim() {
         return Claim::Held;
     case Lock::Unavailable:
         // A profile that cannot hold a lock cannot be guarded; refusing to start would not help the learner.
-        qCWarning(lcApp).noquote() << QStringLiteral("cannot lock %1 (%2) - starting without a lock")
-                                          .arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
         return Claim::Held;
     case Lock::HeldElsewhere:
         break;
@@ -115,7 +113,7 @@ ProfileGuard::Lock ProfileGuard::takeLock() {
         if (m_lockFile < 0)
             m_lockFile = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         if (m_lockFile < 0)
-            return Lock::Unavailable;
+            return unavailable(errno);
     }
     int result;
     do
@@ -123,7 +121,13 @@ ProfileGuard::Lock ProfileGuard::takeLock() {
     while (result != 0 && errno == EINTR);
     if (result == 0)
         return Lock::Taken;
-    return errno == EWOULDBLOCK ? Lock::HeldElsewhere : Lock::Unavailable;
+    return errno == EWOULDBLOCK ? Lock::HeldElsewhere : unavailable(errno);
+}
+
+ProfileGuard::Lock ProfileGuard::unavailable(int error) const {
+    qCWarning(lcApp).noquote() << QStringLiteral("cannot lock %1 (%2) - starting without a lock")
+                                      .arg(lockPath(), QString::fromLocal8Bit(std::strerror(error)));
+    return Lock::Unavailable;
 }
 
 void ProfileGuard::listen() {

@@ -51,6 +51,7 @@ Q_SIGNALS:
 private:
     enum class Lock { Taken, HeldElsewhere, Unavailable };
     Lock takeLock();
+    Lock unavailable(int error) const; // said on stderr
     void listen();
     bool askToRaise();
 
