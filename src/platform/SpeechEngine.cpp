@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextToSpeech>
 #include <QThread>
@@ -96,7 +97,8 @@ class OwnSpeechDaemon {
 public:
     // Starts the daemon and waits until it answers; nothing when one answers already, or when ours cannot be
     // started (the command fails, autospawn is turned off, another copy won the race), in which case the
-    // client library goes its own way.
+    // client library goes its own way. Nothing too when the app quits meanwhile (the speech thread is asked
+    // to stop): the daemon takes a second or two to come up, which the quit would otherwise wait for.
     static std::unique_ptr<OwnSpeechDaemon> startUnlessRunning() {
         const std::optional<QString> socket = defaultDaemonSocket();
         if (!socket || answers(*socket))
@@ -128,6 +130,10 @@ public:
         QElapsedTimer waited;
         waited.start();
         while (!answers(*socket)) {
+            if (QThread::currentThread()->isInterruptionRequested()) {
+                daemon->end(); // nothing of it answers yet, so nothing to close in order
+                return nullptr;
+            }
             if (process.waitForFinished(kDaemonPollMs))
                 return nullptr; // refused to start
             if (waited.hasExpired(kDaemonReadyMs))
@@ -142,15 +148,20 @@ public:
         m_process.terminate();
         if (m_process.waitForFinished(kDaemonQuitMs))
             return; // it closed its modules itself
-        // Stuck closing a module: the daemon and its modules end at once. Its group is its own while the
-        // daemon, not yet waited for, is there.
-        ::kill(-pid_t(m_process.processId()), SIGKILL);
-        m_process.kill();
-        m_process.waitForFinished();
+        // Stuck closing a module.
+        end();
     }
 
 private:
     OwnSpeechDaemon() = default;
+
+    // The daemon and its modules end at once. Its group is its own while the daemon, not yet waited for, is
+    // there.
+    void end() {
+        ::kill(-pid_t(m_process.processId()), SIGKILL);
+        m_process.kill();
+        m_process.waitForFinished();
+    }
 
     QTemporaryDir m_logs;
     QProcess m_process;
@@ -200,9 +211,15 @@ public:
         m_daemon.reset();
     }
 
+    // Whether a call of the synthesizer runs now (the first one starts the engine).
+    bool busy() const { return m_busy; }
+
     void speak(Id id, const SpeechSynthesizer::Utterance &utterance) {
-        QTextToSpeech *tts = engine();
-        if (!tts) {
+        m_busy = true;
+        const auto done = qScopeGuard([this] { m_busy = false; });
+        // Once the app quits, nothing more is started: the synthesizer no longer waits for this thread.
+        QTextToSpeech *tts = *m_ownerAlive ? engine() : nullptr;
+        if (!tts || !*m_ownerAlive) {
             report(id, false); // no engine: nothing is heard
             return;
         }
@@ -253,6 +270,9 @@ private:
         const QString name = engines.contains(kPreferredEngine) ? kPreferredEngine : engines.first();
         if (name == kPreferredEngine)
             m_daemon = OwnSpeechDaemon::startUnlessRunning();
+        // Quitting while the daemon came up: no engine, whose client library would start a daemon of its own.
+        if (QThread::currentThread()->isInterruptionRequested())
+            return nullptr;
         auto tts = std::make_unique<QTextToSpeech>(name);
         if (tts->state() == QTextToSpeech::Error) {
             m_daemon.reset();
@@ -377,7 +397,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_ownerAlive;
     std::unique_ptr<OwnSpeechDaemon> m_daemon; // outlives the engine's connection to it
     std::unique_ptr<QTextToSpeech> m_tts;
-    QString m_engineName;                           // m_tts's
+    QString m_engineName; // m_tts's
+    std::atomic<bool> m_busy{false};
     QHash<QString, std::optional<QVoice>> m_voices; // by locale tag
     Id m_current = 0;
     bool m_started = false;
@@ -386,8 +407,8 @@ private:
 };
 
 namespace {
-// How long closing waits for an engine call in progress; a wedged daemon is left behind rather than waited
-// on.
+// How long closing waits for the thread to end once no call runs: the engine closes its connection and ends a
+// daemon of ours (some 200 ms when a module holds it up).
 constexpr unsigned long kShutdownWaitMs = 2000;
 } // namespace
 
@@ -397,13 +418,21 @@ ThreadedSpeechSynthesizer::~ThreadedSpeechSynthesizer() {
     *m_alive = false;
     if (!m_thread)
         return;
+    // A call under way is not waited for: the engine's start (a second or two while a daemon loads its
+    // modules) or an utterance a daemon without an audio output holds for good. The app's quit would wait for
+    // it, though nothing is written there.
+    const bool busy = m_engine->busy();
+    m_thread->requestInterruption(); // a daemon of ours still coming up is ended
     m_thread->quit();
-    if (m_thread->wait(kShutdownWaitMs)) {
+    if (!busy && m_thread->wait(kShutdownWaitMs)) {
         delete m_thread; // the engine went with the thread's end (deleteLater)
         return;
     }
-    // The engine is stuck in a call that does not return: the thread and its engine are left to themselves
-    // (deleting a running thread would abort). They no longer report.
+    // The thread and its engine are left to themselves (deleting a running thread would abort) and no longer
+    // report; the thread goes once its call returns, or with the process.
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    if (m_thread->isFinished())
+        delete m_thread;
 }
 
 SpeechSynthesizer::Id ThreadedSpeechSynthesizer::speak(const Utterance &utterance) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -565,6 +566,92 @@ bool scaledAsRead(QImageReader &reader) {
     return reader.supportsOption(QImageIOHandler::ScaledSize) && (reader.format() == "jpeg" || depth32);
 }
 
+// What libjpeg holds of a JPEG beside the rows it puts out, from the file's header: a progressive JPEG (or
+// one whose first scan leaves a component out) is kept whole as DCT coefficients until its last scan,
+// whatever size it is decoded to: two bytes for each of the 64 of every 8×8 block of every component at its
+// own sampling, 6 bytes a pixel without chroma subsampling, 3 at 4:2:0. 0 for one decoded a band of blocks at
+// a time, and for a file whose frame cannot be read (the reader then refuses it itself).
+qint64 jpegCoefficientBytes(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const auto byte = [&file]() -> int {
+        char c = 0;
+        return file.getChar(&c) ? int(quint8(c)) : -1;
+    };
+    const auto word = [&byte]() -> int {
+        const int high = byte();
+        const int low = byte();
+        return high < 0 || low < 0 ? -1 : high << 8 | low;
+    };
+    if (byte() != 0xff || byte() != 0xd8)
+        return 0;
+    struct Component {
+        int across = 0; // sampling factors
+        int down = 0;
+    };
+    QList<Component> components;
+    int width = 0;
+    int height = 0;
+    bool progressive = false;
+    int inFirstScan = 0;
+    while (inFirstScan == 0) {
+        int marker = byte();
+        while (marker >= 0 && marker != 0xff) // stray bytes, which libjpeg skips too
+            marker = byte();
+        while (marker == 0xff) // fill bytes
+            marker = byte();
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
+            continue; // a marker without a segment
+        const int length = word();
+        if (marker < 0 || marker == 0xd9 || length < 2)
+            return 0;
+        const qint64 next = file.pos() + length - 2;
+        // SOF0 to SOF15 but for the tables that share their range; the progressive ones end in binary 10.
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
+            progressive = (marker & 0x03) == 0x02;
+            byte(); // sample precision
+            height = word();
+            width = word();
+            components.resize(std::max(byte(), 0));
+            for (Component &component : components) {
+                byte(); // its id
+                const int sampling = byte();
+                byte(); // its quantisation table
+                component = {sampling >> 4, sampling & 0x0f};
+                if (component.across < 1 || component.across > 4 || component.down < 1 || component.down > 4)
+                    return 0;
+            }
+        } else if (marker == 0xda) {
+            inFirstScan = byte();
+            if (inFirstScan <= 0)
+                return 0;
+        }
+        if (!file.seek(next))
+            return 0;
+    }
+    if (components.isEmpty() || width <= 0 || height <= 0)
+        return 0;
+    if (!progressive && inFirstScan >= components.size())
+        return 0;
+    int mostAcross = 1;
+    int mostDown = 1;
+    for (const Component &component : std::as_const(components)) {
+        mostAcross = std::max(mostAcross, component.across);
+        mostDown = std::max(mostDown, component.down);
+    }
+    // As libjpeg counts them: blocks that cover the component, then whole units of its sampling.
+    const auto blocks = [](qint64 pixels, int sampling, int most) {
+        const qint64 covering = (pixels * sampling + most * 8 - 1) / (most * 8);
+        return (covering + sampling - 1) / sampling * sampling;
+    };
+    qint64 bytes = 0;
+    for (const Component &component : std::as_const(components))
+        bytes +=
+            blocks(width, component.across, mostAcross) * blocks(height, component.down, mostDown) * 64 * 2;
+    return bytes;
+}
+
 // `image` scaled to `size` a band at a time, across its long side: the smooth scaling works in 32 bits a
 // pixel (64 at 16 bits a channel), and the copy it makes is of a band, never of the whole picture. A band of
 // a picture at the pixel limit is some 1.3 megapixels, whatever its shape.
@@ -642,6 +729,15 @@ TextRecognizer::PictureHeader TextRecognizer::pictureHeader(const QString &path)
     const qint64 bytes = scaledAsRead(reader) ? kMaxDecodedBytes : kMaxDecodedBytes - kScalingBytes;
     if (bits > 0)
         header.maxPixels = std::min(kMaxPicturePixels, bytes * 8 / bits);
+    // A JPEG kept whole as coefficients has fewer pixels to spend: as many as those of its own shape and
+    // sampling take within the limit, beside its scaled rows.
+    if (reader.format() == "jpeg") {
+        if (const qint64 coefficients = jpegCoefficientBytes(path); coefficients > 0) {
+            const qint64 pixels = qint64(header.size.width()) * header.size.height();
+            header.maxPixels =
+                std::min(header.maxPixels, (kMaxDecodedBytes - kScalingBytes) * pixels / coefficients);
+        }
+    }
     return header;
 }
 

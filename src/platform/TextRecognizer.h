@@ -44,7 +44,7 @@ public:
     // The most memory one picture may take while it is decoded: some kinds (a grey or paletted PNG) are
     // decoded whole before they are scaled, a band at a time. Qt's image reader is held to the same (its own
     // default, 128 MB, refused a 196-megapixel PNG); a picture whose kind takes more per pixel than 4 bytes
-    // (16 bits per channel) has fewer pixels to spend.
+    // (16 bits per channel) has fewer pixels to spend, as has a progressive JPEG, held whole as coefficients.
     static constexpr qint64 kMaxDecodedBytes = kMaxPicturePixels * 4;
     // What scaling a picture decoded whole takes beside it, within that: the scaled picture in 32 bits a
     // pixel (23 MB) and a band of the whole in 64 (some 22 MB).

@@ -1,9 +1,9 @@
 // The orders page's state: a row's texts for a few states, dates and amounts; the spinner, the empty row
 // and a failed refresh that keeps its rows; a cancel that patches its row alone, one that lands after a
 // refresh, one whose order is gone, one that fails; a page that left or was destroyed with requests out. As
-// QML, offscreen and free of warnings: the page's spinner, rows and a cancel; the purchase confirmation sheet
-// opening for the store's question, each way of closing it giving its answer. Saves pictures when
-// QVL_SCREENSHOT_DIR names a folder.
+// QML, offscreen and free of warnings: the page's spinner, rows and a cancel; a failed load in place; the
+// purchase confirmation sheet opening for the store's question, each way of closing it giving its answer.
+// Saves pictures when QVL_SCREENSHOT_DIR names a folder.
 #include "Await.h"
 #include "OrdersViewModel.h"
 #include "PageSuite.h"
@@ -242,6 +242,7 @@ private Q_SLOTS:
         TestPlatform platform;
         AppSession session;
         session.setAccessToken(QStringLiteral("tok"));
+        platform.transport->on("GET", listPath, Reply::json(500, ""));
         platform.transport->on("GET", listPath,
                                Reply::json(200, list({order("QV20250301A1", "Created"),
                                                       order("QV20250214B7", "Paid", "258", "\"2025-02-14\""),
@@ -253,9 +254,16 @@ private Q_SLOTS:
         const auto rows = [&view] {
             return QmlHarness::visibleNamed(view.root(), QStringLiteral("orderRow"));
         };
+        // A failed load shows in place of the list, centred on the page as on every other screen.
+        QTRY_VERIFY(view.find(QStringLiteral("ordersFailure"), true));
+        QQuickItem *reload = findItem(view.find(QStringLiteral("ordersFailure")), "emptyStateAction", true);
+        QCOMPARE(reload->mapToScene(QPointF(reload->width() / 2, 0)).x(), view.root()->width() / 2);
+        shoot(view, QStringLiteral("orders-load-failed"));
+        QVERIFY(view.click(reload));
         QTRY_VERIFY(view.find(QStringLiteral("ordersLoading"), true));
         QTRY_COMPARE(rows().size(), 3);
-        QVERIFY(!view.find(QStringLiteral("ordersLoading"), true));
+        QVERIFY(!view.find(QStringLiteral("ordersLoading"), true) &&
+                !view.find(QStringLiteral("ordersFailure"), true));
         QCOMPARE(textsBelow(rows().at(0)),
                  (QStringList{"学习会员月卡", "¥30.00", "待支付", "2025-03-01", "取消", "QV20250301A1"}));
         const auto cancelButton = [&](int row) {
@@ -274,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(view.click(cancelButton(0)));
         QTRY_VERIFY(textsBelow(rows().at(0)).contains(QStringLiteral("已关闭")));
         QVERIFY(!cancelButton(0));
-        QCOMPARE(platform.transport->count(listPath), 1);
+        QCOMPARE(platform.transport->count(listPath), 2); // the failed load and "重新加载"
     }
 
     // A history of 5 000 orders shows its first 200, and the page builds only the rows in sight: the window

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -66,6 +68,10 @@ private Q_SLOTS:
         QVERIFY(m_runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         qunsetenv("SPEECHD_ADDRESS");
+        // A daemon that never answers, as the real one before it is up (a second or two).
+        QFile silent(m_runtime.filePath(QStringLiteral("silent-daemon")));
+        QVERIFY(silent.open(QIODevice::WriteOnly) && silent.write("#!/bin/sh\nexec sleep 60\n") > 0);
+        QVERIFY(silent.setPermissions(silent.permissions() | QFile::ExeOwner));
     }
 
     // The engine runs on a thread of its own, which holds its connection to the speech daemon. Quitting the
@@ -74,7 +80,8 @@ private Q_SLOTS:
     // module too, though without an audio output its own shutdown would wait on the module for many minutes;
     // one that was running already is another program's and stays. Should that one end while the app runs,
     // the next utterance is heard all the same (through a daemon of the app's own), rather than crash in the
-    // client library over the dead connection.
+    // client library over the dead connection. Quitting while the app's daemon comes up does not wait for it:
+    // the thread ends, and the daemon with it.
     void engineClosedAtQuit_data() {
         QTest::addColumn<QString>("daemon");  // the daemon's command
         QTest::addColumn<bool>("shared");     // whether one runs before the app speaks
@@ -84,26 +91,34 @@ private Q_SLOTS:
         QTest::newRow("the app starts the daemon") << system << false << false;
         QTest::newRow("a daemon runs already") << system << true << false;
         QTest::newRow("the daemon that ran already ends") << system << true << true;
+        QTest::newRow("the app quits while its daemon comes up")
+            << m_runtime.filePath(QStringLiteral("silent-daemon")) << false << false;
+        QTest::newRow("the app quits while a daemon does not answer yet") << QString() << true << false;
     }
     void engineClosedAtQuit() {
         QFETCH(QString, daemon);
         QFETCH(bool, shared);
         QFETCH(bool, sharedEnds);
-        if (!QFile::exists(daemon))
+        if (!daemon.isEmpty() && !QFile::exists(daemon))
             QSKIP("speech-dispatcher is not installed");
         qputenv("SPEECHD_CMD", QFile::encodeName(daemon));
-        const bool speaks = daemon != QStringLiteral("/bin/false");
+        const bool speaks = daemon == QStringLiteral("/usr/bin/speech-dispatcher");
         const QByteArray started = "XDG_RUNTIME_DIR=" + QFile::encodeName(m_runtime.path());
         const auto leftovers = qScopeGuard([started] {
             for (const qint64 pid : processesWith(started))
                 ::kill(pid_t(pid), SIGKILL);
         });
         QProcess other;
+        QLocalServer silent; // takes connections and answers none, as a daemon loading its modules
         if (shared) {
             // An earlier row's daemon, killed, left its socket; a new one makes it once it listens.
             const QString socket = m_runtime.filePath(QStringLiteral("speech-dispatcher/speechd.sock"));
             QFile::remove(socket);
-            other.start(daemon, {QStringLiteral("--run-single"), QStringLiteral("--socket-path"), socket});
+            if (daemon.isEmpty())
+                QVERIFY(silent.listen(socket));
+            else
+                other.start(daemon,
+                            {QStringLiteral("--run-single"), QStringLiteral("--socket-path"), socket});
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
         }
         QtSpeechSynthesizer synthesizer;
@@ -121,11 +136,16 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(sounded.contains({QVariant::fromValue(next)}), 30000);
         }
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QElapsedTimer quitting;
+        quitting.start();
         QCoreApplication::exec();
+        // Only what the engine closes in order is waited for, never a call the daemon holds.
+        QVERIFY2(quitting.elapsed() < 1000, qPrintable(QString::number(quitting.elapsed())));
+        silent.close();
         // Its engine is gone once the thread has ended; the system thread itself goes a moment later.
         QTRY_VERIFY2(!threadNames().contains(QStringLiteral("speech")), qPrintable(threadNames().join(u' ')));
         QTRY_VERIFY(finished.contains({QVariant::fromValue(first)}));
-        if (shared && !sharedEnds) {
+        if (shared && !daemon.isEmpty() && !sharedEnds) {
             QCOMPARE(other.state(), QProcess::Running);
             other.kill(); // its module follows
             other.waitForFinished();

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -230,8 +231,11 @@ private Q_SLOTS:
     // at once, saying why and what it takes; a large one (a good part of a second to decode) is decoded
     // elsewhere and read. A grey PNG is decoded whole: the reader takes it to the same limit, and decoding
     // it stays within the memory that limit states (a grey PNG of 196 megapixels took 1 GB, a 16-bit one 2).
+    // So is a progressive JPEG held whole as coefficients (one of 196 megapixels, unsubsampled, took 1.2 GB).
     void pickedFiles_data() {
-        QTest::addColumn<QString>("kind"); // "jpeg", or a PNG: "png" (RGB), "grey png", "png16" (16-bit RGB)
+        // A JPEG: "jpeg" (4:2:0, as Qt writes it), "progressive jpeg", "4:4:4" (not subsampled), "a scan a
+        // component" (its first scan the luma alone); or a PNG: "png" (RGB), "grey png", "png16" (16-bit RGB)
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("message");
         const QString tooLarge = "图片太大（%1 像素），无法识别。请换一张不超过 %2像素的图片，或手动输入题目";
@@ -245,6 +249,15 @@ private Q_SLOTS:
             << "png" << QSize(15000, 15000) << tooLarge.arg("15000×15000", "2 亿");
         QTest::newRow("a 16-bit PNG of 144 megapixels, beyond the reader")
             << "png16" << QSize(12000, 12000) << tooLarge.arg("12000×12000", "9400 万");
+        QTest::newRow("a progressive JPEG of 196 megapixels at 4:2:0, read")
+            << "progressive jpeg" << QSize(14000, 14000) << "";
+        QTest::newRow("a progressive JPEG of 121 megapixels at 4:4:4, read")
+            << "progressive jpeg 4:4:4" << QSize(11000, 11000) << "";
+        QTest::newRow("a progressive JPEG of 196 megapixels at 4:4:4, beyond the reader")
+            << "progressive jpeg 4:4:4" << QSize(14000, 14000) << tooLarge.arg("14000×14000", "12533 万");
+        QTest::newRow("a JPEG of 196 megapixels at 4:4:4, a scan a component, beyond the reader")
+            << "jpeg 4:4:4, a scan a component" << QSize(14000, 14000)
+            << tooLarge.arg("14000×14000", "12533 万");
     }
     void pickedFiles() {
         QFETCH(QString, kind);
@@ -256,15 +269,24 @@ private Q_SLOTS:
         QTemporaryFile picked;
         QVERIFY(picked.open());
         QByteArray file;
-        if (kind == "jpeg") {
+        if (kind.contains("jpeg")) {
             QImage drawn(8, 8, QImage::Format_RGB32); // its frame says `size`: the rest is missing
             drawn.fill(Qt::white);
             QBuffer buffer(&file);
-            QVERIFY(drawn.save(&buffer, "jpeg"));
-            const qsizetype frame =
-                file.indexOf("\xff\xc0"); // the size follows the marker, length, precision
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setProgressiveScanWrite(kind.startsWith("progressive"));
+            QVERIFY(writer.write(drawn));
+            // The size follows the marker, length and precision; then each component's id and sampling.
+            const qsizetype frame = file.indexOf(kind.startsWith("progressive") ? "\xff\xc2" : "\xff\xc0");
             qToBigEndian<quint16>(quint16(size.height()), file.data() + frame + 5);
             qToBigEndian<quint16>(quint16(size.width()), file.data() + frame + 7);
+            if (kind.contains("4:4:4"))
+                file[frame + 11] = 0x11; // the luma sampled as the chroma
+            if (kind.endsWith("a scan a component")) {
+                // The first scan holds the luma alone.
+                const qsizetype scan = file.indexOf("\xff\xda");
+                file.replace(scan, 2 + 12, QByteArray("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10));
+            }
         } else {
             // Only the one that is read needs its rows: white, they compress to some hundred kilobytes.
             file =

@@ -76,8 +76,7 @@ Page {
 
             LoadFailure {
                 objectName: "ordersFailure"
-                Layout.fillWidth: true
-                Layout.topMargin: 24
+                width: parent.width
                 visible: vm.hasError
                 message: vm.error
                 onRetry: vm.reload()
