@@ -57,7 +57,8 @@ class Session:
         os._exit(128 + signum)
 
     def _log(self, name):
-        return open(os.path.join(self.log_dir, name + ".log"), "wb")
+        # Appended to: the app started again (the walk does so to get back to a known place) keeps what it printed.
+        return open(os.path.join(self.log_dir, name + ".log"), "ab")
 
     def _spawn(self, name, argv, env=None, **kw):
         kw.setdefault("stdout", self._log(name))

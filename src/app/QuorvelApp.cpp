@@ -1,6 +1,5 @@
 #include "QuorvelApp.h"
 
-#include "AccessibleControls.h"
 #include "Analytics.h"
 #include "AppLogging.h"
 #include "AppSession.h"
@@ -62,8 +61,6 @@ QPalette QuorvelApp::darkPalette() {
 }
 
 std::unique_ptr<QQmlEngine> QuorvelApp::makeEngine() {
-    // Before any control is made: what assistive technology reads of them and what its press does.
-    AccessibleControls::install();
     auto engine = std::make_unique<QQmlEngine>();
     QObject::connect(engine.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);

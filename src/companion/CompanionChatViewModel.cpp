@@ -310,6 +310,11 @@ QCoro::Task<void> CompanionChatViewModel::finishTurn(QUuid turnId, std::optional
             showLanguageNotice();
     }
     speakReply(turnId);
+    if (const ChatMessage *reply = m_messages->find(turnId);
+        reply && reply->isText() && !reply->text().isEmpty() && reply->text() != m_finishedReply) {
+        m_finishedReply = reply->text();
+        Q_EMIT finishedReplyChanged();
+    }
     dropEmptyReply(turnId);
     endTurn(turnId);
 }

@@ -63,6 +63,9 @@ class CompanionChatViewModel : public ScreenViewModel {
     Q_PROPERTY(bool confirmPending READ confirmPending NOTIFY pendingConfirmChanged)
     Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY pendingConfirmChanged)
     Q_PROPERTY(QString languageNotice READ languageNoticeText NOTIFY languageNoticeChanged)
+    // The newest reply, once it has finished: told to a screen reader on the field the learner writes in,
+    // where the focus stays while the reply streams in elsewhere.
+    Q_PROPERTY(QString finishedReply READ finishedReply NOTIFY finishedReplyChanged)
     Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY showSettingsChanged)
     Q_PROPERTY(bool showRobotSettings READ showRobotSettings WRITE setShowRobotSettings NOTIFY
                    showRobotSettingsChanged)
@@ -140,6 +143,7 @@ public:
     QString confirmMessage() const;
     const std::optional<QString> &languageNotice() const { return m_languageNotice; }
     QString languageNoticeText() const { return m_languageNotice.value_or(QString()); }
+    const QString &finishedReply() const { return m_finishedReply; }
     bool showSettings() const { return m_showSettings; }
     void setShowSettings(bool shown);
     bool showRobotSettings() const { return m_showRobotSettings; }
@@ -233,6 +237,7 @@ Q_SIGNALS:
     void streamingChanged();
     void pendingConfirmChanged();
     void languageNoticeChanged();
+    void finishedReplyChanged();
     void showSettingsChanged();
     void showRobotSettingsChanged();
     void settingsChanged();
@@ -303,6 +308,7 @@ private:
     bool m_showRobotSettings = false;
     CompanionChatClient m_client;
     std::optional<QString> m_languageNotice;
+    QString m_finishedReply;
     RobotMood m_mood = RobotMood::Waving;
     bool m_moodHeld = false;
     bool m_followsLatest = true;

@@ -75,7 +75,8 @@ struct SettingsRowData {
     Q_PROPERTY(bool on MEMBER on)
     Q_PROPERTY(QString actionName MEMBER actionName)
     Q_PROPERTY(bool destructive MEMBER destructive)
-    Q_PROPERTY(QString value MEMBER value)
+    // Named apart from `value`, which assistive technology takes for a control's value (see FormRow).
+    Q_PROPERTY(QString detail MEMBER value)
     Q_PROPERTY(QUrl url MEMBER url)
     Q_PROPERTY(bool linkActive MEMBER linkActive)
     Q_PROPERTY(QString linkFallbackHint MEMBER linkFallbackHint)

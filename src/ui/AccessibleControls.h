@@ -2,6 +2,7 @@
 
 class QObject;
 class QQuickItem;
+class QQuickWindow;
 
 // What assistive technology reads from the app's controls and popups, and what its press does. Qt Quick (6.4)
 // leaves a button's press action doing nothing, its name empty unless one is set, a greyed-out one enabled,
@@ -15,15 +16,18 @@ class QQuickItem;
 // - a form row that leads nowhere (`interactive` false) reads as text, with no action;
 // - it is disabled while not `enabled`; checkable and checked as it (or its `Accessible`) says; selectable
 //   and selected where it has a `selected` flag (a chip, a tile of a choice);
-// - beneath an open modal popup it is not showing, and a press on it is refused;
 // - a popup is a dialog (an alert message where it has a `message`) named by its `title` (else the first text
 //   it shows), its `message` its description.
 // - a page is a pane named by its `title`, never pressed;
+// - a slider, spin box, dial or progress bar has its value between `from` and `to`;
 // - anything else in the tree (a pane, a group) is focused only while it has the focus itself, not
-//   while something in it has.
-// Texts, fields and what has a value (a slider, a scroll bar) keep Qt's own accessible interface.
+//   while something in it has;
+// - beneath an open modal popup nothing shows, a press is refused, and neither the focus nor a key reaches
+//   anything (a focus request lands in the popup on top instead).
+// Texts, fields, scroll bars and combo boxes keep Qt's own accessible interface.
 namespace AccessibleControls {
 
+// Installs the factory, and the hold on what lies beneath a modal popup; once the application object exists.
 void install();
 
 // The item's `Accessible` attached object, or null while it has none (Qt leaves such an item out of the
@@ -31,6 +35,8 @@ void install();
 QObject *attachedOf(const QObject *item);
 // Whether `item` lies beneath a modal popup open in its window.
 bool beneathModal(const QQuickItem *item);
+// The own item (in the popup layer) of the modal popup on top in `window`, or null while none is open.
+QQuickItem *topModal(const QQuickWindow *window);
 // Does to `item` what a click does (see above); false when it cannot be pressed now (disabled, hidden,
 // beneath a modal popup).
 bool press(QQuickItem *item);

@@ -195,7 +195,7 @@ struct Target {
             return false;
         if (text.isEmpty())
             return true;
-        for (const char *property : {"text", "title", "label", "value", "symbol"}) {
+        for (const char *property : {"text", "title", "label", "detail", "address", "symbol"}) {
             const QVariant value = object->property(property);
             if (value.typeId() == QMetaType::QString && value.toString() == text)
                 return true;
@@ -372,10 +372,14 @@ Faults accessibilityFaults(QQuickWindow *window) {
         for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
             read << readable(iface->text(kind));
         const QAccessible::State state = iface->state();
+        if (state.focused && modalOpen && !node.inPopup)
+            faults.dialogs << QStringLiteral("the focus beneath an open dialog: ") + describeNode(iface);
         if (state.invisible)
             continue;
         if (state.focused)
             focused << describeNode(iface);
+        if (iface->role() == QAccessible::StaticText && pressActions(iface) > 0)
+            faults.presses << QStringLiteral("a text with a press action: ") + describeNode(iface);
         if (openModal(iface)) {
             if (iface->text(QAccessible::Name).isEmpty())
                 faults.dialogs << QStringLiteral("an open dialog without a title: ") + describeNode(iface);
@@ -389,15 +393,20 @@ Faults accessibilityFaults(QQuickWindow *window) {
         const bool button = iface->role() != QAccessible::EditableText &&
                             iface->role() != QAccessible::Slider && iface->role() != QAccessible::ComboBox &&
                             iface->role() != QAccessible::SpinBox;
-        // Its states as drawn: greyed out is disabled, a chosen chip or tile selected, a ticked box checked.
+        // Its states as drawn: greyed out is disabled, a chosen chip or tile selected, a ticked box checked,
+        // whether the control or its `Accessible` says so.
         const QObject *object = iface->object();
         const auto *item = qobject_cast<const QQuickItem *>(object);
+        const QObject *declared = AccessibleControls::attachedOf(item);
+        const bool checkable = object && (object->property("checkable").toBool() ||
+                                          (declared && declared->property("checkable").toBool()));
+        const bool checked = checkable && (object->property("checked").toBool() ||
+                                           (declared && declared->property("checked").toBool()));
         if (button && item &&
             (state.disabled != !item->isEnabled() ||
              (object->property("selected").isValid() &&
               state.selected != object->property("selected").toBool()) ||
-             (object->property("checkable").toBool() &&
-              state.checked != object->property("checked").toBool())))
+             state.checkable != checkable || state.checked != checked))
             faults.presses << QStringLiteral("states not as drawn on ") + describeNode(iface);
         if (button && pressActions(iface) != 1)
             faults.presses << QStringLiteral("%1 press actions on ").arg(pressActions(iface)) +
@@ -447,6 +456,8 @@ Faults accessibilityFaults(QQuickWindow *window) {
 enum class Do {
     Tap,      // a click at the centre of `target`
     Press,    // the press action of `target`, through its accessible interface, as a screen reader does it
+    Focus,    // the set-focus action of the item named `target` (wherever it lies), as a screen reader asks
+              // for it, then `arg` typed key by key: beneath a modal popup, neither stays there
     Type,     // a click into `target`, then `arg` typed key by key
     Key,      // `arg` as a key sequence ("Escape", "Return") to the focused item; "Down*3" presses it thrice
     Wheel,    // `arg` wheel units (120 a notch; negative turns towards the learner) over `target`
@@ -509,6 +520,9 @@ Step tapShows(const char *name, const QString &target, const QString &expect, in
 }
 Step press(const char *name, const QString &target, See see, const QString &expect) {
     return {name, Do::Press, target, {}, see, expect};
+}
+Step focusType(const char *name, const QString &target, const QString &text, See see, const QString &expect) {
+    return {name, Do::Focus, target, text, see, expect};
 }
 Step type(const char *name, const QString &target, const QString &text, See see, const QString &expect) {
     return {name, Do::Type, target, text, see, expect};
@@ -691,6 +705,8 @@ QList<Step> walk() {
             "tel:4001619995"),
         tapShows("chat menu", "#chatMenuButton", "#chatMenu"),
         tapShows("companion settings", "#buddySettingsEntry", "伙伴设置"),
+        focusType("a reader's focus request beneath the sheet: neither the focus nor the text stays there",
+                  "composerField", QStringLiteral("abc"), S::Shown, "伙伴设置"),
         tap("another persona", "#personaRow1", S::Shown, "#personaRow1/#personaCheck"),
         tap("companion settings closed", "#sheetCloseButton", S::Gone, "伙伴设置"),
         tapShows("chat menu again", "#chatMenuButton", "#chatMenu"),
@@ -1090,6 +1106,7 @@ private Q_SLOTS:
         RobotStore::shared().setAutoSpeak(false);
         m_links = std::make_unique<LinkRecorder>();
 
+        AccessibleControls::install(); // as the app's start does, before anything of Qt Quick is made
         m_app = std::make_unique<QuorvelApp>();
         connect(m_app.get(), &QuorvelApp::windowShown, this,
                 [this](QQuickWindow *window) { m_window = window; });
@@ -1163,6 +1180,22 @@ private Q_SLOTS:
                 QQuickItem *item = reach(step.target, step.wait);
                 QVERIFY2(item, qPrintable(where + QStringLiteral(": no ") + step.target));
                 pressThroughTree(item);
+                break;
+            }
+            case Do::Focus: {
+                // Wherever it lies, beneath a popup too: what a screen reader holds of the tree it read
+                // before.
+                QQuickItem *item = m_window->findChild<QQuickItem *>(step.target);
+                QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+                QVERIFY2(iface && iface->actionInterface(),
+                         qPrintable(where + QStringLiteral(": no ") + step.target));
+                const QString before = item->property("text").toString();
+                iface->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+                typeText(step.arg);
+                QCOMPARE(item->property("text").toString(), before);
+                QTRY_VERIFY2_WITH_TIMEOUT(!AccessibleControls::beneathModal(m_window->activeFocusItem()),
+                                          qPrintable(where + QStringLiteral(": the focus stays beneath")),
+                                          kWait);
                 break;
             }
             case Do::Tap:

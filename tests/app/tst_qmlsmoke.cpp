@@ -368,7 +368,7 @@ Rectangle {
                 Layout.fillWidth: true
                 header: "通用"
                 footer: "说明文字"
-                FormRow { title: "版本"; value: "1.0"; symbol: "person" }
+                FormRow { title: "版本"; detail: "1.0"; symbol: "person" }
                 FormRow { title: "关于"; chevron: true }
                 FormToggleRow { title: "深色模式"; on: true }
             }

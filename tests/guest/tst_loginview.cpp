@@ -165,7 +165,7 @@ private Q_SLOTS:
                 note ? QmlHarness::findItem(note, QStringLiteral("fallbackValue")) : nullptr;
             QVERIFY(address && address->property("selectByMouse").toBool());
             QCOMPARE(QmlHarness::textsBelow(note).value(0), LinkFallback::browseHint);
-            QCOMPARE(address->property("value").toString(), documents[i].toString());
+            QCOMPARE(address->property("address").toString(), documents[i].toString());
             QTRY_VERIFY2(note->height() > 0 && area(note).bottom() <= view->window().height() &&
                              area(address).right() <= area(note).right(),
                          "the address is in sight, within the card");

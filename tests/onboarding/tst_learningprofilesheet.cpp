@@ -296,12 +296,12 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         shoot(view, QStringLiteral("region-menu-open-") + (overview.contains("false") ? "flow" : "sheet"));
         QVERIFY(pick(QStringLiteral("河北")));
-        QTRY_COMPARE(province->property("value").toString(), QStringLiteral("河北"));
+        QTRY_COMPARE(province->property("detail").toString(), QStringLiteral("河北"));
         QTRY_VERIFY(city->isEnabled());
         QVERIFY(view.click(city));
         QTRY_VERIFY(entryNamed(layer, QStringLiteral("保定")));
         QVERIFY(pick(QStringLiteral("保定")));
-        QTRY_COMPARE(city->property("value").toString(), QStringLiteral("保定"));
+        QTRY_COMPARE(city->property("detail").toString(), QStringLiteral("保定"));
         QTRY_VERIFY(!entryNamed(layer, QStringLiteral("保定")));
 
         // By keyboard: Enter on the focused label opens the menu at the current pick; arrows move, Enter
@@ -312,14 +312,14 @@ private Q_SLOTS:
         QVERIFY(QmlHarness::waitAtRest(view.window()));
         QTest::keyClick(&view.window(), Qt::Key_Down);
         QTest::keyClick(&view.window(), Qt::Key_Return);
-        QTRY_COMPARE(province->property("value").toString(), QStringLiteral("山西"));
+        QTRY_COMPARE(province->property("detail").toString(), QStringLiteral("山西"));
         QTRY_VERIFY(!entryNamed(layer, QStringLiteral("河北")));
         province->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(&view.window(), Qt::Key_Space);
         QTRY_VERIFY(entryNamed(layer, QStringLiteral("河北")));
         QTest::keyClick(&view.window(), Qt::Key_Escape);
         QTRY_VERIFY(!entryNamed(layer, QStringLiteral("河北")));
-        QCOMPARE(province->property("value").toString(), QStringLiteral("山西"));
+        QCOMPARE(province->property("detail").toString(), QStringLiteral("山西"));
 
         // Near the bottom of the window the menu rises to stay whole instead of running past the edge.
         const int bottom = view.window().height();

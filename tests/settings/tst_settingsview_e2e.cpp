@@ -118,7 +118,7 @@ private Q_SLOTS:
         for (const char *shown : {"我的", "账号", "偏好", "关于", "退出登录", "岚帆伴 v0.1.0"})
             QVERIFY2(texts.contains(QString::fromUtf8(shown)), shown);
         QVERIFY2(!texts.contains(QStringLiteral("学习打卡日历")), "a row of an unknown type is left out");
-        QCOMPARE(tab.row(QStringLiteral("当前版本"))->property("value").toString(),
+        QCOMPARE(tab.row(QStringLiteral("当前版本"))->property("detail").toString(),
                  SettingsRows::appVersion().value_or(QString()));
         QVERIFY(!tab.row(QStringLiteral("深色模式"))->property("on").toBool());
         shoot(tab.view, QStringLiteral("settings-root-light"));
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(tab.settled(), 10000);
         QCOMPARE(tab.top()->property("title").toString(), QStringLiteral("帮助中心"));
         QVERIFY(tab.row(QStringLiteral("怎么登录？")));
-        QCOMPARE(tab.row(QStringLiteral("伙伴出的题在哪里做？"))->property("value").toString(),
+        QCOMPARE(tab.row(QStringLiteral("伙伴出的题在哪里做？"))->property("detail").toString(),
                  QStringLiteral("学习通知 › 去练习"));
         shoot(tab.view, QStringLiteral("settings-help"));
         QVERIFY(tab.view.click(tab.row(QStringLiteral("学习时长管理"))));
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QTRY_VERIFY((note = QmlHarness::findItem(row, QStringLiteral("settingsLinkFallback"), true)));
         QCOMPARE(textsBelow(note).value(0), LinkFallback::browseHint);
         QQuickItem *address = QmlHarness::findItem(note, QStringLiteral("fallbackValue"), true);
-        QCOMPARE(address->property("value").toUrl(), links.opened.last());
+        QCOMPARE(address->property("address").toUrl(), links.opened.last());
         QVERIFY2(row->boundingRect().contains(note->mapRectToItem(row, note->boundingRect())), "room for it");
         links.succeed = true;
         QTest::mouseClick(&tab.view.window(), Qt::LeftButton, {},

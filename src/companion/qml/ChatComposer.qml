@@ -60,6 +60,7 @@ Item {
                     bottomPadding: 13
                     background: null
                     Accessible.name: placeholderText
+                    Accessible.description: composer.chat.finishedReply
                 }
             }
 

@@ -4,8 +4,8 @@ import Quorvel.Core
 import Quorvel.Guest
 
 // The sign-in screen over the guest home: a modal popup (ordinary items sit under the popup layer, and the
-// cover must stay above a sheet still on its way out) that slides up over the page. Its close button asks the
-// page to drop it (`closeRequested`).
+// cover must stay above a sheet still on its way out) that slides up over the page. Its close button, or Escape,
+// asks the page to drop it (`closeRequested`).
 T.Popup {
     id: cover
 
@@ -20,7 +20,9 @@ T.Popup {
     modal: true
     dim: false
     focus: true
-    closePolicy: T.Popup.NoAutoClose
+    // Escape closes it, as it closes any sheet on top: the page then drops it, as it does for the close button.
+    closePolicy: T.Popup.CloseOnEscape
+    onClosed: cover.closeRequested()
 
     // The cover slides up over the page.
     enter: Transition {

@@ -9,6 +9,8 @@ PlainButton {
 
     implicitHeight: 170
     text: "学习路径"
+    // Read as it is drawn: the label, then the pitch and the course it leads to.
+    Accessible.name: text + " " + pitch.text.replace("\n", "") + " " + course.text
 
     // Background
     Item {
@@ -74,6 +76,8 @@ PlainButton {
                 color: Theme.brandCaption
             }
             Text {
+                id: pitch
+
                 text: "每天打开，\n就知道学什么"
                 textFormat: Text.PlainText
                 font.pixelSize: 21
@@ -81,6 +85,8 @@ PlainButton {
                 color: "white"
             }
             Text {
+                id: course
+
                 width: parent.width
                 text: "初中数学 7 年级 · 一元一次方程 · 看看有哪些课 →"
                 textFormat: Text.PlainText

@@ -264,13 +264,21 @@ Item {
                         }
                     }
 
+                    // A notice a screen reader announces as it comes into sight ("验证码已发送…"): shown only
+                    // with a tip, and shown afresh for each new one.
                     Text {
                         Layout.fillWidth: true
+                        visible: false
                         text: vm.tip
+                        onTextChanged: {
+                            visible = false
+                            visible = text.length > 0
+                        }
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.brandMuted
                         wrapMode: Text.Wrap
+                        Accessible.role: Accessible.Notification
                         Accessible.name: text
                     }
 
@@ -286,10 +294,16 @@ Item {
                             Layout.alignment: Qt.AlignTop
                             implicitWidth: 18
                             implicitHeight: 18
-                            onClicked: vm.toggleAgreed()
+                            onClicked: {
+                                vm.toggleAgreed()
+                                checked = Qt.binding(() => vm.agreed)
+                            }
                             Accessible.name: "我已阅读并同意"
-                            Accessible.checkable: true
-                            Accessible.checked: vm.agreed
+                            // A choice the control itself holds: Qt Quick Controls write their own `checkable` and
+                            // `checked` over what an `Accessible` declares once a reader is on. A click toggles it; the
+                            // binding then comes back.
+                            checkable: true
+                            checked: vm.agreed
 
                             contentItem: SymbolIcon {
                                 symbol: vm.agreed ? "checkmark.circle.fill" : "circle"
@@ -322,7 +336,10 @@ Item {
                                     implicitWidth: pieceText.implicitWidth
                                     implicitHeight: pieceText.implicitHeight
                                     text: modelData.text
-                                    Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
+                                    // The words between the titles are read with the circle before them
+                                    // ("我已阅读并同意"), not as pieces of their own.
+                                    Accessible.role: Accessible.Link
+                                    Accessible.ignored: !isLink
                                     onClicked: vm.openLink(modelData.url)
 
                                     contentItem: Text {

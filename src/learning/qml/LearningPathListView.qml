@@ -142,6 +142,7 @@ Item {
                 height: banner.implicitHeight
                 Accessible.role: Accessible.Button
                 Accessible.name: "打开学习伙伴"
+                Accessible.onPressAction: root.chatRequested()
 
                 // Under the banner, so that the robot figure's own tap handler is met first; a tap
                 // anywhere else on the banner opens the chat.

@@ -59,7 +59,7 @@ Page {
         width: parent ? parent.width : 0
         interactive: true
         showsSeparator: false
-        value: currentIndex >= 0 && currentIndex < options.length ? options[currentIndex] : ""
+        detail: currentIndex >= 0 && currentIndex < options.length ? options[currentIndex] : ""
         Accessible.role: Accessible.ComboBox
         onClicked: menu.popup(pickerRow, pickerRow.width - menu.width - 8, pickerRow.height)
         accessory: [

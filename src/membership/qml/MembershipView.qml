@@ -107,13 +107,13 @@ Page {
                     objectName: "tierRow"
                     visible: vm.hasStatus
                     title: "层级"
-                    value: vm.tierLabel
+                    detail: vm.tierLabel
                 }
                 FormRow {
                     objectName: "expiryRow"
                     visible: vm.hasStatus
                     title: "到期"
-                    value: vm.expiryText
+                    detail: vm.expiryText
                 }
                 Item {
                     objectName: "statusLoading"

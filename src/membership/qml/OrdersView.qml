@@ -189,7 +189,8 @@ Page {
                         visible: orderRow.cancellable
                         implicitWidth: cancelLabel.implicitWidth + 16
                         implicitHeight: 24
-                        Accessible.name: "取消 " + orderRow.skuName
+                        // Told apart from another order of the same product by its number.
+                        Accessible.name: "取消 " + orderRow.skuName + " " + orderRow.orderNo
                         onClicked: vm.cancel(orderRow.orderNo)
 
                         HoverHandler { cursorShape: Qt.PointingHandCursor }

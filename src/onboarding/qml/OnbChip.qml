@@ -30,10 +30,14 @@ Item {
         rightPadding: 8
         focusPolicy: Qt.StrongFocus
         Accessible.name: chip.title
-        Accessible.role: Accessible.RadioButton
-        Accessible.checkable: true
-        Accessible.checked: chip.selected
-        onClicked: chip.action()
+        // A choice the control itself holds: Qt Quick Controls write their own `checkable` and `checked` over
+        // what an `Accessible` declares once a reader is on. A click toggles it; the binding then comes back.
+        checkable: true
+        checked: chip.selected
+        onClicked: {
+            chip.action()
+            checked = Qt.binding(() => chip.selected)
+        }
 
         HoverHandler {
             cursorShape: Qt.PointingHandCursor

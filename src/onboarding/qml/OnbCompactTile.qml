@@ -26,10 +26,14 @@ Item {
         implicitHeight: column.implicitHeight + 28
         focusPolicy: Qt.StrongFocus
         Accessible.name: tile.title
-        Accessible.role: Accessible.RadioButton
-        Accessible.checkable: true
-        Accessible.checked: tile.selected
-        onClicked: tile.action()
+        // A choice the control itself holds: Qt Quick Controls write their own `checkable` and `checked` over
+        // what an `Accessible` declares once a reader is on. A click toggles it; the binding then comes back.
+        checkable: true
+        checked: tile.selected
+        onClicked: {
+            tile.action()
+            checked = Qt.binding(() => tile.selected)
+        }
 
         HoverHandler {
             cursorShape: Qt.PointingHandCursor

@@ -140,14 +140,15 @@ Item {
         id: label
 
         property string symbol
-        property string value
+        // A text, not a value (see FormRow).
+        property string detail
         property bool prompt
 
         Layout.fillWidth: true
         implicitHeight: 50
         leftPadding: 12
         rightPadding: 12
-        Accessible.name: value
+        Accessible.name: detail
         opacity: enabled ? 1 : 0.55
         focusPolicy: Qt.StrongFocus
         // Space presses a focused button by itself; a desktop's Return and Enter open the menu too.
@@ -169,7 +170,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
-                text: label.value
+                text: label.detail
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -210,7 +211,7 @@ Item {
                 objectName: "provinceMenu"
                 Layout.preferredWidth: 1
                 symbol: "map"
-                value: state.provinceLabel
+                detail: state.provinceLabel
                 prompt: state.provincePrompt
                 onClicked: provinceMenu.open()
 
@@ -235,7 +236,7 @@ Item {
                 Layout.preferredWidth: 1
                 enabled: state.cityMenuEnabled
                 symbol: "building.2"
-                value: state.cityLabel
+                detail: state.cityLabel
                 prompt: state.cityPrompt
                 onClicked: cityMenu.open()
 

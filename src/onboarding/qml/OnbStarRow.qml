@@ -74,11 +74,15 @@ RowLayout {
                 implicitHeight: 26
                 focusPolicy: Qt.StrongFocus
                 // Each star names its topic, and the one the rating stands on is the checked one.
-                Accessible.role: Accessible.RadioButton
                 Accessible.name: starRow.name + " " + number + " 星"
-                Accessible.checkable: true
-                Accessible.checked: number === starRow.score
-                onClicked: starRow.scoreEdited(number)
+                // A choice the control itself holds: Qt Quick Controls write their own `checkable` and `checked` over
+                // what an `Accessible` declares once a reader is on. A click toggles it; the binding then comes back.
+                checkable: true
+                checked: number === starRow.score
+                onClicked: {
+                    starRow.scoreEdited(number)
+                    checked = Qt.binding(() => number === starRow.score)
+                }
 
                 contentItem: SymbolIcon {
                     objectName: "starSymbol"

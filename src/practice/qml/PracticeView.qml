@@ -181,10 +181,6 @@ Page {
                 enabled: vm.canSubmit
                 styleEnabled: vm.canSubmit || vm.busy
                 onClicked: vm.submit()
-                // Graded, the button goes: the focus, and a screen reader with it, moves on to the verdict
-                // rather than to nothing. The grade arrives while the submit still runs, the button greyed:
-                // it keeps `focus` then, not the active focus.
-                onVisibleChanged: if (!visible && (activeFocus || (focus && !enabled))) verdictRow.forceActiveFocus()
             }
 
             FormSection {
@@ -192,6 +188,9 @@ Page {
                 Layout.fillWidth: true
                 visible: vm.graded
                 header: "结果"
+                // Graded, "提交" goes: the focus, and a screen reader with it, moves on to the verdict, however
+                // the answer was submitted (a click, a key, a reader's press).
+                onVisibleChanged: if (visible) verdictRow.forceActiveFocus(Qt.OtherFocusReason)
 
                 FormRow {
                     id: verdictRow
@@ -208,20 +207,20 @@ Page {
                     width: parent ? parent.width : 0
                     visible: vm.hasStandardAnswer
                     title: "标准答案"
-                    value: vm.standardAnswer
+                    detail: vm.standardAnswer
                     showsSeparator: vm.hasWrongItem
                 }
                 FormRow {
                     width: parent ? parent.width : 0
                     visible: vm.hasWrongItem
                     title: "错题状态"
-                    value: vm.wrongItemState
+                    detail: vm.wrongItemState
                 }
                 FormRow {
                     width: parent ? parent.width : 0
                     visible: vm.hasWrongItem
                     title: "连续答对"
-                    value: vm.correctStreak
+                    detail: vm.correctStreak
                     showsSeparator: false
                 }
             }

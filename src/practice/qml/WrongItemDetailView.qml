@@ -108,20 +108,20 @@ Page {
                 header: "错因"
 
                 // The causes are sentences: each wraps over the lines it needs.
-                FormRow { width: parent ? parent.width : 0; title: "知识点"; value: vm.kpName; valueWraps: true }
+                FormRow { width: parent ? parent.width : 0; title: "知识点"; detail: vm.kpName; detailWraps: true }
                 FormRow {
                     objectName: "methodRow"
                     width: parent ? parent.width : 0
                     title: "方法"
-                    value: vm.method
-                    valueWraps: true
+                    detail: vm.method
+                    detailWraps: true
                 }
                 FormRow {
                     objectName: "misconceptionRow"
                     width: parent ? parent.width : 0
                     title: "思维误区"
-                    value: vm.misconception
-                    valueWraps: true
+                    detail: vm.misconception
+                    detailWraps: true
                     showsSeparator: vm.tags.length > 0
                 }
                 FormRow {
@@ -129,8 +129,8 @@ Page {
                     width: parent ? parent.width : 0
                     visible: vm.tags.length > 0
                     title: "易错标签"
-                    value: vm.tags
-                    valueWraps: true
+                    detail: vm.tags
+                    detailWraps: true
                     showsSeparator: false
                 }
             }
@@ -139,12 +139,12 @@ Page {
                 Layout.fillWidth: true
                 header: "复习"
 
-                FormRow { width: parent ? parent.width : 0; title: "状态"; value: vm.state }
-                FormRow { width: parent ? parent.width : 0; title: "连续答对"; value: vm.streak }
+                FormRow { width: parent ? parent.width : 0; title: "状态"; detail: vm.state }
+                FormRow { width: parent ? parent.width : 0; title: "连续答对"; detail: vm.streak }
                 FormRow {
                     width: parent ? parent.width : 0
                     title: "下次复习"
-                    value: vm.nextReview
+                    detail: vm.nextReview
                     showsSeparator: vm.canRedo
                 }
                 FormRow {

@@ -47,10 +47,10 @@ BottomSheet {
         signal picked(int index)
 
         interactive: true
-        value: currentIndex >= 0 && currentIndex < options.length ? options[currentIndex] : ""
+        detail: currentIndex >= 0 && currentIndex < options.length ? options[currentIndex] : ""
         Accessible.role: Accessible.ComboBox
         Accessible.name: title
-        Accessible.description: value
+        Accessible.description: detail
         onClicked: menu.popup(pickerRow, pickerRow.width - menu.width - 8, pickerRow.height)
         accessory: [
             SymbolIcon {

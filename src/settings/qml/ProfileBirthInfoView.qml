@@ -71,12 +71,12 @@ Page {
                 FormRow {
                     objectName: "birthRow"
                     title: "出生年月"
-                    value: vm.birthText
+                    detail: vm.birthText
                 }
                 FormRow {
                     objectName: "statusRow"
                     title: "账号状态"
-                    value: vm.statusText
+                    detail: vm.statusText
                 }
             }
         }

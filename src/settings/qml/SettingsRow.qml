@@ -23,7 +23,7 @@ T.AbstractButton {
     required property bool on
     required property string actionName
     required property bool destructive
-    required property string value
+    required property string detail
     required property url url
     required property bool linkActive
     required property string linkFallbackHint
@@ -52,10 +52,14 @@ T.AbstractButton {
     opacity: kind === "link" && !linkActive ? 0.5 : 1
     Accessible.role: kind === "toggle" ? Accessible.CheckBox : kind === "link" ? Accessible.Link
                    : tappable ? Accessible.Button : Accessible.StaticText
-    Accessible.name: kind === "info" ? title + " " + value : title
+    Accessible.name: kind === "info" ? title + " " + detail : title
     Accessible.description: subtitle
-    Accessible.checkable: kind === "toggle"
-    Accessible.checked: on
+    // A choice the control itself holds: Qt Quick Controls write their own `checkable` and `checked` over
+    // what an `Accessible` declares once a reader is on. A click toggles it; the binding then comes back.
+    checkable: kind === "toggle"
+    checked: kind === "toggle" && on
+    // An info row ("当前版本 0.1.0") is read, not pressed (see AccessibleControls): its role is written over too.
+    readonly property bool interactive: tappable
 
     onClicked: {
         if (kind === "navigation")
@@ -66,6 +70,7 @@ T.AbstractButton {
             actionTriggered(actionName)
         else if (linkActive)
             linkOpened(sectionIndex, itemIndex)
+        checked = Qt.binding(() => kind === "toggle" && row.on)
     }
 
     HoverHandler {
@@ -160,7 +165,7 @@ T.AbstractButton {
             objectName: "settingsRowValue"
             visible: row.kind === "info"
             Layout.maximumWidth: row.width * 0.45
-            text: row.value
+            text: row.detail
             textFormat: Text.PlainText
             font.pixelSize: 13
             color: Theme.secondaryLabel
@@ -172,7 +177,11 @@ T.AbstractButton {
             visible: active
             sourceComponent: BrandSwitch {
                 objectName: "settingsRowSwitch"
-                Accessible.name: row.title
+                // The row is the one stop for Tab and the check box assistive technology reads and presses
+                // (as FormToggleRow's): a second one, unnamed once Qt Quick Controls write over its name,
+                // would read the same choice twice.
+                focusPolicy: Qt.NoFocus
+                Accessible.ignored: true
                 on: row.on
                 onSwitched: wanted => row.switched(row.sectionIndex, row.itemIndex, wanted)
             }

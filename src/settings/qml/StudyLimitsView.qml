@@ -102,11 +102,11 @@ Page {
 
                 FormRow {
                     title: "今日已用"
-                    value: vm.usedText
+                    detail: vm.usedText
                 }
                 FormRow {
                     title: "今日剩余"
-                    value: vm.remainingText
+                    detail: vm.remainingText
                 }
             }
 

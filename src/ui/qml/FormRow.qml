@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel.Ui
 
-// One row of a FormSection: an optional symbol on a tinted tile, the title, an optional value in grey at the
-// trailing end (cut to one line, or wrapped over as many as it needs with `valueWraps`) and, when it leads
+// One row of a FormSection: an optional symbol on a tinted tile, the title, an optional detail in grey at the
+// trailing end (cut to one line, or wrapped over as many as it needs with `detailWraps`) and, when it leads
 // somewhere, a chevron. `clicked` when tapped (rows with `chevron` or
 // `interactive` show it by a press highlight and a hand cursor).
 T.AbstractButton {
@@ -13,8 +13,10 @@ T.AbstractButton {
     property string symbol
     property color symbolTint: Theme.brandTeal
     property string title
-    property string value
-    property bool valueWraps: false
+    // A text, not a value: an item with a `value` is taken by assistive technology for a control with a
+    // value, and each change of it sent as a value change that nothing can read.
+    property string detail
+    property bool detailWraps: false
     property bool chevron: false
     property bool interactive: chevron
     property bool showsSeparator: true
@@ -25,7 +27,7 @@ T.AbstractButton {
     implicitWidth: 320
     implicitHeight: Math.max(44, layout.implicitHeight + 16)
     text: title
-    Accessible.name: value.length > 0 ? title + " " + value : title
+    Accessible.name: detail.length > 0 ? title + " " + detail : title
     hoverEnabled: interactive
 
     HoverHandler {
@@ -85,15 +87,15 @@ T.AbstractButton {
         }
         Text {
             objectName: "formRowValue"
-            Layout.maximumWidth: row.width * (row.valueWraps ? 0.6 : 0.45)
+            Layout.maximumWidth: row.width * (row.detailWraps ? 0.6 : 0.45)
             visible: text.length > 0
-            text: row.value
+            text: row.detail
             textFormat: Text.PlainText
             font.pixelSize: 17
             color: Theme.secondaryLabel
-            wrapMode: row.valueWraps ? Text.Wrap : Text.NoWrap
-            horizontalAlignment: row.valueWraps && lineCount > 1 ? Text.AlignLeft : Text.AlignRight
-            elide: row.valueWraps ? Text.ElideNone : Text.ElideRight
+            wrapMode: row.detailWraps ? Text.Wrap : Text.NoWrap
+            horizontalAlignment: row.detailWraps && lineCount > 1 ? Text.AlignLeft : Text.AlignRight
+            elide: row.detailWraps ? Text.ElideNone : Text.ElideRight
         }
         Item {
             id: accessorySlot

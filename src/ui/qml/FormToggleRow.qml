@@ -10,10 +10,14 @@ FormRow {
     signal switched(bool on)
 
     interactive: true
-    Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
-    Accessible.checked: on
-    onClicked: switched(!on)
+    // A choice the control itself holds: Qt Quick Controls write their own `checkable` and `checked` over
+    // what an `Accessible` declares once a reader is on. A click toggles it; the binding then comes back.
+    checkable: true
+    checked: on
+    onClicked: {
+        switched(!on)
+        checked = Qt.binding(() => row.on)
+    }
 
     accessory: [
         BrandSwitch {

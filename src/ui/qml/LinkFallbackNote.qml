@@ -21,6 +21,8 @@ ColumnLayout {
         objectName: "fallbackHint"
         Layout.fillWidth: true
         text: note.hint
+        // Announced as the note comes into sight: the link the learner just pressed opened nothing.
+        Accessible.role: Accessible.Notification
         Accessible.name: text
         textFormat: Text.PlainText
         font.pixelSize: 13
@@ -30,8 +32,8 @@ ColumnLayout {
     TextEdit {
         id: valueText
 
-        // The value as it is, whatever lines it is shown in.
-        readonly property string value: note.value
+        // The address as it is, whatever lines it is shown in (not `value`: see FormRow).
+        readonly property string address: note.value
 
         objectName: "fallbackValue"
         Layout.fillWidth: true
