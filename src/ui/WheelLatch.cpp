@@ -13,8 +13,9 @@ namespace {
 // A hand resting on a mouse while it turns the wheel moves it by a pixel or two; more is a move.
 constexpr qreal kMovedPixels = 4;
 
-// The window's wheel gestures, as the application delivers them to its windows: whatever takes a notch (a
-// latch, the page, anything else), every notch and every pointer move is seen here first.
+// The wheel gestures of the application's windows, seen as the application hands each event to a window:
+// whatever takes a notch (a latch, the page, anything else), every notch and every pointer move is seen here
+// first. One pointer, so one gesture at a time.
 class Gestures : public QObject {
 public:
     // One for the application, going with it.
